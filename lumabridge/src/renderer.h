@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+
+namespace rex::system {
+class IGraphicsSystem;
+}
+namespace rex::ui {
+class Window;
+}
+
+namespace lumabridge {
+struct Profile;
+}
+
+namespace lumabridge::renderer {
+
+// Decides whether Lumabridge draws the game and, if so, takes the window over and starts executing commands. On false
+// the SDK's Xenos path draws. Called once, on the UI thread, before any guest thread runs.
+[[nodiscard]] bool Initialize(const Profile& profile, rex::system::IGraphicsSystem* graphics, rex::ui::Window* window,
+                              const std::filesystem::path& cacheRoot);
+
+// The factor by which the game must widen its cameras to fill the output; 1 while the renderer is off.
+[[nodiscard]] double CameraWidening();
+
+}  // namespace lumabridge::renderer
