@@ -1,0 +1,177 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "launcher/controls/input_capture.h"
+#include "launcher/settings/launcher_settings.h"
+#include "launcher/shell/dialogs.h"
+#include "launcher/shell/frame_facts.h"
+#include "launcher/shell/input_source.h"
+#include "launcher/shell/page.h"
+#include "launcher/texts/texts.h"
+#include "launcher/ui/d3d.h"
+#include "launcher/ui/geometry.h"
+#include "profile_store/profile_store.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace launcher {
+
+// What a page asks of the frame loop.
+enum class Request { None, Play, Close, CloseForUpdate };
+
+// One row of a page's focusable items: its left and right column, or the same item twice.
+struct FocusSection {
+  ImGuiID first = 0;
+  ImGuiID second = 0;
+};
+
+// The launcher's one application object, a façade: the shell's state, and one member a feature. A feature's methods
+// are defined in its own folder, and shell/features.cpp is the one place where the shell calls them.
+// Only the UI thread touches it; background work is polled.
+class App {
+ public:
+  App(LauncherSettings initialSettings, Language initialLanguage, std::string commandLine);
+  ~App();
+  App(const App&) = delete;
+  App& operator=(const App&) = delete;
+
+  // --- For the frame loop
+  void Frame(ImVec2 size);
+  // True when the event is consumed and must not reach ImGui.
+  bool HandleEvent(const SDL_Event& event);
+  // Something animates or runs, so frames must keep coming.
+  [[nodiscard]] bool IsBusy() const;
+  [[nodiscard]] std::string BusyReasons() const;
+  void GameStarted();
+  void GameEnded(int exitCode);
+  void WaitForTasks();
+  void ReleaseTextures();
+  [[nodiscard]] static const char* PageName(Page page);
+
+  // --- For the pages
+  // With `focus`, the new page's default item gets the focus.
+  void GoToPage(Page target, bool focus);
+  void StepPage(int direction);
+  [[nodiscard]] Page BackPage() const;
+  // Moves the focus up or down between the sections, listed top to bottom; true when it took the move.
+  bool StepSectionFocus(std::span<const FocusSection> sections) const;
+  // Whether a focus that the launcher places by itself should show the navigation cursor.
+  [[nodiscard]] bool ShowsCursor() const;
+  void CancelAssignment();
+
+  // The first failure of a run shows an error box; later ones are silent.
+  void SaveOptions();
+  void SetLanguage(Language newLanguage);
+  // What follows a switch such as "--launcher_update_url="; empty when it is absent.
+  [[nodiscard]] std::string CommandLineValue(std::string_view name) const;
+
+  // Replaces an open info dialog.
+  void ShowInfo(std::string kicker, std::string title, std::string body, std::vector<std::string> points = {});
+  // Dropped while another question is open.
+  void Confirm(std::string title, std::string body, std::string actionLabel, std::function<void()> action);
+  void AskOpenUrl(std::string address);
+  void AskQuit();
+
+  // --- The page frame
+  void DrawBackdrop(ImVec2 size, float dimming) const;
+  void HeaderAndFooter(ImVec2 size);
+  // From inside a modal popup, which would otherwise leave the page's hints showing.
+  void RedrawFooter(ImVec2 size) const;
+  void DrawTitleImage(const ui::Rect& rect, float iconSize) const;
+  [[nodiscard]] FrameFacts Facts() const;
+
+  // --- Settings and Mods pages (settings/)
+
+  // --- Controllers and instruments (controls/)
+
+  // --- First run and DLC (content/)
+
+  // --- Mod packs (mods/)
+
+  // --- Profiles and achievements (profile_pages/)
+
+  // --- Updates (updates/)
+
+  // --- The shell's state
+  LauncherSettings settings;
+  Language language;
+  std::filesystem::path launcherFolder;
+  SDL_Window* window = nullptr;
+
+  Page page = Page::Play;
+  Request request = Request::None;
+  ui::Rect pageArea;  // between header and footer
+  InfoDialog infoDialog;
+  ConfirmDialog confirmDialog;
+  InputSource input;
+
+  // The next two are cleared before a page is drawn. The default item gets the focus when the page opens (the first
+  // focusable one, unless the page names another); B moves the focus to the back item before it leaves the page.
+  ImGuiID defaultFocusId = 0;
+  ImGuiID backFocusId = 0;
+  ImGuiID headerFocusId = 0;  // where Up leads from the top of the page
+  std::vector<ImGuiID> headerItems;
+  bool wantDefaultFocus = true;
+  bool defaultFocusNextFrame = false;
+  // Frames keep coming until then, for the Settings rows' movement.
+  std::chrono::steady_clock::time_point keepAwakeUntil;
+
+  bool gameRunning = false;
+  int lastExitCode = 0;
+
+  bool firstRun = false;
+  FirstRunStep firstRunStep = FirstRunStep::Welcome;
+
+  std::string updateUrl;    // empty: never check
+  std::string updatedFrom;  // set when an update started this launcher
+
+  profile_store::ProfileStore profileStore;
+  bool profilesLoaded = false;
+  std::string profileNotice;  // shown on the Play page
+  bool profileNoticeIsError = false;
+  ProfileDialogMode profileDialogMode = ProfileDialogMode::None;
+  std::string selectedProfileId;
+  ProfileSection profileSection = ProfileSection::Summary;
+  Page editReturnPage = Page::Profiles;
+  d3d::OwnedTexture titleTexture;
+
+  // --- The features' state, destroyed from the last to the first
+  InputCapture capture;
+
+ private:
+  // features.cpp
+  void StartFeatures();
+  void PollFeatures();
+  void DrawPage();
+  void DrawFeatureDialogs(ImVec2 size);
+  [[nodiscard]] std::vector<const char*> ListBusyReasons() const;
+
+  // app_window.cpp
+  void LauncherWindow(ImVec2 size);
+  void DrawPageInFrame(ImVec2 size);
+  void RouteBetweenHeaderAndPage();
+  void HandleShortcuts();
+  void GoBack();
+  void PlaceDefaultFocus();
+
+  // dialogs.cpp
+  void DrawInfoDialog(ImVec2 size);
+  void DrawConfirmDialog(ImVec2 size);
+
+  std::string commandLine_;
+  std::optional<Page> drawnGroup_;
+  int focusWaitFrames_ = 0;
+  bool popupWasOpen_ = false;
+  bool saveFailureShown_ = false;
+};
+
+}  // namespace launcher

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+
+#include "platform/desktop/image_codec.h"
+
+// Picture files. Usable from any thread.
+namespace launcher {
+
+using platform::RgbaImage;
+
+// Both give nothing for a picture with a side longer than 1024 pixels.
+[[nodiscard]] std::optional<RgbaImage> DecodeImage(std::span<const std::uint8_t> bytes);
+[[nodiscard]] std::optional<RgbaImage> DecodeImageFile(const std::filesystem::path& path);
+// The centred square of a picture of any size, scaled to side x side pixels.
+[[nodiscard]] std::optional<RgbaImage> DecodeImageSquare(const std::filesystem::path& path, int side);
+
+// Replaces the file at once, or leaves it untouched.
+[[nodiscard]] bool WritePng(const std::filesystem::path& path, const RgbaImage& image);
+
+}  // namespace launcher
