@@ -1,7 +1,7 @@
 // The guest GPU's registers: their numbers, their bit fields and the file that holds them.
 //
 //   if (registers.Get<reg::RB_COLORCONTROL>().alphaToMask) ...
-//   registers.Set<reg::RB_MODECONTROL>({.edramMode = xenos::EdramMode::ColorDepth});
+//   registers.Set<reg::RB_MODECONTROL>(reg::ModeControl{.edramMode = xenos::EdramMode::ColorDepth});
 //   const auto surface = reg::FromWord<reg::SurfaceInfo>(word);
 #pragma once
 
