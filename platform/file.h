@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string_view>
+#include <utility>
+
+#include "platform/status.h"
+
+namespace platform {
+
+// An open, unbuffered, binary file.
+class File {
+ public:
+  enum class Mode {
+    Read,
+    Create,  // for writing; an existing file is emptied
+    Append,  // for writing at the end; created when missing
+    Update,  // for reading and writing; created when missing
+  };
+
+  static Result<File> Open(const std::filesystem::path& path, Mode mode);
+
+  File() = default;
+  File(File&& other) noexcept : handle_(std::exchange(other.handle_, kClosed)) {}
+  File& operator=(File&& other) noexcept;
+  ~File();
+
+  bool IsOpen() const { return handle_ != kClosed; }
+
+  // Both fill the buffer unless the file ends first, and give the count read. ReadAt leaves the position undefined.
+  Result<size_t> Read(std::span<uint8_t> buffer);
+  Result<size_t> ReadAt(uint64_t offset, std::span<uint8_t> buffer);
+
+  // Writes everything or fails.
+  Status Write(std::span<const uint8_t> bytes);
+  Status Write(std::string_view text) { return Write({reinterpret_cast<const uint8_t*>(text.data()), text.size()}); }
+
+  Status Seek(uint64_t offset);
+  Result<uint64_t> Size() const;
+  // Also moves the position to the new end.
+  Status Resize(uint64_t size);
+  // Returns once the data is on the disk.
+  Status Sync();
+  // A write can fail as late as this, so a writer closes the file itself and looks at the result.
+  Status Close();
+
+ private:
+  static constexpr intptr_t kClosed = -1;
+
+  explicit File(intptr_t handle) : handle_(handle) {}
+
+  intptr_t handle_ = kClosed;
+};
+
+}  // namespace platform

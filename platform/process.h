@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/status.h"
+
+namespace platform {
+
+enum class Lifetime {
+  Independent,  // outlives its parent and its Process object
+  Tied,         // killed when the parent ends or its Process object goes; on POSIX also when the starting thread ends
+  Detached,     // as Independent, and leaves the parent's job (its session on POSIX) where that is allowed
+};
+
+struct ProcessOptions {
+  std::filesystem::path program;
+  std::string commandLine;              // see command_line.h
+  std::filesystem::path workingFolder;  // empty for the parent's
+  Lifetime lifetime = Lifetime::Independent;
+  bool hidden = false;  // no console window
+};
+
+// A child process. It inherits the environment and no open files.
+class Process {
+ public:
+  static Result<Process> Start(const ProcessOptions& options);
+
+  Process(Process&&) noexcept;
+  Process& operator=(Process&&) noexcept;
+  ~Process();
+
+  uint32_t Id() const;
+
+  // The exit code once it has ended (128 + the signal's number on POSIX), or nothing when it still runs.
+  std::optional<uint32_t> Wait(std::chrono::milliseconds timeout);
+  uint32_t Wait();
+
+  // Ends it at once; the exit code is 1 on Windows.
+  void Terminate();
+
+ private:
+  struct State;
+
+  explicit Process(std::unique_ptr<State> state);
+
+  std::unique_ptr<State> state_;
+};
+
+uint32_t CurrentProcessId();
+
+}  // namespace platform
