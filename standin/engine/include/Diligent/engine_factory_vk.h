@@ -36,8 +36,10 @@ struct EngineVkCreateInfo {
   void* pDeviceExtensionFeatures = nullptr;  // A chain of Vulkan feature structures.
 };
 
+// An HWND alone, or an X11 display and window.
 struct NativeWindow {
-  void* Handle = nullptr;
+  void* Display = nullptr;
+  uintptr_t Window = 0;
 };
 
 class IEngineFactoryVk {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/native_window.h"
+
 struct SDL_Window;
 union SDL_Event;
 
@@ -15,13 +17,7 @@ namespace rex::ui {
 class Presenter;
 class WindowedAppContext;
 
-// What a graphics API needs to draw into a window: an HWND alone, or an X11 display and window.
-struct NativeWindowHandle {
-  void* display = nullptr;
-  uintptr_t window = 0;
-
-  explicit operator bool() const { return window != 0; }
-};
+using NativeWindowHandle = platform::NativeWindow;
 
 class WindowListener {
  public:
