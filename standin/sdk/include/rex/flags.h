@@ -1,4 +1,4 @@
-// The flags that the runtime and its GPU plugin own; their defaults and help texts are in src/flags.cpp.
+// The flags that the runtime and its GPU plugin own; their defaults and help texts are in core/flags.cpp.
 #pragma once
 
 #include <rex/cvar.h>
@@ -35,4 +35,6 @@ REX_DECLARE_FLAG(int32_t, anisotropic_override);
 REX_DECLARE_FLAG(bool, store_shaders);
 REX_DECLARE_FLAG(bool, occlusion_query_enable);
 
+REX_DECLARE_FLAG(std::string, keybind_a);
 REX_DECLARE_FLAG(std::string, keybind_b);
+REX_DECLARE_FLAG(bool, debug_hotkeys);

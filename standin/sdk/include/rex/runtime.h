@@ -54,6 +54,7 @@ class Runtime {
   // Takes the title ID from an executable under "game:\".
   [[nodiscard]] Status LoadXexImage(std::string_view guestPath);
   // The body of the guest's main thread: it runs the function at the image's code base until the title ends.
+  // Empty when there is no memory for its stack.
   [[nodiscard]] std::function<void()> PrepareModuleLaunch();
 
   [[nodiscard]] const std::filesystem::path& game_data_root() const { return roots_.gameData; }

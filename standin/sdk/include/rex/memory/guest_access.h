@@ -1,46 +1,27 @@
 // Reading and writing the guest's big-endian memory. `base` is the host address of guest address 0.
 #pragma once
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
+
+#include "base/bytes.h"
 
 namespace rex {
 
 template <typename T>
 concept GuestScalar = std::is_arithmetic_v<T> || std::is_enum_v<T>;
 
-namespace detail {
-
-template <size_t Size>
-using UnsignedOfSize =
-    std::conditional_t<Size == 1, uint8_t,
-                       std::conditional_t<Size == 2, uint16_t, std::conditional_t<Size == 4, uint32_t, uint64_t>>>;
-
-}  // namespace detail
-
-template <typename T>
-requires std::is_unsigned_v<T>
-[[nodiscard]] constexpr T ByteSwap(T value) {
-  if constexpr (sizeof(T) == 2) return __builtin_bswap16(value);
-  if constexpr (sizeof(T) == 4) return __builtin_bswap32(value);
-  if constexpr (sizeof(T) == 8) return __builtin_bswap64(value);
-  return value;
-}
+using base::ByteSwap;
 
 // At any alignment.
 template <GuestScalar T>
 [[nodiscard]] T LoadBigEndian(const void* source) {
-  detail::UnsignedOfSize<sizeof(T)> bits;
-  std::memcpy(&bits, source, sizeof bits);
-  return std::bit_cast<T>(ByteSwap(bits));
+  return base::LoadBig<T>(source);
 }
 
 template <GuestScalar T>
 void StoreBigEndian(void* destination, std::type_identity_t<T> value) {
-  const auto bits = ByteSwap(std::bit_cast<detail::UnsignedOfSize<sizeof(T)>>(value));
-  std::memcpy(destination, &bits, sizeof bits);
+  base::StoreBig<T>(destination, value);
 }
 
 // A big-endian field of a struct that is laid over guest memory. It has no alignment, so structs have no padding.

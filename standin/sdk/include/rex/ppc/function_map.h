@@ -23,6 +23,7 @@ struct PPCImageInfo {
   uint32_t imageBase = 0;
   uint32_t imageSize = 0;
   const GuestFunctionEntry* functionMap = nullptr;
+  uint32_t titleId = 0;  // of the executable that the image was translated from
 };
 
 namespace runtime {

@@ -1,0 +1,22 @@
+#include "standin/guest/image.h"
+
+#include <span>
+#include <vector>
+
+#include "standin/guest/title.h"
+
+namespace guest {
+
+const rex::GuestFunctionEntry* GuestFunctionMap() {
+  static const auto map = [] {
+    std::vector<rex::GuestFunctionEntry> rows;
+    for (const std::span<const rex::GuestFunctionEntry> functions : {TitleFunctions()}) {
+      rows.insert(rows.end(), functions.begin(), functions.end());
+    }
+    rows.emplace_back();
+    return rows;
+  }();
+  return map.data();
+}
+
+}  // namespace guest
