@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "launcher/texts/option_texts.h"
 #include "launcher/texts/text_id.h"
 
 namespace launcher {
@@ -18,5 +19,11 @@ std::span<const TextRow> GermanTexts();
 std::span<const TextRow> FrenchTexts();
 std::span<const TextRow> SpanishTexts();
 std::span<const TextRow> ItalianTexts();
+
+extern const OptionTextTable kEnglishOptionTexts;
+extern const OptionTextTable kGermanOptionTexts;
+extern const OptionTextTable kFrenchOptionTexts;
+extern const OptionTextTable kSpanishOptionTexts;
+extern const OptionTextTable kItalianOptionTexts;
 
 }  // namespace launcher

@@ -14,15 +14,16 @@ struct LanguageInfo {
   std::string_view code;  // ISO 639-1
   const char* name;
   std::span<const TextRow> (*rows)();
+  const OptionTextTable* options;
 };
 
 // English comes first: it stands in for every unknown language.
 constexpr std::array<LanguageInfo, kLanguages.size()> kLanguageInfo = {{
-    {Language::English, "en", "English", EnglishTexts},
-    {Language::German, "de", "Deutsch", GermanTexts},
-    {Language::French, "fr", "Français", FrenchTexts},
-    {Language::Spanish, "es", "Español", SpanishTexts},
-    {Language::Italian, "it", "Italiano", ItalianTexts},
+    {Language::English, "en", "English", EnglishTexts, &kEnglishOptionTexts},
+    {Language::German, "de", "Deutsch", GermanTexts, &kGermanOptionTexts},
+    {Language::French, "fr", "Français", FrenchTexts, &kFrenchOptionTexts},
+    {Language::Spanish, "es", "Español", SpanishTexts, &kSpanishOptionTexts},
+    {Language::Italian, "it", "Italiano", ItalianTexts, &kItalianOptionTexts},
 }};
 
 std::atomic<Language> activeLanguage = Language::English;
@@ -62,6 +63,8 @@ const TextTable& TextsFor(Language language) {
   }();
   return tables[IndexOf(language)];
 }
+
+const OptionTextTable& GameOptionTexts(Language language) { return *kLanguageInfo[IndexOf(language)].options; }
 
 void SetActiveLanguage(Language language) { activeLanguage = kLanguageInfo[IndexOf(language)].language; }
 
