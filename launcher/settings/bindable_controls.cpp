@@ -10,8 +10,9 @@ struct ControlInfo {
   std::string_view drumKeys;
 };
 
-constexpr std::array<Text, kPadLayoutCount> kPadLayoutLabels = {
-    Text::LayoutRecommended, Text::LayoutWindowsMenus, Text::LayoutWasdIjkl, Text::LayoutArrowsZx, Text::LayoutEmulator};
+constexpr std::array<Text, kPadLayoutCount> kPadLayoutLabels = {Text::LayoutRecommended, Text::LayoutWindowsMenus,
+                                                                Text::LayoutWasdIjkl, Text::LayoutArrowsZx,
+                                                                Text::LayoutEmulator};
 
 // clang-format off
 constexpr ControlInfo kControlInfo[kControlCount] = {

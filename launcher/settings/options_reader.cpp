@@ -113,8 +113,9 @@ void ReadGraphics(const OptionMap& map, OptionValues& options) {
 int ReadChoice(const OptionMap& map, const game::Choice& choice) {
   const std::string_view text = OptionText(map, choice.key);
   const std::optional<double> number = WholeNumber(text);
-  const auto found = std::ranges::find_if(
-      choice.choices, [&](std::string_view value) { return value == text || (number && WholeNumber(value) == number); });
+  const auto found = std::ranges::find_if(choice.choices, [&](std::string_view value) {
+    return value == text || (number && WholeNumber(value) == number);
+  });
   return found == choice.choices.end() ? choice.DefaultIndex() : static_cast<int>(found - choice.choices.begin());
 }
 

@@ -16,9 +16,9 @@ struct NamedAspect {
   double ratio;
 };
 
-constexpr NamedAspect kNamedAspects[] = {{"4:3", 4.0 / 3.0},     {"5:4", 1.25},          {"3:2", 1.5},
-                                         {"16:10", 1.6},         {"16:9", kAspect16By9}, {"21:9", kAspect21By9},
-                                         {"32:10", 3.2},         {"32:9", 32.0 / 9.0}};
+constexpr NamedAspect kNamedAspects[] = {{"4:3", 4.0 / 3.0}, {"5:4", 1.25},          {"3:2", 1.5},
+                                         {"16:10", 1.6},     {"16:9", kAspect16By9}, {"21:9", kAspect21By9},
+                                         {"32:10", 3.2},     {"32:9", 32.0 / 9.0}};
 
 // By UpscalingQuality.
 constexpr double kQualityDivisors[] = {1.0, 1.3, 1.5, 1.7, 2.0, 3.0};
