@@ -1,0 +1,92 @@
+#include "platform/file_system.h"
+
+#include <algorithm>
+
+#include "platform/back_end.h"
+#include "platform/file_fault.h"
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool HasType(const fs::path& path, Links links, FileType type) {
+  const Result<FileInfo> info = Examine(path, links);
+  return info && info->type == type;
+}
+
+void SortByName(std::vector<FolderEntry>& entries) {
+  std::vector<std::pair<std::string, size_t>> order;
+  order.reserve(entries.size());
+  for (const FolderEntry& entry : entries) order.emplace_back(back_end::FoldCase(entry.name), order.size());
+  std::ranges::sort(order);
+
+  std::vector<FolderEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const auto& [name, index] : order) sorted.push_back(std::move(entries[index]));
+  entries = std::move(sorted);
+}
+
+Status Walk(const fs::path& folder, const std::function<bool(const FolderEntry&)>& visit, bool& stopped) {
+  const Listing listing = ListFolder(folder);
+  if (!listing.status) return listing.status;
+  for (const FolderEntry& entry : listing.entries) {
+    stopped = !visit(entry);
+    if (!stopped && entry.type == FileType::Folder) {
+      if (const Status status = Walk(entry.path, visit, stopped); !status) return status;
+    }
+    if (stopped) break;
+  }
+  return {};
+}
+
+Status RemoveEntry(const fs::path& path, FileType type) {
+  if (type != FileType::Folder) return Remove(path);
+  const Listing listing = ListFolder(path);
+  Status first = listing.status;
+  for (const FolderEntry& entry : listing.entries) {
+    const Status status = RemoveEntry(entry.path, entry.type);
+    if (first) first = status;
+  }
+  return first ? Remove(path) : first;
+}
+
+Status CreateLevels(const fs::path& folder) {
+  Status status = back_end::CreateFolder(folder);
+  if (status.NotFound() && folder.has_relative_path() && folder.has_parent_path()) {
+    status = CreateLevels(folder.parent_path());
+    if (status) status = back_end::CreateFolder(folder);
+  }
+  std::error_code ignored;
+  return status || fs::is_directory(folder, ignored) ? Status() : status;
+}
+
+}  // namespace
+
+bool Exists(const fs::path& path) { return static_cast<bool>(Examine(path)); }
+
+bool IsFile(const fs::path& path, Links links) { return HasType(path, links, FileType::File); }
+
+bool IsFolder(const fs::path& path, Links links) { return HasType(path, links, FileType::Folder); }
+
+Listing ListFolder(const fs::path& folder) {
+  if (FileOperationFails()) return {.status = Status::IoError()};
+  Listing listing = back_end::ReadFolder(folder);
+  SortByName(listing.entries);
+  return listing;
+}
+
+Status WalkTree(const fs::path& folder, const std::function<bool(const FolderEntry&)>& visit) {
+  bool stopped = false;
+  return Walk(folder, visit, stopped);
+}
+
+Status CreateFolders(const fs::path& folder) { return FileOperationFails() ? Status::IoError() : CreateLevels(folder); }
+
+Status RemoveTree(const fs::path& path) {
+  const Result<FileInfo> info = Examine(path, Links::DontFollow);
+  if (!info) return info.GetStatus().NotFound() ? Status() : info.GetStatus();
+  return RemoveEntry(path, info->type);
+}
+
+}  // namespace platform

@@ -1,0 +1,74 @@
+#include "tests/support/files.h"
+
+#include <fmt/core.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "platform/file_system.h"
+#include "platform/system.h"
+
+namespace test {
+
+namespace fs = std::filesystem;
+using platform::ToPath;
+
+fs::path SourceFolder() { return fs::absolute(ToPath(SL2_SOURCE_DIR)).make_preferred(); }
+
+fs::path BuildFolder() { return fs::absolute(ToPath(SL2_BUILD_DIR)).make_preferred(); }
+
+fs::path ScreenshotPath(std::string_view name) {
+  const fs::path folder = BuildFolder() / "screenshots";
+  fs::create_directories(folder);
+  return folder / ToPath(fmt::format("{}.png", name));
+}
+
+TempFolder::TempFolder() {
+  std::random_device random;
+  do {
+    path_ = fs::temp_directory_path() / ToPath(fmt::format("sl2 тест 試験 {:08x}", random()));
+  } while (!fs::create_directories(path_));
+}
+
+TempFolder::~TempFolder() { std::ignore = platform::RemoveTree(path_); }
+
+fs::path TempFolder::operator/(std::string_view relative) const { return path_ / ToPath(relative).make_preferred(); }
+
+void WriteFile(const fs::path& path, std::string_view contents) {
+  fs::create_directories(path.parent_path());
+  std::ofstream stream(path, std::ios::binary);
+  stream.write(contents.data(), static_cast<std::streamsize>(contents.size())).flush();
+  EXPECT_TRUE(stream.good()) << "could not write " << platform::ToUtf8(path);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ostringstream contents;
+  contents << std::ifstream(path, std::ios::binary).rdbuf();
+  return std::move(contents).str();
+}
+
+Tree ReadTree(const fs::path& folder) {
+  Tree tree;
+  if (!fs::exists(folder)) return tree;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::u8string name = entry.path().lexically_relative(folder).generic_u8string();
+    tree[{name.begin(), name.end()}] = ReadFile(entry.path());
+  }
+  return tree;
+}
+
+void WriteTree(const fs::path& folder, const Tree& tree) {
+  for (const auto& [name, contents] : tree) WriteFile(folder / ToPath(name), contents);
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, std::optional<std::string_view> value)
+    : name_(name), previous_(platform::GetEnvironment(name)) {
+  platform::SetEnvironment(name, value);
+}
+
+ScopedEnvironment::~ScopedEnvironment() { platform::SetEnvironment(name_, previous_); }
+
+}  // namespace test
