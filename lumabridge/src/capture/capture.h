@@ -1,14 +1,13 @@
 #pragma once
 
+#include <rex/system/graphics_system.h>
+
 #include <cstdint>
 
 #include "lumabridge/src/capture/d3d_calls.h"
 #include "lumabridge/src/capture/state_tracker.h"
 
 struct PPCContext;
-namespace rex::system {
-class IGraphicsSystem;
-}
 
 namespace lumabridge {
 class CommandRing;
@@ -33,8 +32,8 @@ void StartCapture(const CaptureSetup& setup);
 // From the Direct3D hooks, for tracked calls. These never overlap.
 void CaptureCall(D3DCall call, const PPCContext& context, const uint8_t* base, bool nested);
 void OnCallDone(const StateTracker::CallResult& result, StateTracker& tracker, const uint8_t* base);
-// At the leave of an outermost call, whether the tracker gave a result or not.
-void OnCallLeft(D3DCall call);
+// At the leave of an outermost BeginTiling, whether the tracker gave a result or not.
+void OnBeginTilingLeft();
 void QueueFrameEnd(uint32_t frame);
 
 // At TextureLock on the game's render thread: when the texture holds a resolve, returns only once its pixels are in
@@ -42,9 +41,9 @@ void QueueFrameEnd(uint32_t frame);
 void ReadBackLock(const PPCContext& context, const uint8_t* base);
 
 // The gates that keep the SDK's command processor behind the renderer.
-void OnGateWait(uint64_t position, uint32_t signalType);
-[[nodiscard]] uint64_t OnGatePosition();
-void OnSignalGate();
+void OnGateWait(void* context, int64_t position, rex::system::SignalType signal);
+[[nodiscard]] int64_t OnGatePosition(void* context);
+void OnSignalGate(void* context);
 // For the process's exit list.
 void StopRing();
 

@@ -149,7 +149,17 @@ namespace arg {
 
 inline constexpr size_t kCount = 8;
 inline constexpr size_t kDevice = 0;
+inline constexpr size_t kObject = 0;  // Of the calls on a buffer or a texture.
 
+namespace set_render_target {
+enum : size_t { kIndex = 1, kSurface };
+}
+namespace set_depth_stencil {
+enum : size_t { kSurface = 1 };
+}
+namespace set_texture {
+enum : size_t { kSampler = 1, kTexture };
+}
 namespace clear {
 enum : size_t { kFlags = 1, kRect, kColor, kZ, kStencil };
 }
