@@ -52,4 +52,8 @@ struct Settings {
   [[nodiscard]] double CameraWidening() const { return static_cast<double>(scales.main.x) / scales.main.y; }
 };
 
+// Chooses the render and shadow scales, and what depends on them, from the flags and `settings.profile`, and logs the
+// choice. `maxTextureSize` is 0 when the device does not tell.
+void DecideScales(Settings& settings, Extent window, uint32_t maxTextureSize);
+
 }  // namespace lumabridge::renderer

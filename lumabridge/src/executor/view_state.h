@@ -19,9 +19,15 @@ struct ViewState {
   };
   // The copies of the scene that the ambient occlusion takes before translucent draws (D188).
   struct Keeps {
+    static constexpr uint32_t kMostInAView = 32;
+
     bool surfacesKept = false;
     bool depthWrittenSinceKeep = false;
     uint32_t count = 0;
+
+    // Whether a translucent draw needs a new copy first.
+    [[nodiscard]] bool Due() const { return (!surfacesKept || depthWrittenSinceKeep) && count < kMostInAView; }
+    void Note() { *this = {.surfacesKept = true, .count = count + 1}; }
   };
   // What a view that stopped at the first frame's copy leaves for the second frame (D159).
   struct Pause {
@@ -33,6 +39,7 @@ struct ViewState {
   };
 
   void Begin();
+  void End();
   void PauseAtCopy(const ViewSettings& settings);
   // Closes the frame and sets the next one up. True when the upscaler's jitter is to advance.
   bool EndFrame(const ViewSettings& settings);
@@ -55,6 +62,9 @@ struct ViewState {
   Target depth;
   Keeps keeps;
   Pause pause;
+
+ private:
+  void Close();
 };
 
 }  // namespace lumabridge::renderer

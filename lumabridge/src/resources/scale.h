@@ -16,7 +16,9 @@ struct Scale {
 
 // The host coordinate nearest to a guest one. Every edge is rounded this way, so adjacent rectangles stay adjacent.
 [[nodiscard]] inline int32_t HostCoordinate(int64_t guest, float scale) {
-  return static_cast<int32_t>(std::floor(static_cast<double>(guest) * scale + 0.5));
+  constexpr double kFarOutside = 1 << 29;  // Whatever the game passes, sums and differences of two stay in range.
+  const double nearest = std::floor(static_cast<double>(guest) * scale + 0.5);
+  return static_cast<int32_t>(std::clamp(nearest, -kFarOutside, kFarOutside));
 }
 
 // The host size of a guest extent, never below one pixel.
