@@ -42,9 +42,10 @@ void DecideRenderScale(Settings& settings, Extent window, uint32_t maxTextureSiz
   const Extent size = settings.RenderSize();
   const std::string filling =
       widened ? fmt::format(", filling it: the game's cameras widened by {:.4f}", settings.CameraWidening()) : "";
-  rex::LogInfo("[lumabridge] render scale {:.4f} x {:.4f} ({}{}): the game's {}x{} rendered at {}x{}, for a {}x{} output",
-               render.x, render.y, requested ? "lumabridge_resolution_scale" : "from the output", filling, gameWidth,
-               gameHeight, size.width, size.height, window.width, window.height);
+  rex::LogInfo(
+      "[lumabridge] render scale {:.4f} x {:.4f} ({}{}): the game's {}x{} rendered at {}x{}, for a {}x{} output",
+      render.x, render.y, requested ? "lumabridge_resolution_scale" : "from the output", filling, gameWidth, gameHeight,
+      size.width, size.height, window.width, window.height);
   if (settings.renderScaleBelowOne) {
     rex::LogInfo(
         "[lumabridge] the render scale is below 1 (D175): the targets of the game's {}x{} output at {}x{}, every "

@@ -64,12 +64,13 @@ void LogUpscaler(const Settings& settings, const UpscalerMode& mode, const Upsca
   const ViewSettings& view = settings.view;
   const Extent size = settings.RenderSize();
   const std::string result =
-      view.ownScale ? fmt::format("{} (experimental, D53): the 3D view drawn at {}x{} (scale {:.3f}x{:.3f}), upscaled to "
-                                  "{}x{} by {}",
-                                  status.name, status.input.width, status.input.height, settings.scales.reduced.x,
-                                  settings.scales.reduced.y, size.width, size.height, mode.ProviderName())
-      : mode.fsr    ? "FSR 3.1 Native AA (AMD FSR 3.1 at the render resolution)"
-                    : "DLAA (NVIDIA DLSS at the render resolution)";
+      view.ownScale ? fmt::format(
+                          "{} (experimental, D53): the 3D view drawn at {}x{} (scale {:.3f}x{:.3f}), upscaled to "
+                          "{}x{} by {}",
+                          status.name, status.input.width, status.input.height, settings.scales.reduced.x,
+                          settings.scales.reduced.y, size.width, size.height, mode.ProviderName())
+      : mode.fsr ? "FSR 3.1 Native AA (AMD FSR 3.1 at the render resolution)"
+                 : "DLAA (NVIDIA DLSS at the render resolution)";
   const char* motion =
       view.objectMotion ? ", with the motion of objects that move on their own" : ", with the camera's motion only";
   const char* camera = view.foundFromDraws

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <Diligent/Graphics.h>
+#include <Diligent/texture.h>
 
 #include <array>
 #include <cstddef>

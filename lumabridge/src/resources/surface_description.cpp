@@ -10,12 +10,9 @@ using rex::graphics::xenos::ColorTargetFormat;
 
 ColorTargetFormat StoredFormat(ColorTargetFormat format) {
   switch (format) {
-    case ColorTargetFormat::k_2_10_10_10_AS_10_10_10_10:
-      return ColorTargetFormat::k_2_10_10_10;
-    case ColorTargetFormat::k_2_10_10_10_FLOAT_AS_16_16_16_16:
-      return ColorTargetFormat::k_2_10_10_10_FLOAT;
-    default:
-      return format;
+    case ColorTargetFormat::k_2_10_10_10_AS_10_10_10_10: return ColorTargetFormat::k_2_10_10_10;
+    case ColorTargetFormat::k_2_10_10_10_FLOAT_AS_16_16_16_16: return ColorTargetFormat::k_2_10_10_10_FLOAT;
+    default: return format;
   }
 }
 
