@@ -4,7 +4,7 @@ set(SL2_RELEASE_VERSION "${PROJECT_VERSION}")
 set(SL2_LAUNCHER_VERSION "3.41.0")
 set(SL2_TITLE_ID "5D4E0711")
 
-set(SL2_STANDIN_XEX_CRC32 "00000000")
+set(SL2_STANDIN_XEX_CRC32 "F9BF0904")
 set(SL2_EXPECTED_XEX_CRC32 "" CACHE STRING
   "CRC-32, in hexadecimal, of the default.xex that the game was translated from; empty for the stand-in's")
 if(NOT SL2_EXPECTED_XEX_CRC32)

@@ -19,6 +19,12 @@ struct Flag {
   bool pinned = false;
 };
 
+// What was said of a name that no flag had yet. Key binds, for one, are registered after the files are read.
+struct EarlyValue {
+  std::string text;
+  bool pinned = false;
+};
+
 struct Registry {
   Flag* Find(std::string_view name) {
     const auto found = flags.find(name);
@@ -27,6 +33,7 @@ struct Registry {
 
   std::mutex mutex;
   std::map<std::string, Flag, std::less<>> flags;
+  std::map<std::string, EarlyValue> earlyValues;
   uint64_t registrations = 0;
 };
 
@@ -67,8 +74,12 @@ bool ParseLeadingInteger(std::string_view text, Integer& value) {
 std::optional<uint64_t> RegisterFlag(FlagEntry entry) {
   Registry& registry = GetRegistry();
   const std::scoped_lock lock(registry.mutex);
-  std::string name = entry.name;
-  if (!registry.flags.try_emplace(std::move(name), Flag{std::move(entry)}).second) return std::nullopt;
+  const std::string name = entry.name;
+  const auto [place, added] = registry.flags.try_emplace(name, Flag{std::move(entry)});
+  if (!added) return std::nullopt;
+  if (const auto early = registry.earlyValues.extract(name)) {
+    place->second.pinned = place->second.entry.parse(early.mapped().text) && early.mapped().pinned;
+  }
   return ++registry.registrations;
 }
 
@@ -99,7 +110,8 @@ std::vector<std::string> Init(std::span<const std::string> arguments) {
     if (Flag* flag = GetRegistry().Find(name)) {
       flag->pinned |= Apply(*flag, text, "The command line");
     } else {
-      LogWarning("[config] The command line: there is no flag {}", name);
+      LogInfo("[config] The command line: {} is not a flag at start-up", name);
+      GetRegistry().earlyValues[std::string(name)] = {std::string(text), /*pinned=*/true};
     }
   }
   return positional;
@@ -137,9 +149,13 @@ bool LoadConfig(const std::filesystem::path& path) {
 
   const std::scoped_lock lock(GetRegistry().mutex);
   for (const auto& [key, node] : table) {
-    Flag* flag = GetRegistry().Find(key.str());
     const auto text = ValueText(node);
-    if (flag && text && !flag->pinned) Apply(*flag, *text, name);
+    if (!text) continue;
+    if (Flag* flag = GetRegistry().Find(key.str())) {
+      if (!flag->pinned) Apply(*flag, *text, name);
+    } else if (EarlyValue& early = GetRegistry().earlyValues[std::string(key.str())]; !early.pinned) {
+      early.text = *text;
+    }
   }
   return true;
 }

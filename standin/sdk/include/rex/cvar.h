@@ -35,7 +35,8 @@ struct FlagEntry {
   std::string defaultText;
 };
 
-// Gives the registration's number, or nothing when the name is taken.
+// Gives the registration's number, or nothing when the name is taken. A flag that is registered late takes what the
+// command line and the files have already said of its name.
 std::optional<uint64_t> RegisterFlag(FlagEntry entry);
 void UnregisterFlag(std::string_view name);
 [[nodiscard]] std::optional<FlagEntry> FindFlag(std::string_view name);

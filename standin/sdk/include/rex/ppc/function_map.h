@@ -1,8 +1,8 @@
 // How guest functions are found by address, and how the host replaces one:
 //
-//   void Present(PPCContext& ctx, uint8_t* base);
-//   rex::runtime::Replacement gPresent(0x826C6660, Present);   // at namespace scope
-//   void Present(PPCContext& ctx, uint8_t* base) { gPresent.CallOriginal(ctx, base); }
+//   REX_REPLACE(0x822B6BF0, SkipLogoWait) {   // at namespace scope; the body has `ctx`, `base` and `original`
+//     if (!skip) original(ctx, base);
+//   }
 #pragma once
 
 #include <rex/ppc/context.h>
@@ -36,7 +36,8 @@ class Replacement {
   Replacement(const Replacement&) = delete;
   Replacement& operator=(const Replacement&) = delete;
 
-  // Runs the generated body that was replaced.
+  // The generated body that was replaced.
+  [[nodiscard]] GuestFunction& original() const { return *original_; }
   void CallOriginal(PPCContext& ctx, uint8_t* base) const { original_(ctx, base); }
 
  private:
@@ -61,3 +62,9 @@ void CallGuest(uint32_t address, PPCContext& ctx, uint8_t* base);
 
 }  // namespace runtime
 }  // namespace rex
+
+#define REX_REPLACE(address, name)                                                                       \
+  static void name(PPCContext&, uint8_t*, GuestFunction&);                                               \
+  static ::rex::runtime::Replacement gReplacement_##name(                                                \
+      address, [](PPCContext& ctx, uint8_t* base) { name(ctx, base, gReplacement_##name.original()); }); \
+  static void name(PPCContext& ctx, uint8_t* base, [[maybe_unused]] GuestFunction& original)

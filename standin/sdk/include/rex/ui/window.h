@@ -29,8 +29,11 @@ class WindowListener {
   ~WindowListener() = default;
 };
 
+enum class GamepadButton { A, B };
+
 class WindowInputListener {
  public:
+  virtual void OnButtonDown(GamepadButton /*button*/) {}
   // `key` is a key's name as the flags spell it ("F9", "Return"). True keeps the press from later listeners.
   virtual bool OnKeyDown(std::string_view /*key*/) { return false; }
 
@@ -71,7 +74,7 @@ class Window {
   // As if the player had closed it.
   void RequestClose();
 
-  // Listeners are called in the order of adding, and must outlive the window.
+  // Listeners are called in the order of adding, and must live for as long as the context processes events.
   void AddListener(WindowListener& listener) { listeners_.push_back(&listener); }
   void AddInputListener(WindowInputListener& listener) { inputListeners_.push_back(&listener); }
 
