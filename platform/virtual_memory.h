@@ -57,6 +57,8 @@ class AliasedMemory {
 [[nodiscard]] bool CommitPages(void* address, size_t size);
 // For whole pages within one view. They stay readable.
 bool SetPagesWritable(void* address, size_t size, bool writable);
+// Copies like memcpy, but fails instead of faulting when a page of the source has no access.
+[[nodiscard]] bool ReadOwnMemory(const void* source, void* target, size_t size);
 
 // While it lives, hears of every access violation in the process, on the thread that caused it. When the callback
 // returns true the access is made again; otherwise the fault takes its ordinary course. At most eight can live at once.

@@ -1,6 +1,7 @@
 #include "platform/virtual_memory.h"
 
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -50,6 +51,12 @@ bool CommitPages(void* address, size_t size) { return SetPagesWritable(address, 
 
 bool SetPagesWritable(void* address, size_t size, bool writable) {
   return mprotect(address, size, writable ? PROT_READ | PROT_WRITE : PROT_READ) == 0;
+}
+
+bool ReadOwnMemory(const void* source, void* target, size_t size) {
+  const iovec from{const_cast<void*>(source), size};
+  const iovec to{target, size};
+  return process_vm_readv(getpid(), &to, 1, &from, 1, 0) == static_cast<ssize_t>(size);
 }
 
 void FaultHandler::InstallSystemHandler() {

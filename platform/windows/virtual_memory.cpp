@@ -60,6 +60,10 @@ bool SetPagesWritable(void* address, size_t size, bool writable) {
   return VirtualProtect(address, size, writable ? PAGE_READWRITE : PAGE_READONLY, &former);
 }
 
+bool ReadOwnMemory(const void* source, void* target, size_t size) {
+  return ReadProcessMemory(GetCurrentProcess(), source, target, size, nullptr);
+}
+
 void FaultHandler::InstallSystemHandler() {
   AddVectoredExceptionHandler(/*First=*/1, [](EXCEPTION_POINTERS* exception) -> LONG {
     const EXCEPTION_RECORD& record = *exception->ExceptionRecord;

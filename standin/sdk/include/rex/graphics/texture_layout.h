@@ -76,6 +76,8 @@ struct TextureShape {
   /// A cube has six slices, and the levels end at 1x1, or at the base when the constant names no mips.
   [[nodiscard]] static TextureShape Of(const xenos::TextureFetch& fetch);
 
+  bool operator==(const TextureShape&) const = default;
+
   [[nodiscard]] constexpr uint32_t Depth() const { return dimension == xenos::Dimension::k3D ? depthOrArraySize : 1; }
   [[nodiscard]] constexpr uint32_t ArraySize() const {
     return dimension == xenos::Dimension::k3D ? 1 : depthOrArraySize;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <Diligent/texture.h>
+#include <rex/cvar.h>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "base/bytes.h"
+
+REX_DECLARE_FLAG(bool, lumabridge_texture_log);
+REX_DECLARE_FLAG(bool, lumabridge_texture_dump);
+
+namespace lumabridge {
+
+// The player's images that stand in for the game's textures, each named by the hash of a texture's base level (D176).
+// They are decoded on a thread of their own, for which destruction waits; the rest is for the thread that executes
+// commands.
+class TextureReplacements {
+ public:
+  // Searches the folder that lumabridge_texture_replacements names; true when it has images to decode.
+  bool Initialize(Diligent::IRenderDevice* device);
+  // Makes textures of the images decoded since the last call.
+  void BeginFrame();
+  // Null while there is none. The view lives as long as this object.
+  [[nodiscard]] Diligent::ITextureView* Find(uint64_t hash);
+
+ private:
+  struct Found {
+    uint64_t hash = 0;
+    std::filesystem::path path;
+  };
+
+  struct Decoded {
+    uint64_t hash = 0;
+    std::string name;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<base::Bytes> levels;  // RGBA, down to 1x1.
+  };
+
+  struct Entry {
+    std::string name;
+    Diligent::RefCntAutoPtr<Diligent::ITexture> texture;
+    bool drawnLogged = false;
+  };
+
+  [[nodiscard]] static std::vector<Found> FindImages(const std::filesystem::path& folder);
+  [[nodiscard]] static std::optional<Decoded> DecodeImage(const Found& image);
+  void DecodeFolder(const std::vector<Found>& images);
+  [[nodiscard]] Diligent::RefCntAutoPtr<Diligent::ITexture> Make(const Decoded& image) const;
+
+  Diligent::IRenderDevice* device_ = nullptr;
+  std::unordered_map<uint64_t, Entry> entries_;
+
+  std::mutex readyMutex_;
+  std::vector<Decoded> ready_;
+  std::atomic<bool> anyReady_ = false;
+  std::jthread decodeThread_;  // Last, so that it ends before what it uses.
+};
+
+}  // namespace lumabridge
