@@ -27,6 +27,12 @@ enum class ToggleGroup {
   Gameplay,
 };
 
+// The groups of the categories that have several.
+inline constexpr std::array kHighwayGroups = {ToggleGroup::HighwayShape, ToggleGroup::HighwayLook,
+                                              ToggleGroup::HighwayOther};
+inline constexpr std::array kStageGroups = {ToggleGroup::Stage, ToggleGroup::StageOther};
+inline constexpr std::array kGameGroups = {ToggleGroup::GameStart, ToggleGroup::GameOther};
+
 struct Toggle {
   std::string_view key;
   bool defaultValue;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "launcher/texts/tables.h"
@@ -48,6 +49,24 @@ TEST(Texts, EachLanguageHasItsOwnCompleteTable) {
     EXPECT_EQ(UiLanguage(language), language);
     for (const char* text : TextsFor(language)) ASSERT_NE(text, nullptr);
   }
+}
+
+TEST(Texts, EachLanguageWordsEveryOptionAndNamesTheSameValues) {
+  const OptionTextTable& english = GameOptionTexts(Language::English);
+  EXPECT_EQ(&GameOptionTexts(Language{2}), &english);
+  const auto expectComplete = [](const OptionWording& wording, const OptionWording& original) {
+    EXPECT_TRUE(wording.label && wording.help && wording.details) << original.label;
+    EXPECT_EQ(std::ranges::count(wording.values, nullptr), std::ranges::count(original.values, nullptr))
+        << original.label;
+  };
+  std::set<std::string> guitars;
+  for (const Language language : kLanguages) {
+    const OptionTextTable& table = GameOptionTexts(language);
+    for (std::size_t i = 0; i < table.toggles.size(); ++i) expectComplete(table.toggles[i], english.toggles[i]);
+    for (std::size_t i = 0; i < table.choices.size(); ++i) expectComplete(table.choices[i], english.choices[i]);
+    guitars.insert(table.guitar);
+  }
+  EXPECT_EQ(guitars, (std::set<std::string>{"Guitar", "Gitarre", "Guitare", "Guitarra", "Chitarra"}));
 }
 
 TEST(Texts, ANumberThatIsNoLanguageFollowsTheSystemAndReadsAsEnglish) {
