@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "standin/guest/d3d/entry_points.h"
 #include "standin/guest/title.h"
 
 namespace guest {
@@ -10,7 +11,7 @@ namespace guest {
 const rex::GuestFunctionEntry* GuestFunctionMap() {
   static const auto map = [] {
     std::vector<rex::GuestFunctionEntry> rows;
-    for (const std::span<const rex::GuestFunctionEntry> functions : {TitleFunctions()}) {
+    for (const std::span<const rex::GuestFunctionEntry> functions : {TitleFunctions(), d3d::LibraryFunctions()}) {
       rows.insert(rows.end(), functions.begin(), functions.end());
     }
     rows.emplace_back();

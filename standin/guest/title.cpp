@@ -8,7 +8,10 @@
 #include <rex/system/kernel_state.h>
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
+
+#include "standin/guest/scene.h"
 
 REX_DEFINE_FLAG(int32_t, standin_frames, 0, "Stand-in", "End the demo title after this many frames; 0: never");
 
@@ -28,6 +31,8 @@ constexpr uint32_t kTitleScreen = 0x82A63000;
 constexpr uint32_t kScreenNameOffset = 24;
 constexpr uint32_t kTitleScreenName = 0x82A63040;
 
+std::optional<Scene> scene;
+
 rex::system::KernelState& Kernel() { return *rex::system::kernel_state(); }
 
 void ShowTitleScreen(PPCContext&, uint8_t* base) {
@@ -37,9 +42,13 @@ void ShowTitleScreen(PPCContext&, uint8_t* base) {
   rex::StoreGuest(base, kCurrentScreen, kTitleScreen);
 }
 
-void RunFrame(PPCContext&, uint8_t*) { Kernel().runtime()->graphics_system()->guest_gpu()->WaitForVerticalBlank(); }
+void RunFrame(PPCContext&, uint8_t*) {
+  scene->Draw();
+  Kernel().runtime()->graphics_system()->guest_gpu()->WaitForVerticalBlank();
+}
 
 void EntryPoint(PPCContext& ctx, uint8_t* base) {
+  scene.emplace(ctx, base);
   CallGuest(kShowTitleScreen, ctx, base);
 
   const int64_t lastFrame = REX_FLAG(standin_frames);

@@ -253,8 +253,9 @@ void CommandCapture::QueueResolve(const ParsedPackets& packets, const uint8_t* b
   }
 
   command->callerSite = callerSite_;
-  command->sceneResolve = pending_.callSite == profile_.scene_resolve_caller &&
-                          (profile_.scene_resolve_outer_caller == 0 || profile_.scene_resolve_outer_caller == callerSite_);
+  command->sceneResolve =
+      pending_.callSite == profile_.scene_resolve_caller &&
+      (profile_.scene_resolve_outer_caller == 0 || profile_.scene_resolve_outer_caller == callerSite_);
   if (command->hasFetch) {
     const std::lock_guard lock(destinationsMutex_);
     resolveDestinations_.insert(BasePageKey(command->fetch));

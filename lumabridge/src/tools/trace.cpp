@@ -118,7 +118,8 @@ std::string Trace::DumpLine(const CallRecord& record, uint32_t result, const uin
   if (!record.drawState.empty()) line += " | " + record.drawState;
   line += fmt::format(" -> {:#x} from {:#x} < {:#x}", result, record.call.callSite, record.callerSite);
   if (record.commandBufferPosition != 0) {
-    line += fmt::format(" cb {:#x}..{:#x}", record.commandBufferPosition, CommandBufferPosition(record.call.Device(), base));
+    line += fmt::format(" cb {:#x}..{:#x}", record.commandBufferPosition,
+                        CommandBufferPosition(record.call.Device(), base));
   }
   if (record.otherThread) line += fmt::format(" thread={}", platform::CurrentThreadId());
   return line;
