@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The players' profiles, shared by every launcher of the family. Nothing is locked: each file is replaced whole and the
+// last writer wins.
+namespace profile_store {
+
+inline constexpr size_t kLongestProfileName = 15;  // characters
+inline constexpr size_t kShowcaseSize = 3;
+inline constexpr std::string_view kDefaultAvatar = "fox";
+
+struct PlayerProfile {
+  std::string id;  // the name of its folder
+  std::string name;
+  std::string motto;
+  std::string avatar{kDefaultAvatar};  // a built-in picture, or "photo" for avatar.png in the folder
+  int32_t color = 0;                   // an index into the launcher's ring colours
+  int64_t created = 0;                 // Unix seconds
+  int64_t last_used = 0;
+  std::vector<std::string> showcase;  // pinned achievements
+  std::filesystem::path folder;
+};
+
+// A snapshot of the store; nothing reloads it.
+struct ProfileStore {
+  std::filesystem::path root;  // empty turns the store off
+  bool exists = false;         // store.toml was read, or a profile has been created
+  bool readOnly = false;       // a newer launcher wrote it
+  std::string current;
+  std::string writer;
+  std::vector<PlayerProfile> profiles;  // oldest first
+
+  const PlayerProfile* Find(std::string_view id) const;
+  PlayerProfile* Find(std::string_view id);
+  const PlayerProfile* FindCurrent() const { return Find(current); }
+  PlayerProfile* FindCurrent() { return Find(current); }
+
+  bool Writable() const { return !readOnly && !root.empty(); }
+};
+
+std::filesystem::path StoreRoot();
+ProfileStore LoadStore();
+
+[[nodiscard]] bool SaveStoreFile(const ProfileStore& store, std::string_view writerVersion);
+[[nodiscard]] bool SaveProfile(const ProfileStore& store, const PlayerProfile& profile);
+
+// Adds a profile and makes it current. Null on failure; otherwise valid until `store.profiles` next changes.
+[[nodiscard]] PlayerProfile* CreateProfile(ProfileStore& store, std::string_view name, std::string_view avatar,
+                                           int32_t color, std::string_view writerVersion);
+
+// Moves the profile's folder to the Recycle Bin. The last profile is never deleted.
+[[nodiscard]] bool DeleteProfile(ProfileStore& store, std::string_view id, std::string_view writerVersion);
+
+}  // namespace profile_store

@@ -1,0 +1,126 @@
+#include "platform/system.h"
+#include "profile_store/games.h"
+#include "profile_store/play_time.h"
+#include "profile_store/unlock_state.h"
+#include "tests/profile_store/store_fixture.h"
+#include "tests/support/corruption.h"
+
+namespace profile_store {
+namespace {
+
+using test::Tree;
+using ::testing::ElementsAre;
+using ::testing::Field;
+
+TEST_F(Store, CreatedProfileIsWrittenExactlyAndComesBackUnchanged) {
+  ProfileStore store = LoadStore();
+  PlayerProfile* profile = CreateProfile(store, " \tZoë \"Z\" \\ 曲曲曲曲曲曲曲\n", "owl", -2, "3.41.0");
+  ASSERT_NE(profile, nullptr);
+  EXPECT_EQ(profile->id.size(), 16u);
+  profile->motto = "a\tb\r\n\x1B\x7F";
+  profile->created = 100;
+  profile->last_used = 200;
+  profile->showcase = {"1", "2", "3", "4"};
+  ASSERT_TRUE(SaveProfile(store, *profile));
+
+  EXPECT_EQ(test::ReadTree(root),
+            (Tree{{"store.toml",
+                   "# The players' profiles of the recompilations' launchers (Portdeck's profile_store).\n"
+                   "schema = 1\ncurrent = \"" +
+                       profile->id + "\"\nwriter = \"3.41.0\"\n"},
+                  {"profiles/" + profile->id + "/profile.toml", R"(name = "Zoë \"Z\" \\ 曲曲曲曲曲"
+motto = "a\tb\r\n\u001B\u007F"
+avatar = "owl"
+color = -2
+created = 100
+last_used = 200
+showcase = ["1", "2", "3"]
+)"}}));
+
+  const ProfileStore loaded = LoadStore();
+  ASSERT_NE(loaded.FindCurrent(), nullptr);
+  EXPECT_EQ(loaded.FindCurrent()->name, "Zoë \"Z\" \\ 曲曲曲曲曲");
+  EXPECT_EQ(loaded.FindCurrent()->motto, profile->motto);
+  EXPECT_EQ(loaded.FindCurrent()->color, -2);
+  EXPECT_EQ(loaded.writer, "3.41.0");
+}
+
+TEST_F(Store, LoadsWhatItCanOldestFirst) {
+  test::WriteTree(root / "profiles", {{"A/profile.toml", "created = 2.0\nshowcase = [1, 'a', 'b', 'c', 'd']"},
+                                      {"B/profile.toml", "created = true\navatar = 3"},
+                                      {"C/profile.toml", "name = "},
+                                      {"D/other.toml", ""}});
+  const ProfileStore store = LoadStore();
+  ASSERT_THAT(store.profiles, ElementsAre(Field(&PlayerProfile::id, "B"), Field(&PlayerProfile::id, "A")));
+  EXPECT_FALSE(store.exists);
+  EXPECT_EQ(store.current, "B");
+  EXPECT_EQ(store.profiles[0].avatar, "fox");
+  EXPECT_THAT(store.profiles[1].showcase, ElementsAre("a", "b", "c"));
+}
+
+TEST_F(Store, NewerSchemaMakesItReadOnly) {
+  for (const char* writable : {"schema = 1.0", "schema = true", "schema = '2'", "schema = = 2"}) {
+    test::WriteFile(root / "store.toml", writable);
+    EXPECT_FALSE(LoadStore().readOnly) << writable;
+  }
+  const Tree files = {{"store.toml", "schema = 2"}, {"profiles/A/profile.toml", ""}, {"profiles/B/profile.toml", ""}};
+  test::WriteTree(root, files);
+  ProfileStore store = LoadStore();
+  EXPECT_FALSE(SaveStoreFile(store, "1"));
+  EXPECT_FALSE(SaveProfile(store, store.profiles[0]));
+  EXPECT_FALSE(CreateProfile(store, "New", "fox", 0, "1"));
+  EXPECT_FALSE(DeleteProfile(store, "A", "1"));
+  EXPECT_FALSE(SaveGame(store, {.titleId = kTitle}));
+  EXPECT_FALSE(SaveGameIcon(store, kTitle, "png"));
+  EXPECT_EQ(test::ReadTree(root), files);
+}
+
+TEST_F(Store, DeletingTheCurrentProfileChoosesTheLastUsedAndSparesTheLastOne) {
+  test::WriteTree(root, {{"store.toml", "current = 'A'"},
+                         {"profiles/A/profile.toml", "last_used = 9"},
+                         {"profiles/B/profile.toml", "last_used = 1"},
+                         {"profiles/C/profile.toml", "last_used = 5"}});
+  const test::ScopedEnvironment relativeRoot("QUORVANT_VESSIKS_DIR", "store");
+  const std::filesystem::path workingFolder = std::filesystem::current_path();
+  std::filesystem::current_path(folder.Path());
+  ProfileStore store = LoadStore();
+  EXPECT_TRUE(DeleteProfile(store, "A", "1"));
+  EXPECT_EQ(LoadStore().current, "C");
+  EXPECT_TRUE(DeleteProfile(store, "B", "1"));
+  EXPECT_FALSE(DeleteProfile(store, "C", "1"));
+  EXPECT_THAT(LoadStore().profiles, ElementsAre(Field(&PlayerProfile::id, "C")));
+  std::filesystem::current_path(workingFolder);
+  if (!platform::kWindows) {
+    EXPECT_EQ(test::ReadFile(folder / "Trash/files/A/profile.toml"), "last_used = 9");
+  }
+}
+
+TEST_F(Store, EmptyVariableMeansTheRoamingFolder) {
+  const test::ScopedEnvironment empty("QUORVANT_VESSIKS_DIR", "");
+  EXPECT_EQ(StoreRoot(), platform::KnownFolderPath(platform::KnownFolder::RoamingData) / "Quorvant Vessiks");
+}
+
+// One text stands for every kind of file, since each reader ignores the others' keys.
+CORRUPTION_ROW(StoreFiles, base::AsBytes(R"(schema = 1
+current = "A"
+name = "Zo\u00EB"
+created = 1700000000
+showcase = ["a", "b"]
+seconds = 60
+[days]
+"2024-01-01" = 60
+[unlocked.7]
+filetime = 133000000000000000
+)"),
+               [](base::ByteSpan bytes) {
+                 const TempStore store;
+                 const std::filesystem::path file = store.root / "store.toml";
+                 test::WriteFile(file, bytes);
+                 test::WriteFile(store.root / "profiles/A/profile.toml", bytes);
+                 test::WriteFile(store.root / "games/5D4E0711/game.toml", bytes);
+                 return LoadStore().FindCurrent() && !LoadGames(store.root).empty() &&
+                        LoadPlayTime(file).days.size() + LoadUnlockState(file).size() == 2;
+               })
+
+}  // namespace
+}  // namespace profile_store
