@@ -19,6 +19,8 @@ if(NOT EXISTS "${prefix}/lib")
   message(FATAL_ERROR "The third-party code is missing from ${SL2_DEPS_DIR}: run scripts/setup.")
 endif()
 
+file(COPY "${SL2_DEPS_DIR}/licenses" DESTINATION "${SL2_INSTALL_DIR}")
+
 find_package(Threads REQUIRED)
 foreach(package SDL3 fmt glslang GTest)
   find_package(${package} REQUIRED CONFIG PATHS "${prefix}" NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)

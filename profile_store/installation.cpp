@@ -44,8 +44,9 @@ class Migration {
   Migration(const PlayerProfile& profile, Keep keep, const ProfileStore& store)
       : profile_(profile),
         keep_(keep),
-        backupFolder_(store.root / "backups" /
-                      platform::ToPath(platform::FormatLocalTime(platform::UnixTime(), "%Y%m%d-%H%M%S ") + profile.id)) {}
+        backupFolder_(
+            store.root / "backups" /
+            platform::ToPath(platform::FormatLocalTime(platform::UnixTime(), "%Y%m%d-%H%M%S ") + profile.id)) {}
 
   MigrationResult Run(const fs::path& userData, const InstallationData& data) {
     result_.ok = std::ranges::all_of(FolderCopies(data), [this](const auto& copy) { return CopyIntoProfile(copy); }) &&
@@ -159,8 +160,9 @@ bool ProfileHasInstallationData(const PlayerProfile& profile, const Installation
   });
 }
 
-MigrationResult MigrateInstallation(const fs::path& userData, const InstallationData& data, const PlayerProfile& profile,
-                                    Keep keep, const ProfileStore& store, std::string_view note) {
+MigrationResult MigrateInstallation(const fs::path& userData, const InstallationData& data,
+                                    const PlayerProfile& profile, Keep keep, const ProfileStore& store,
+                                    std::string_view note) {
   if (store.readOnly) return {.message = "the profiles were saved by a newer launcher"};
   const MigrationResult result = Migration(profile, keep, store).Run(userData, data);
   if (result.ok && !note.empty()) {

@@ -26,7 +26,9 @@ std::optional<UnlockState> ParseUnlockState(const std::filesystem::path& path) {
   return state;
 }
 
-UnlockState LoadUnlockState(const std::filesystem::path& file) { return ParseUnlockState(file).value_or(UnlockState()); }
+UnlockState LoadUnlockState(const std::filesystem::path& file) {
+  return ParseUnlockState(file).value_or(UnlockState());
+}
 
 void MergeUnlockState(UnlockState& state, const UnlockState& other) {
   for (const auto& [id, time] : other) {

@@ -15,7 +15,8 @@ using test::Tree;
 
 TEST_F(Store, GameEntryIsWrittenExactlyAndListed) {
   const ProfileStore store = LoadStore();
-  const GameEntry game{kTitle, "Stagelark 2", 0xE8D21F, "<g a=\"b\"/>\n", {}, platform::ToPath("C:\\Jeux é\\l.exe"), "3", 7};
+  const GameEntry game{
+      kTitle, "Stagelark 2", 0xE8D21F, "<g a=\"b\"/>\n", {}, platform::ToPath("C:\\Jeux é\\l.exe"), "3", 7};
   ASSERT_TRUE(SaveGame(store, game));
   ASSERT_TRUE(SaveGameIcon(store, kTitle, "png"));
   EXPECT_FALSE(SaveGame(store, {}));
@@ -90,7 +91,8 @@ TEST_F(Store, PlayTimeSurvivesAnyFailureButAMalformedFileStartsAfresh) {
 }
 
 TEST_F(Store, UnlockStateTakesOddKeysAndValues) {
-  test::WriteFile(root / "state.toml", "[unlocked]\n9x = 5\nnone = 1\n[unlocked.0]\n[unlocked.7]\n[unlocked.8]\nfiletime = -3");
+  test::WriteFile(root / "state.toml",
+                  "[unlocked]\n9x = 5\nnone = 1\n[unlocked.0]\n[unlocked.7]\n[unlocked.8]\nfiletime = -3");
   EXPECT_EQ(LoadUnlockState(root / "state.toml"), (UnlockState{{7, 0}, {8, -3}, {9, 0}}));
 }
 

@@ -76,7 +76,9 @@ TEST_F(Migration, LeavesItsRecordAndNoteAndHandsTheGameTheCurrentProfile) {
 
   const MigrationResult result = Migrate(Keep::Installation, "Déplacé");
   EXPECT_EQ(result.message, "");
-  EXPECT_EQ(test::ReadFile(userData / "SAVES MOVED.txt"), "\xEF\xBB\xBF" "Déplacé");
+  EXPECT_EQ(test::ReadFile(userData / "SAVES MOVED.txt"),
+            "\xEF\xBB\xBF"
+            "Déplacé");
   const std::string record = test::ReadFile(userData / "profile_migration.toml");
   EXPECT_THAT(record,
               StartsWith("# This installation's saves, settings and achievements were copied into a profile of the "

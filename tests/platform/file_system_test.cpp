@@ -1,0 +1,123 @@
+#include "platform/file_system.h"
+
+#include <gmock/gmock.h>
+
+#include "platform/file.h"
+#include "platform/system.h"
+#include "tests/support/failure_sweep.h"
+#include "tests/support/files.h"
+
+namespace platform {
+namespace {
+
+using test::Tree;
+using ::testing::ElementsAre;
+
+class FileSystem : public ::testing::Test {
+ protected:
+  Tree Contents() const { return test::ReadTree(folder_.Path()); }
+
+  test::TempFolder folder_;
+};
+
+TEST_F(FileSystem, EachModeReadsAndWritesWhereItShould) {
+  const auto path = folder_ / "файл 曲.bin";
+  ASSERT_TRUE(File::Open(path, File::Mode::Create)->Write("0123456789"));
+  ASSERT_TRUE(File::Open(path, File::Mode::Append)->Write("ab"));
+  {
+    Result<File> file = File::Open(path, File::Mode::Update);
+    ASSERT_TRUE(file->Seek(1) && file->Write("X") && file->Resize(11) && file->Write("YZ") && file->Close());
+  }
+  EXPECT_EQ(test::ReadFile(path), "0X23456789aYZ");
+
+  Result<File> file = File::Open(path, File::Mode::Read);
+  base::Bytes buffer(4);
+  EXPECT_EQ(*file->Size(), 13u);
+  EXPECT_EQ(*file->Read(buffer), 4u);
+  EXPECT_EQ(*file->ReadAt(11, buffer), 2u);
+  EXPECT_EQ(base::AsText(buffer), "YZ23");
+  EXPECT_EQ(*file->ReadAt(uint64_t{1} << 32, buffer), 0u);
+  EXPECT_FALSE(file->Write("x"));
+}
+
+TEST_F(FileSystem, TellsMissingFromUnreadable) {
+  for (const char* missing : {"missing", "missing/below"}) {
+    EXPECT_TRUE(File::Open(folder_ / missing, File::Mode::Read).GetStatus().NotFound());
+    EXPECT_TRUE(Examine(folder_ / missing).GetStatus().NotFound());
+    EXPECT_TRUE(ListFolder(folder_ / missing).status.NotFound());
+  }
+  const Status unreadable = File::Open(folder_.Path(), File::Mode::Read).GetStatus();
+  EXPECT_FALSE(unreadable || unreadable.NotFound());
+  EXPECT_FALSE(unreadable.Message().empty());
+}
+
+TEST_F(FileSystem, MoveReplacesOnlyWhenAsked) {
+  test::WriteTree(folder_.Path(), {{"new", "new"}, {"old", "old"}});
+  EXPECT_TRUE(Move(folder_ / "new", folder_ / "old").AlreadyExists());
+  EXPECT_EQ(Contents(), (Tree{{"new", "new"}, {"old", "old"}}));
+  EXPECT_TRUE(Move(folder_ / "new", folder_ / "old", {.replace = true, .writeThrough = true}));
+  EXPECT_EQ(Contents(), (Tree{{"old", "new"}}));
+}
+
+TEST_F(FileSystem, CopyOverwritesAndKeepsTheTime) {
+  test::WriteTree(folder_.Path(), {{"from", "new"}, {"to", "longer and older"}});
+  const auto age = std::chrono::hours(48);
+  std::filesystem::last_write_time(folder_ / "from", std::filesystem::last_write_time(folder_ / "from") - age);
+  ASSERT_TRUE(Copy(folder_ / "from", folder_ / "to"));
+  EXPECT_EQ(test::ReadFile(folder_ / "to"), "new");
+  const auto copyAge = std::chrono::system_clock::now() - Examine(folder_ / "to")->modified;
+  EXPECT_EQ(std::chrono::round<std::chrono::hours>(copyAge), age);
+}
+
+TEST_F(FileSystem, WalksInNameOrderAndFindsNamesInAnyCase) {
+  test::WriteTree(folder_.Path(), {{"Gen/MAIN.hdr", "header"}, {"a", ""}, {"z", ""}});
+  std::vector<std::string> names;
+  EXPECT_TRUE(WalkTree(folder_.Path(), [&](const FolderEntry& entry) {
+    names.push_back(entry.name);
+    return true;
+  }));
+  EXPECT_THAT(names, ElementsAre("a", "Gen", "MAIN.hdr", "z"));
+  EXPECT_EQ(test::ReadFile(FindIgnoringCase(folder_.Path(), "gen/main.HDR")), "header");
+}
+
+TEST_F(FileSystem, CreatesFoldersButNotOverFiles) {
+  EXPECT_TRUE(CreateFolders(folder_ / "a/б/c"));
+  EXPECT_TRUE(CreateFolders(folder_ / "a/б/c"));
+  EXPECT_TRUE(IsFolder(folder_ / "a/б/c"));
+  test::WriteFile(folder_ / "file", "");
+  EXPECT_FALSE(CreateFolders(folder_ / "file"));
+  EXPECT_FALSE(CreateFolders(folder_ / "file/below"));
+}
+
+TEST_F(FileSystem, RemoveTreeSucceedsOnlyWhenAllIsGone) {
+  test::SweepFileFailures([&](test::FaultyRun& run) {
+    test::WriteTree(folder_ / "tree", {{"a/b", "1"}, {"c", "2"}});
+    Status status;
+    run([&] { status = RemoveTree(folder_ / "tree"); });
+    EXPECT_EQ(static_cast<bool>(status), !Exists(folder_ / "tree"));
+  });
+}
+
+TEST_F(FileSystem, RemoveTreeSparesWhatALinkPointsAt) {
+  if (kWindows) GTEST_SKIP() << "Wine can't make links";
+  test::WriteTree(folder_.Path(), {{"saves/slot", "precious"}, {"tree/file", ""}});
+  std::filesystem::create_directory_symlink(folder_ / "saves", folder_ / "tree/link");
+  EXPECT_EQ(Examine(folder_ / "tree/link", Links::DontFollow)->type, FileType::Link);
+  EXPECT_TRUE(RemoveTree(folder_ / "tree"));
+  EXPECT_EQ(Contents(), (Tree{{"saves/slot", "precious"}}));
+}
+
+TEST_F(FileSystem, TrashKeepsEachItemOfOneName) {
+  if (kWindows) GTEST_SKIP() << "the Recycle Bin is the shell's own";
+  const test::ScopedEnvironment data("XDG_DATA_HOME", ToUtf8(folder_.Path()));
+  for (const char* contents : {"first", "second"}) {
+    test::WriteFile(folder_ / "my item/save", contents);
+    ASSERT_TRUE(MoveToTrash(std::filesystem::relative(folder_ / "my item")));
+  }
+  EXPECT_EQ(test::ReadTree(folder_ / "Trash/files"), (Tree{{"my item/save", "first"}, {"my item.2/save", "second"}}));
+  EXPECT_THAT(test::ReadFile(folder_ / "Trash/info/my item.2.trashinfo"),
+              ::testing::MatchesRegex("\\[Trash Info]\nPath=/.*/my%20item\nDeletionDate=....-..-..T..:..:..\n"));
+}
+
+}  // namespace
+}  // namespace platform
