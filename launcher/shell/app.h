@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "launcher/controls/input_capture.h"
-#include "launcher/settings/launcher_settings.h"
+#include "launcher/settings/settings.h"
 #include "launcher/shell/dialogs.h"
 #include "launcher/shell/frame_facts.h"
 #include "launcher/shell/input_source.h"

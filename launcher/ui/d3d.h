@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "launcher/ui/color.h"
+#include "platform/desktop/image_codec.h"
 
 struct SDL_Window;
 
@@ -26,6 +28,8 @@ void NewImGuiFrame();
 void BeginFrame(ui::Color clear);
 void RenderImGui();
 void Present();
+// What has been drawn since BeginFrame.
+[[nodiscard]] std::optional<platform::RgbaImage> ReadBackBuffer();
 
 // Also ImGui's texture id.
 using Texture = void*;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,9 @@ float DrawWrappedText(const TextStyle& style, ImVec2 position, float width, floa
 // The text itself when it fits the width in pixels, else as many whole characters as fit before "…".
 [[nodiscard]] std::string Ellipsize(const TextStyle& style, std::string_view text, float maxWidth);
 [[nodiscard]] std::string Uppercase(std::string_view text);
+
+// Told of every line drawn, with the box of its glyphs: lets a driver read the screen. Empty to stop.
+using TextObserver = std::function<void(std::string_view text, const Rect& box)>;
+void ObserveText(TextObserver observer);
 
 }  // namespace launcher::ui
