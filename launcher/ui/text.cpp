@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "base/utf8.h"
 #include "platform/desktop/desktop.h"
 
 namespace launcher::ui {
@@ -25,17 +26,9 @@ const FamilyMetrics& MetricsOf(const TextStyle& style) {
   return style.font >= Font::DisplayMedium ? kOswald : kSourceSans;
 }
 
-bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
-std::string_view FirstCharacter(std::string_view text) {
-  std::size_t length = 1;
-  while (length < text.size() && IsContinuation(text[length])) ++length;
-  return text.substr(0, length);
-}
-
 std::string_view WithoutLastCharacter(std::string_view text) {
   std::size_t length = text.size() - 1;
-  while (length > 0 && IsContinuation(text[length])) --length;
+  while (length > 0 && base::IsUtf8Continuation(text[length])) --length;
   return text.substr(0, length);
 }
 
@@ -55,7 +48,7 @@ std::string_view TakeLine(const TextStyle& style, float width, std::string_view&
       FontFace(style.font)->CalcWordWrapPosition(FontPixelSize(style), rest.data(), rest.data() + rest.size(), width);
   std::size_t length = std::max<std::size_t>(static_cast<std::size_t>(wrap - rest.data()), 1);
   // When not even one character fits, ImGui steps a single byte.
-  while (length < rest.size() && IsContinuation(rest[length])) ++length;
+  while (length < rest.size() && base::IsUtf8Continuation(rest[length])) ++length;
   const std::string_view line = rest.substr(0, std::min(length, rest.find('\n')));
 
   rest.remove_prefix(line.size());
@@ -76,8 +69,7 @@ float LineHeight(const TextStyle& style) { return Scaled(style.size) * MetricsOf
 float TextWidth(const TextStyle& style, std::string_view text) {
   const float width = UnspacedWidth(style, text);
   if (style.spacing == 0) return width;
-  const auto characters = std::ranges::count_if(text, [](char byte) { return !IsContinuation(byte); });
-  return width + style.spacing * static_cast<float>(characters) * Scaled(style.size);
+  return width + style.spacing * static_cast<float>(base::Utf8Length(text)) * Scaled(style.size);
 }
 
 ImVec2 MeasureText(const TextStyle& style, std::string_view text) { return {TextWidth(style, text), LineHeight(style)}; }
@@ -98,7 +90,7 @@ void DrawText(const TextStyle& style, ImVec2 position, Color color, std::string_
 
   ImDrawList* list = ImGui::GetWindowDrawList();
   while (!text.empty()) {
-    const std::string_view run = style.spacing == 0 ? text : FirstCharacter(text);
+    const std::string_view run = style.spacing == 0 ? text : base::Utf8Prefix(text, 1);
     list->AddText(face, pixelSize, {Snap(position.x), top}, color, run.data(), run.data() + run.size());
     text.remove_prefix(run.size());
     if (!text.empty()) position.x += UnspacedWidth(style, run) + style.spacing * em;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "base/utf8.h"
 #include "launcher/ui/animation.h"
 #include "launcher/ui/glyphs.h"
 #include "launcher/ui/shapes.h"
@@ -81,13 +82,10 @@ Color DrawPadButtonFace(const Rect& rect, const PadButtonStyle& style, bool enab
 
 Rect ToggleRect(ImVec2 position) { return Rect::At(position, {Scaled(kToggleWidth), Scaled(kToggleHeight)}); }
 
-bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
-
 int LimitCharacters(ImGuiInputTextCallbackData* data) {
-  int room = *static_cast<const int*>(data->UserData);
-  for (int i = 0; i < data->BufTextLen; ++i) {
-    if (!IsContinuation(data->Buf[i]) && room-- == 0) data->DeleteChars(i, data->BufTextLen - i);
-  }
+  const std::string_view text(data->Buf, static_cast<std::size_t>(data->BufTextLen));
+  const auto kept = static_cast<int>(base::Utf8Prefix(text, *static_cast<const int*>(data->UserData)).size());
+  if (kept < data->BufTextLen) data->DeleteChars(kept, data->BufTextLen - kept);
   return 0;
 }
 
@@ -103,10 +101,8 @@ bool EditBox(const char* id, const Rect& rect, std::string& text, int maxCharact
   ImGui::PushStyleVarX(ImGuiStyleVar_FramePadding, 0);
   for (const auto& [slot, value] : kColors) ImGui::PushStyleColor(slot, value);
 
-  std::size_t length = std::min(text.size(), kFieldBytes - 1);
-  while (length > 0 && IsContinuation(text[length])) --length;
   std::array<char, kFieldBytes> buffer{};
-  text.copy(buffer.data(), length);
+  std::ranges::copy(base::Utf8Truncate(text, kFieldBytes - 1), buffer.begin());
 
   ImGui::SetCursorScreenPos(Snap(ImVec2{rect.x0 + Scaled(kFieldPadding), rect.Center().y - ImGui::GetFrameHeight() / 2}));
   ImGui::SetNextItemWidth(rect.Width() - Scaled(2 * kFieldPadding));

@@ -1,0 +1,31 @@
+#include "launcher/ui/image.h"
+
+#include "base/whole_file.h"
+
+namespace launcher {
+namespace {
+
+constexpr int kLongestSide = 1024;
+
+}  // namespace
+
+std::optional<RgbaImage> DecodeImage(std::span<const std::uint8_t> bytes) {
+  return platform::DecodePicture(bytes, kLongestSide);
+}
+
+std::optional<RgbaImage> DecodeImageFile(const std::filesystem::path& path) {
+  const auto bytes = base::ReadWholeFile(path);
+  return bytes ? DecodeImage(*bytes) : std::nullopt;
+}
+
+std::optional<RgbaImage> DecodeImageSquare(const std::filesystem::path& path, int side) {
+  const auto bytes = base::ReadWholeFile(path);
+  return bytes ? platform::DecodePictureSquare(*bytes, side) : std::nullopt;
+}
+
+bool WritePng(const std::filesystem::path& path, const RgbaImage& image) {
+  const auto bytes = platform::EncodePng(image);
+  return bytes && base::WriteWholeFile(path, *bytes);
+}
+
+}  // namespace launcher

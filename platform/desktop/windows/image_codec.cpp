@@ -1,0 +1,133 @@
+#include "platform/desktop/image_codec.h"
+
+#include <objbase.h>
+#include <wincodec.h>
+#include <wrl/client.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace platform {
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+constexpr UINT kBytesPerPixel = 4;
+// WICBitmapInterpolationModeHighQualityCubic, which came with Windows 10 and which MinGW does not name.
+constexpr auto kHighQualityCubic = static_cast<WICBitmapInterpolationMode>(4);
+
+// COM and the imaging factory, for one call. It must outlive every interface made from it.
+class Imaging {
+ public:
+  // On a thread that already has another model the initialisation fails, and that model serves as well.
+  Imaging() : initialized_(SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
+    CoCreateInstance(CLSID_WICImagingFactory2, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory_));
+  }
+  ~Imaging() {
+    factory_.Reset();
+    if (initialized_) CoUninitialize();
+  }
+  Imaging(const Imaging&) = delete;
+  Imaging& operator=(const Imaging&) = delete;
+
+  explicit operator bool() const { return factory_.Get() != nullptr; }
+  IWICImagingFactory* operator->() const { return factory_.Get(); }
+
+ private:
+  bool initialized_;
+  ComPtr<IWICImagingFactory> factory_;
+};
+
+struct Frame {
+  ComPtr<IWICStream> stream;
+  ComPtr<IWICBitmapDecoder> decoder;
+  ComPtr<IWICBitmapFrameDecode> source;
+  UINT width = 0, height = 0;
+};
+
+std::optional<Frame> FirstFrame(const Imaging& imaging, std::span<const std::uint8_t> bytes) {
+  Frame frame;
+  if (!imaging || bytes.empty() || bytes.size() > std::numeric_limits<DWORD>::max() ||
+      FAILED(imaging->CreateStream(&frame.stream)) ||
+      FAILED(frame.stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()))) ||
+      FAILED(imaging->CreateDecoderFromStream(frame.stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                              &frame.decoder)) ||
+      FAILED(frame.decoder->GetFrame(0, &frame.source)) || FAILED(frame.source->GetSize(&frame.width, &frame.height)) ||
+      frame.width == 0 || frame.height == 0) {
+    return std::nullopt;
+  }
+  return frame;
+}
+
+std::optional<RgbaImage> CopyAsRgba(IWICBitmapSource* source, UINT width, UINT height) {
+  RgbaImage image{std::vector<std::uint8_t>(std::size_t{width} * height * kBytesPerPixel), static_cast<int>(width),
+                  static_cast<int>(height)};
+  ComPtr<IWICBitmapSource> converted;
+  if (FAILED(WICConvertBitmapSource(GUID_WICPixelFormat32bppRGBA, source, &converted)) ||
+      FAILED(converted->CopyPixels(nullptr, width * kBytesPerPixel, static_cast<UINT>(image.pixels.size()),
+                                   image.pixels.data()))) {
+    return std::nullopt;
+  }
+  return image;
+}
+
+bool WritePngTo(const Imaging& imaging, IStream* stream, const RgbaImage& image) {
+  std::vector<std::uint8_t> bgra = image.pixels;
+  for (std::size_t i = 0; i + kBytesPerPixel <= bgra.size(); i += kBytesPerPixel) std::swap(bgra[i], bgra[i + 2]);
+
+  const auto width = static_cast<UINT>(image.width), height = static_cast<UINT>(image.height);
+  ComPtr<IWICBitmapEncoder> encoder;
+  ComPtr<IWICBitmapFrameEncode> frame;
+  WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+  return SUCCEEDED(imaging->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
+         SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+         SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
+         SUCCEEDED(frame->SetSize(width, height)) && SUCCEEDED(frame->SetPixelFormat(&format)) &&
+         format == GUID_WICPixelFormat32bppBGRA &&
+         SUCCEEDED(frame->WritePixels(height, width * kBytesPerPixel, static_cast<UINT>(bgra.size()), bgra.data())) &&
+         SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+}
+
+}  // namespace
+
+std::optional<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, int maxSide) {
+  const Imaging imaging;
+  const auto frame = FirstFrame(imaging, bytes);
+  if (!frame || std::max(frame->width, frame->height) > static_cast<UINT>(maxSide)) return std::nullopt;
+  return CopyAsRgba(frame->source.Get(), frame->width, frame->height);
+}
+
+std::optional<RgbaImage> DecodePictureSquare(std::span<const std::uint8_t> bytes, int side) {
+  const Imaging imaging;
+  const auto frame = FirstFrame(imaging, bytes);
+  if (!frame) return std::nullopt;
+
+  const auto width = static_cast<INT>(frame->width), height = static_cast<INT>(frame->height);
+  const INT shorter = std::min(width, height);
+  const WICRect square{(width - shorter) / 2, (height - shorter) / 2, shorter, shorter};
+  const auto size = static_cast<UINT>(side);
+  ComPtr<IWICBitmapClipper> clipper;
+  ComPtr<IWICBitmapScaler> scaler;
+  if (FAILED(imaging->CreateBitmapClipper(&clipper)) || FAILED(clipper->Initialize(frame->source.Get(), &square)) ||
+      FAILED(imaging->CreateBitmapScaler(&scaler)) ||
+      FAILED(scaler->Initialize(clipper.Get(), size, size, kHighQualityCubic))) {
+    return std::nullopt;
+  }
+  return CopyAsRgba(scaler.Get(), size, size);
+}
+
+std::optional<std::vector<std::uint8_t>> EncodePng(const RgbaImage& image) {
+  const Imaging imaging;
+  ComPtr<IStream> stream;
+  STATSTG written;
+  if (!imaging || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, &stream)) || !WritePngTo(imaging, stream.Get(), image) ||
+      FAILED(stream->Stat(&written, STATFLAG_NONAME)) || FAILED(stream->Seek({}, STREAM_SEEK_SET, nullptr))) {
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes(written.cbSize.QuadPart);
+  if (stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr) != S_OK) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace platform
