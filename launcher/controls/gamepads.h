@@ -12,6 +12,10 @@ namespace launcher {
 void OpenGamepads();
 void CloseGamepads();
 
+// Lets go of every controller, so that the game gets the devices, and takes them back.
+void StopControllers();
+void RestartControllers();
+
 [[nodiscard]] bool IsActiveGamepad(SDL_JoystickID id);
 // Does nothing for a gamepad that is not open.
 void SetActiveGamepad(SDL_JoystickID id);
@@ -23,5 +27,6 @@ void SetActiveGamepad(SDL_JoystickID id);
 [[nodiscard]] std::string JoystickGuidText(SDL_JoystickID id);
 // One line for the log.
 [[nodiscard]] std::string DescribeControllers();
+void LogControllers(const char* occasion);
 
 }  // namespace launcher

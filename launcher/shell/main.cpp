@@ -1,0 +1,3 @@
+#include "launcher/shell/launcher.h"
+
+int main() { return launcher::LauncherMain(); }
