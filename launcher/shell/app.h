@@ -18,7 +18,6 @@
 #include "launcher/texts/texts.h"
 #include "launcher/ui/d3d.h"
 #include "launcher/ui/geometry.h"
-#include "profile_store/profile_store.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -60,6 +59,8 @@ class App {
   // --- For the pages
   // With `focus`, the new page's default item gets the focus.
   void GoToPage(Page target, bool focus);
+  // Opens the profile pages on the current profile.
+  void GoToProfiles(bool focus);
   void StepPage(int direction);
   [[nodiscard]] Page BackPage() const;
   // Moves the focus up or down between the sections, listed top to bottom; true when it took the move.
@@ -83,6 +84,7 @@ class App {
 
   // --- The page frame
   void DrawBackdrop(ImVec2 size, float dimming) const;
+  void DrawPageBackdrop(ImVec2 size) const;
   void HeaderAndFooter(ImVec2 size);
   // From inside a modal popup, which would otherwise leave the page's hints showing.
   void RedrawFooter(ImVec2 size) const;
@@ -134,7 +136,6 @@ class App {
   std::string updateUrl;    // empty: never check
   std::string updatedFrom;  // set when an update started this launcher
 
-  profile_store::ProfileStore profileStore;
   bool profilesLoaded = false;
   std::string profileNotice;  // shown on the Play page
   bool profileNoticeIsError = false;
@@ -151,8 +152,11 @@ class App {
   // features.cpp
   void StartFeatures();
   void PollFeatures();
+  void DrawFirstRun(ImVec2 size);
   void DrawPage();
   void DrawFeatureDialogs(ImVec2 size);
+  void FileDropped(const char* path);
+  bool CaptureEvent(const SDL_Event& event);
   [[nodiscard]] std::vector<const char*> ListBusyReasons() const;
 
   // app_window.cpp
@@ -160,6 +164,7 @@ class App {
   void DrawPageInFrame(ImVec2 size);
   void RouteBetweenHeaderAndPage();
   void HandleShortcuts();
+  void RunShortcut();
   void GoBack();
   void PlaceDefaultFocus();
 

@@ -39,6 +39,7 @@ struct FrameFacts {
   SecretHint secretHint = SecretHint::None;
   bool controlsValueRowFocused = false;
 
+  std::optional<std::string> currentProfileId;
   bool creatingFirstProfile = false;  // the create dialog has no Cancel
   bool editingNewProfile = false;
 

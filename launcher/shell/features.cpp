@@ -1,0 +1,95 @@
+// Where the shell calls the features. Wherever several take a turn, they do so in the order that the comment gives.
+
+#include <utility>
+
+#include "launcher/shell/app.h"
+#include "launcher/shell/play_page.h"
+#include "launcher/shell/task_wait.h"
+#include "launcher/ui/ui.h"
+
+namespace launcher {
+
+// The first-run decision; unless it is one, the profiles and the achievements; an update's leftovers; the update check.
+void App::StartFeatures() {}
+
+// Every frame, also during the first run: achievements, the profile's games, the update check, DLC, mod packs.
+void App::PollFeatures() {}
+
+// The first-run set-up draws the whole window, with its own backdrop, header and footer.
+void App::DrawFirstRun(ImVec2 size) {
+  DrawBackdrop(size, 0);
+  HeaderAndFooter(size);
+}
+
+void App::DrawPage() {
+  switch (page) {
+    case Page::Play:
+      PlayPage(*this, Facts(), pageArea);
+      break;
+
+    default:
+      break;
+  }
+}
+
+// Under the info and confirm dialogs.
+void App::DrawFeatureDialogs(ImVec2 /*size*/) {}
+
+// A disc image on the first run's ISO step, a folder on the DLC page, a pack on the Packs page.
+void App::FileDropped(const char* /*path*/) {}
+
+// The key capture, then the controller capture.
+bool App::CaptureEvent(const SDL_Event& /*event*/) { return false; }
+
+FrameFacts App::Facts() const {
+  FrameFacts facts;
+
+  return facts;
+}
+
+std::vector<const char*> App::ListBusyReasons() const {
+  const auto now = std::chrono::steady_clock::now();
+  const std::pair<const char*, bool> conditions[] = {
+      {"a key being assigned", capture.Assigning()},
+      {"the whammy calibration", capture.calibration != Calibration::Idle},
+      {"a focus request", ui::FocusRequestPending()},
+      {"an animation", ui::Animating()},
+      {"the page's focus", (wantDefaultFocus || defaultFocusNextFrame) && !firstRun},
+      {"a notice", now < capture.noticeUntil},
+      {"the Settings rows moving", now < keepAwakeUntil},
+      {"the game", gameRunning},
+  };
+  std::vector<const char*> reasons;
+  for (const auto& [reason, holds] : conditions) {
+    if (holds) reasons.push_back(reason);
+  }
+  return reasons;
+}
+
+void App::SetLanguage(Language newLanguage) {
+  language = newLanguage;
+  SetActiveLanguage(language);
+}
+
+void App::GameStarted() {
+  request = Request::None;
+  gameRunning = true;
+  lastExitCode = 0;
+  profileNotice.clear();
+}
+
+void App::GameEnded(int exitCode) {
+  request = Request::None;
+  gameRunning = false;
+  lastExitCode = exitCode;
+  GoToPage(Page::Play, true);
+}
+
+// With WaitForTask: achievements, the update check, the ISO check, DLC, the profile's games, mod packs. Jobs with a
+// thread of their own stop when the App goes.
+void App::WaitForTasks() {}
+
+// While the device and SDL still exist; the App itself outlives both.
+void App::ReleaseTextures() { titleTexture.reset(); }
+
+}  // namespace launcher
