@@ -16,6 +16,7 @@ class File {
   enum class Mode {
     Read,
     Create,  // for writing; an existing file is emptied
+    CreateForLog,  // as Create, and on Windows others may only read it meanwhile
     Append,  // for writing at the end; created when missing
     Update,  // for reading and writing; created when missing
   };

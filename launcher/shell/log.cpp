@@ -85,7 +85,7 @@ void CrashFilter(const platform::Crash& crash) {
 bool OpenLogFile(const std::filesystem::path& folder) {
   (void)platform::CreateFolders(folder);
   const unsigned number = RotateLogs(folder);
-  auto file = platform::File::Open(folder / fmt::format("{}{:03}.log", kFilePrefix, number), platform::File::Mode::Create);
+  auto file = platform::File::Open(folder / fmt::format("{}{:03}.log", kFilePrefix, number), platform::File::Mode::CreateForLog);
   if (!file) return false;
 
   Log& log = TheLog();

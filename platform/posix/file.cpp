@@ -15,6 +15,7 @@ using posix::Retry;
 
 int OpenFlags(File::Mode mode) {
   switch (mode) {
+    case File::Mode::CreateForLog:
     case File::Mode::Create: return O_WRONLY | O_CREAT | O_TRUNC;
     case File::Mode::Append: return O_WRONLY | O_CREAT | O_APPEND;
     case File::Mode::Update: return O_RDWR | O_CREAT;

@@ -22,6 +22,7 @@ struct OpenRequest {
 OpenRequest RequestFor(File::Mode mode) {
   constexpr DWORD kShared = FILE_SHARE_READ | FILE_SHARE_WRITE;
   switch (mode) {
+    case File::Mode::CreateForLog: return {GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS};
     case File::Mode::Create: return {GENERIC_WRITE, kShared, CREATE_ALWAYS};
     case File::Mode::Append: return {FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, kShared, OPEN_ALWAYS};
     case File::Mode::Update: return {GENERIC_READ | GENERIC_WRITE, kShared, OPEN_ALWAYS};

@@ -48,10 +48,12 @@ class XConnection {
   bool IsMainWindow(Window window) const {
     XWindowAttributes attributes;
     Window owner = 0;
-    const auto types = Property(window, "_NET_WM_WINDOW_TYPE");
-    return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable &&
-           !XGetTransientForHint(display_, window, &owner) &&
-           std::ranges::count(types, XInternAtom(display_, "_NET_WM_WINDOW_TYPE_UTILITY", False)) == 0;
+    if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable ||
+        XGetTransientForHint(display_, window, &owner)) {
+      return false;
+    }
+    const Atom toolWindow = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_UTILITY", False);
+    return std::ranges::count(Property(window, "_NET_WM_WINDOW_TYPE"), toolWindow) == 0;
   }
 
   std::string ClassOf(Window window) const {
