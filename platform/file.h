@@ -15,10 +15,10 @@ class File {
  public:
   enum class Mode {
     Read,
-    Create,  // for writing; an existing file is emptied
+    Create,        // for writing; an existing file is emptied
     CreateForLog,  // as Create, and on Windows others may only read it meanwhile
-    Append,  // for writing at the end; created when missing
-    Update,  // for reading and writing; created when missing
+    Append,        // for writing at the end; created when missing
+    Update,        // for reading and writing; created when missing
   };
 
   static Result<File> Open(const std::filesystem::path& path, Mode mode);

@@ -66,14 +66,10 @@ const char* OrUnknown(const char* text) { return text ? text : "?"; }
 
 const char* KindName(SDL_JoystickType type) {
   switch (type) {
-    case SDL_JOYSTICK_TYPE_GAMEPAD:
-      return "gamepad";
-    case SDL_JOYSTICK_TYPE_GUITAR:
-      return "guitar";
-    case SDL_JOYSTICK_TYPE_DRUM_KIT:
-      return "drum kit";
-    default:
-      return "other";
+    case SDL_JOYSTICK_TYPE_GAMEPAD: return "gamepad";
+    case SDL_JOYSTICK_TYPE_GUITAR: return "guitar";
+    case SDL_JOYSTICK_TYPE_DRUM_KIT: return "drum kit";
+    default: return "other";
   }
 }
 

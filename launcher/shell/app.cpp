@@ -76,14 +76,10 @@ void App::GoToProfiles(bool focus) {
 
 Page App::BackPage() const {
   switch (page) {
-    case Page::Profile:
-      return Page::Profiles;
-    case Page::ProfileGame:
-      return Page::Profile;
-    case Page::ProfileEdit:
-      return editReturnPage;
-    default:
-      return Page::Play;
+    case Page::Profile: return Page::Profiles;
+    case Page::ProfileGame: return Page::Profile;
+    case Page::ProfileEdit: return editReturnPage;
+    default: return Page::Play;
   }
 }
 

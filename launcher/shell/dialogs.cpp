@@ -101,7 +101,8 @@ enum class Answer { None, Cancel, Accept };
 
 Answer AnswerButtons(const ConfirmDialog& dialog, const Rect& panel, bool takeFocus) {
   const ImVec2 corner = panel.Grown(-Scaled(kPanelPadding)).Max();
-  const ImVec2 action = corner - ImVec2{ui::PadButtonWidth(kActionButton, dialog.actionLabel), Scaled(kActionButton.height)};
+  const ImVec2 action =
+      corner - ImVec2{ui::PadButtonWidth(kActionButton, dialog.actionLabel), Scaled(kActionButton.height)};
   const ImVec2 cancel{action.x - Scaled(12) - ui::PadButtonWidth(kCancelButton, Tr(Text::Cancel)), action.y};
 
   const bool cancelled = ui::PadButton("##confirm_cancel", cancel, kCancelButton, Tr(Text::Cancel)).pressed;
@@ -156,7 +157,8 @@ void App::Confirm(std::string title, std::string body, std::string actionLabel, 
 
 void App::AskOpenUrl(std::string address) {
   std::string body = Format(Text::OpenBrowserBody, ShortAddress(address));
-  Confirm(Tr(Text::OpenBrowserTitle), std::move(body), Tr(Text::Open), [address = std::move(address)] { OpenUrl(address); });
+  Confirm(Tr(Text::OpenBrowserTitle), std::move(body), Tr(Text::Open),
+          [address = std::move(address)] { OpenUrl(address); });
 }
 
 void App::AskQuit() {

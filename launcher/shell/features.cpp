@@ -23,12 +23,9 @@ void App::DrawFirstRun(ImVec2 size) {
 
 void App::DrawPage() {
   switch (page) {
-    case Page::Play:
-      PlayPage(*this, Facts(), pageArea);
-      break;
+    case Page::Play: PlayPage(*this, Facts(), pageArea); break;
 
-    default:
-      break;
+    default: break;
   }
 }
 

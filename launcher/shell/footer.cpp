@@ -29,7 +29,9 @@ struct ControllerSummary {
 
 ControllerSummary SummarizeControllers() {
   const std::vector<SDL_JoystickID> gamepads = ListGamepadsWithoutTwins();
-  const auto any = [&](SDL_JoystickType type) { return std::ranges::count(gamepads, type, SDL_GetJoystickTypeForID) > 0; };
+  const auto any = [&](SDL_JoystickType type) {
+    return std::ranges::count(gamepads, type, SDL_GetJoystickTypeForID) > 0;
+  };
   if (gamepads.empty()) return {Icon::Keyboard, color::kSubtle, Text::KeyboardAndMouse};
   if (any(SDL_JOYSTICK_TYPE_GUITAR)) return {Icon::Guitar, color::kSuccess, Text::GuitarConnected};
   if (any(SDL_JOYSTICK_TYPE_DRUM_KIT)) return {Icon::Drum, color::kSuccess, Text::DrumKitConnected};
@@ -49,7 +51,8 @@ void DrawStatus(const Rect& footer) {
 
 float GlyphWidth(HintGlyph glyph) {
   if (glyph == HintGlyph::LeftRight) return Scaled(kLeftRightWidth);
-  if (glyph == HintGlyph::Shoulders) return GlyphWidth(HintGlyph::LB) + Scaled(kShoulderGap) + GlyphWidth(HintGlyph::RB);
+  if (glyph == HintGlyph::Shoulders)
+    return GlyphWidth(HintGlyph::LB) + Scaled(kShoulderGap) + GlyphWidth(HintGlyph::RB);
   return ui::PadGlyphWidth(static_cast<Action>(glyph), kHintGlyphSize);
 }
 
@@ -59,7 +62,8 @@ void DrawGlyph(HintGlyph glyph, ImVec2 position) {
     const Rect pill = Rect::At(position, {Scaled(kLeftRightWidth), Scaled(kHintGlyphSize)});
     const ImVec2 top = pill.Center() - ImVec2{0, Scaled(kChevronSize / 2)};
     ui::FillRect(pill, color::kFill, kHintGlyphSize / 2);
-    ui::DrawIcon(Icon::ChevronLeft, {top.x - Scaled(kChevronSize + 1), top.y}, kChevronSize, color::kSecondary, kChevronStroke);
+    ui::DrawIcon(Icon::ChevronLeft, {top.x - Scaled(kChevronSize + 1), top.y}, kChevronSize, color::kSecondary,
+                 kChevronStroke);
     ui::DrawIcon(Icon::ChevronRight, {top.x + Scaled(1), top.y}, kChevronSize, color::kSecondary, kChevronStroke);
   } else if (glyph == HintGlyph::Shoulders) {
     DrawGlyph(HintGlyph::LB, position);
@@ -78,8 +82,8 @@ void DrawHints(const Rect& footer, const std::vector<FooterHint>& hints) {
   for (const FooterHint& hint : hints) x -= HintWidth(hint) + Scaled(kHintSpacing);
   for (const FooterHint& hint : hints) {
     DrawGlyph(hint.glyph, {x, footer.Center().y - Scaled(kHintGlyphSize / 2)});
-    ui::DrawText(kFooterText, {x + GlyphWidth(hint.glyph) + Scaled(kLabelGap), footer.y0}, color::kSecondary, hint.label,
-                 footer.Height());
+    ui::DrawText(kFooterText, {x + GlyphWidth(hint.glyph) + Scaled(kLabelGap), footer.y0}, color::kSecondary,
+                 hint.label, footer.Height());
     x += HintWidth(hint) + Scaled(kHintSpacing);
   }
 }

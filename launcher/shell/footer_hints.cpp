@@ -27,16 +27,14 @@ Hints ProfileDialogHints(ProfileDialogMode mode, const FrameFacts& facts) {
 Hints FirstRunHints(FirstRunStep step, const FrameFacts& facts) {
   using Verdict = FrameFacts::IsoVerdict;
   switch (step) {
-    case FirstRunStep::Welcome:
-      return {A(Text::Continue), B(Text::Quit)};
+    case FirstRunStep::Welcome: return {A(Text::Continue), B(Text::Quit)};
     case FirstRunStep::IsoFile:
       if (facts.iso == Verdict::Valid) return {A(Text::ExtractAndInstall), X(Text::BrowseForFile), B(Text::SetupBack)};
       return {A(facts.iso == Verdict::Rejected ? Text::ChooseAnotherFile : Text::BrowseForFile), B(Text::SetupBack)};
     case FirstRunStep::Installation:
       if (facts.extraction == FrameFacts::Extraction::Done) return {A(Text::Continue)};
       return {B(facts.extraction == FrameFacts::Extraction::Running ? Text::CancelInstallation : Text::SetupBack)};
-    case FirstRunStep::Ready:
-      break;
+    case FirstRunStep::Ready: break;
   }
   return {A(Text::TabPlay), X(Text::ReviewSettings)};
 }
@@ -50,14 +48,11 @@ Hints PlayHints(const App& app, const FrameFacts& facts) {
 
 Hints DlcHints(const FrameFacts& facts) {
   switch (facts.dlcFocus) {
-    case DlcFocus::InstalledCopy:
-      return {A(Text::HintTurnOnOrOff), X(Text::Remove), Y(), B()};
-    case DlcFocus::Package:
-      return {A(Text::HintTurnOnOrOff), Y(), B()};
+    case DlcFocus::InstalledCopy: return {A(Text::HintTurnOnOrOff), X(Text::Remove), Y(), B()};
+    case DlcFocus::Package: return {A(Text::HintTurnOnOrOff), Y(), B()};
     case DlcFocus::Group:
       return {A(Text::HintOpenOrClose), X(facts.dlcGroupAllOn ? Text::TurnAllOff : Text::TurnAllOn), Y(), B()};
-    case DlcFocus::None:
-      break;
+    case DlcFocus::None: break;
   }
   return {A(Text::HintSelect), Y(), B()};
 }
@@ -86,25 +81,17 @@ Hints UpdateHints(const App& app, const FrameFacts& facts) {
 
 Hints PageHints(const App& app, const FrameFacts& facts) {
   switch (app.page) {
-    case Page::Play:
-      return PlayHints(app, facts);
-    case Page::Dlc:
-      return DlcHints(facts);
-    case Page::Achievements:
-      return AchievementHints(facts.secretHint);
-    case Page::ModsPacks:
-      return PackHints(facts.modPackFocus);
-    case Page::Controls:
-      return ControlsHints(facts);
-    case Page::SettingsUpdates:
-      return UpdateHints(app, facts);
-    case Page::Profiles:
-      return {A(Text::UseProfile), X(Text::Edit), Y(Text::CreateProfileCard), B()};
+    case Page::Play: return PlayHints(app, facts);
+    case Page::Dlc: return DlcHints(facts);
+    case Page::Achievements: return AchievementHints(facts.secretHint);
+    case Page::ModsPacks: return PackHints(facts.modPackFocus);
+    case Page::Controls: return ControlsHints(facts);
+    case Page::SettingsUpdates: return UpdateHints(app, facts);
+    case Page::Profiles: return {A(Text::UseProfile), X(Text::Edit), Y(Text::CreateProfileCard), B()};
     case Page::Profile:
       if (app.profileSection == ProfileSection::Summary) return {X(Text::EditProfile), B()};
       return {A(Text::HintSelect), X(Text::EditProfile), B()};
-    case Page::ProfileGame:
-      return {A(Text::HintPin), X(Text::HintFilter), B(Text::MyGames)};
+    case Page::ProfileGame: return {A(Text::HintPin), X(Text::HintFilter), B(Text::MyGames)};
     case Page::ProfileEdit:
       return {A(facts.editingNewProfile ? Text::CreateProfileCard : Text::Save), LeftRight(Text::HintChoose),
               B(Text::Cancel)};

@@ -33,10 +33,8 @@ bool FramePacer::Observe(const SDL_Event& event) {
     case SDL_EVENT_SENSOR_UPDATE:
     // SDL follows every change of a controller with these two, a trembling axis included.
     case SDL_EVENT_JOYSTICK_UPDATE_COMPLETE:
-    case SDL_EVENT_GAMEPAD_UPDATE_COMPLETE:
-      return false;
-    default:
-      return true;
+    case SDL_EVENT_GAMEPAD_UPDATE_COMPLETE: return false;
+    default: return true;
   }
 }
 

@@ -35,16 +35,11 @@ bool IsMissing(const std::filesystem::path& program) { return platform::Examine(
 
 const char* DescribeInput(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_EVENT_KEY_DOWN:
-      return "a key";
-    case SDL_EVENT_MOUSE_BUTTON_DOWN:
-      return "a mouse button";
-    case SDL_EVENT_MOUSE_WHEEL:
-      return "the mouse wheel";
-    case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
-      return "a controller button";
-    default:
-      return nullptr;
+    case SDL_EVENT_KEY_DOWN: return "a key";
+    case SDL_EVENT_MOUSE_BUTTON_DOWN: return "a mouse button";
+    case SDL_EVENT_MOUSE_WHEEL: return "the mouse wheel";
+    case SDL_EVENT_GAMEPAD_BUTTON_DOWN: return "a controller button";
+    default: return nullptr;
   }
 }
 

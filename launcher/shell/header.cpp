@@ -82,7 +82,8 @@ void AvatarButton(App& app, const Rect& square) {
   app.headerItems.push_back(id);
   if (IsProfilePage(app.page)) {
     app.headerFocusId = id;
-    ImGui::GetWindowDrawList()->AddCircleFilled({square.Center().x, square.y1 + Scaled(10)}, Scaled(4), color::kAccent, 16);
+    ImGui::GetWindowDrawList()->AddCircleFilled({square.Center().x, square.y1 + Scaled(10)}, Scaled(4), color::kAccent,
+                                                16);
   }
   if (bits.focused) ui::FocusRingAround(square, kAvatarSize / 2);
   if (bits.pressed) app.GoToProfiles(ui::MouseIdle());
@@ -173,10 +174,12 @@ void FirstRunSteps(const Rect& header, int current) {
     const float end = x + StepWidth(label);
     DrawStepMarker(center, step, current);
     const Color ink = step < current ? color::kSecondary : step == current ? color::kBright : color::kMuted;
-    ui::DrawText(kStepLabel, {center.x + Scaled(kStepRadius + kStepLabelGap), header.y0}, ink, Tr(label), header.Height());
+    ui::DrawText(kStepLabel, {center.x + Scaled(kStepRadius + kStepLabelGap), header.y0}, ink, Tr(label),
+                 header.Height());
     if (step++ == current) DrawCurrentBar(header, x, end);
     if (label != kSteps.back()) {
-      ui::FillRect(Rect::At({end + Scaled(kStepPadding), middle}, {Scaled(kJoinLength), ui::Hairline()}), color::kBorder);
+      ui::FillRect(Rect::At({end + Scaled(kStepPadding), middle}, {Scaled(kJoinLength), ui::Hairline()}),
+                   color::kBorder);
     }
     x = end + join;
   }

@@ -21,21 +21,15 @@ struct PadNaming {
 
 PadNaming NamingOf(SDL_GamepadType type) {
   switch (type) {
-    case SDL_GAMEPAD_TYPE_XBOXONE:
-      return {GlyphFamily::Xbox, "View"};
-    case SDL_GAMEPAD_TYPE_PS3:
-      return {GlyphFamily::PlayStation, "Select"};
-    case SDL_GAMEPAD_TYPE_PS4:
-      return {GlyphFamily::PlayStation, "Share"};
-    case SDL_GAMEPAD_TYPE_PS5:
-      return {GlyphFamily::PlayStation, "Create"};
+    case SDL_GAMEPAD_TYPE_XBOXONE: return {GlyphFamily::Xbox, "View"};
+    case SDL_GAMEPAD_TYPE_PS3: return {GlyphFamily::PlayStation, "Select"};
+    case SDL_GAMEPAD_TYPE_PS4: return {GlyphFamily::PlayStation, "Share"};
+    case SDL_GAMEPAD_TYPE_PS5: return {GlyphFamily::PlayStation, "Create"};
     case SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_PRO:
     case SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_LEFT:
     case SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_RIGHT:
-    case SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_PAIR:
-      return {GlyphFamily::Nintendo, "−"};
-    default:
-      return {GlyphFamily::Xbox, "Back"};
+    case SDL_GAMEPAD_TYPE_NINTENDO_SWITCH_JOYCON_PAIR: return {GlyphFamily::Nintendo, "−"};
+    default: return {GlyphFamily::Xbox, "Back"};
   }
 }
 
@@ -49,9 +43,7 @@ void InputSource::Observe(const SDL_Event& event) {
       family_ = GlyphFamily::Keyboard;
       familyFixed_ = true;
       [[fallthrough]];
-    case SDL_EVENT_MOUSE_MOTION:
-      padInUse_ = false;
-      break;
+    case SDL_EVENT_MOUSE_MOTION: padInUse_ = false; break;
     case SDL_EVENT_GAMEPAD_AXIS_MOTION:
       if (AxisNewlyPushed(event.gaxis.which, event.gaxis.axis, event.gaxis.value)) PadPressed(event.gaxis.which);
       break;

@@ -41,14 +41,10 @@ bool AnyGamepadKeyHeld() {
 
 void LogWindowEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_EVENT_WINDOW_MINIMIZED:
-      return LogLine("window minimized");
-    case SDL_EVENT_WINDOW_RESTORED:
-      return LogLine("window restored");
-    case SDL_EVENT_WINDOW_OCCLUDED:
-      return LogLine("window occluded");
-    case SDL_EVENT_WINDOW_FOCUS_GAINED:
-      return LogLine("focus back");
+    case SDL_EVENT_WINDOW_MINIMIZED: return LogLine("window minimized");
+    case SDL_EVENT_WINDOW_RESTORED: return LogLine("window restored");
+    case SDL_EVENT_WINDOW_OCCLUDED: return LogLine("window occluded");
+    case SDL_EVENT_WINDOW_FOCUS_GAINED: return LogLine("focus back");
     case SDL_EVENT_WINDOW_FOCUS_LOST:
       return LogLine("focus lost: the foreground is %s", platform::DescribeForeground().c_str());
   }

@@ -75,8 +75,8 @@ void CrashFilter(const platform::Crash& crash) {
   // The crash may have happened under the lock.
   if (const std::unique_lock lock(log.mutex, std::try_to_lock); lock) {
     LineBuffer message;
-    fmt::format_to(fmt::appender(message), "crashed: exception 0x{:08X} at {:016X}; writing {}{:03}_crash.dmp", crash.code,
-                   reinterpret_cast<std::uintptr_t>(crash.address), kFilePrefix, log.number);
+    fmt::format_to(fmt::appender(message), "crashed: exception 0x{:08X} at {:016X}; writing {}{:03}_crash.dmp",
+                   crash.code, reinterpret_cast<std::uintptr_t>(crash.address), kFilePrefix, log.number);
     WriteStamped(log.file, {message.data(), message.size()});
   }
   (void)platform::WriteDumpFile(log.crashDump, &crash);
@@ -85,7 +85,8 @@ void CrashFilter(const platform::Crash& crash) {
 bool OpenLogFile(const std::filesystem::path& folder) {
   (void)platform::CreateFolders(folder);
   const unsigned number = RotateLogs(folder);
-  auto file = platform::File::Open(folder / fmt::format("{}{:03}.log", kFilePrefix, number), platform::File::Mode::CreateForLog);
+  auto file = platform::File::Open(folder / fmt::format("{}{:03}.log", kFilePrefix, number),
+                                   platform::File::Mode::CreateForLog);
   if (!file) return false;
 
   Log& log = TheLog();
@@ -140,7 +141,9 @@ void ObserveLog(std::function<void(std::string_view)> observer) {
 
 std::filesystem::path LogFolder() { return TheLog().folder; }
 
-std::string DumpName(std::string_view kind) { return fmt::format("{}{:03}_{}.dmp", kFilePrefix, TheLog().number, kind); }
+std::string DumpName(std::string_view kind) {
+  return fmt::format("{}{:03}_{}.dmp", kFilePrefix, TheLog().number, kind);
+}
 
 bool WriteDump(std::string_view kind) {
   return !LogFolder().empty() && platform::WriteDumpFile(LogFolder() / DumpName(kind), nullptr);

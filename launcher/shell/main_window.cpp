@@ -36,7 +36,8 @@ WindowPlacement PlaceWindow(const platform::WorkArea& work, Size saved) {
   const float fit = std::min({1.0f, kShareOfWorkArea * room.x / wanted.x, kShareOfWorkArea * room.y / wanted.y});
 
   WindowPlacement placement;
-  placement.minimum = {std::min(static_cast<int>(least.x), work.width), std::min(static_cast<int>(least.y), work.height)};
+  placement.minimum = {std::min(static_cast<int>(least.x), work.width),
+                       std::min(static_cast<int>(least.y), work.height)};
   placement.size = {std::max(static_cast<int>(wanted.x * fit), placement.minimum.width),
                     std::max(static_cast<int>(wanted.y * fit), placement.minimum.height)};
   placement.x = work.x + (work.width - placement.size.width) / 2;
@@ -81,7 +82,8 @@ ImVec2 MainWindow::PixelSize() const {
 bool MainWindow::Minimized() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED; }
 
 const char* MainWindow::DescribeFocus() const {
-  return SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS ? "with the keyboard focus" : "without the keyboard focus";
+  return SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS ? "with the keyboard focus"
+                                                              : "without the keyboard focus";
 }
 
 void MainWindow::ShowOnce() {

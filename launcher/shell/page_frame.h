@@ -21,8 +21,8 @@ class App;
 inline constexpr float kFrameMargin = 28;
 inline constexpr float kHintGlyphSize = 22;
 
-inline constexpr ImGuiWindowFlags kBareWindowFlags =
-    ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings;
+inline constexpr ImGuiWindowFlags kBareWindowFlags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                                     ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings;
 
 // While one lives, the windows begun have no padding, border or rounding.
 class BareWindowStyle {

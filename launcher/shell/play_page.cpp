@@ -64,7 +64,8 @@ std::string ExitCodeText(int exitCode) {
 
 void Notice(App& app, const Rect& rect) {
   if (app.lastExitCode != 0) {
-    if (NoticeBar(rect, true, Format(Text::GameClosedWithError, ExitCodeText(app.lastExitCode)), Tr(Text::OpenLogsFolder))) {
+    if (NoticeBar(rect, true, Format(Text::GameClosedWithError, ExitCodeText(app.lastExitCode)),
+                  Tr(Text::OpenLogsFolder))) {
       OpenWithShell(app.launcherFolder / "logs");
     }
   } else if (!app.profileNotice.empty()) {
@@ -131,9 +132,11 @@ std::string DisplaySummary(const LauncherSettings& settings) {
 std::vector<SummaryPart> SummaryParts(const App& app, const FrameFacts& facts) {
   std::vector<SummaryPart> parts;
   const auto& last = facts.lastPlay;
-  parts.push_back({Icon::Clock, last ? Format(Text::LastSession, last->date, last->totalTime) : Tr(Text::NotPlayedYet)});
+  parts.push_back(
+      {Icon::Clock, last ? Format(Text::LastSession, last->date, last->totalTime) : Tr(Text::NotPlayedYet)});
   if (const auto& count = facts.achievements) {
-    parts.push_back({Icon::Trophy, Format(Text::AchievementProgress, count->unlocked, count->total), Page::Achievements});
+    parts.push_back(
+        {Icon::Trophy, Format(Text::AchievementProgress, count->unlocked, count->total), Page::Achievements});
   }
   parts.push_back({Icon::Sliders, DisplaySummary(app.settings), Page::SettingsDisplay});
   return parts;

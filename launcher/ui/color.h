@@ -18,7 +18,7 @@ using Color = std::uint32_t;
 [[nodiscard]] constexpr Color Lighten(Color color) {
   Color result = color & 0xFF000000;
   for (const int shift : {0, 8, 16}) {
-    const float channel = static_cast<float>(color >> shift & 0xFF) * 1.15f + 0.5f;
+    const double channel = (color >> shift & 0xFF) * 1.15 + 0.5;
     result |= std::min<Color>(static_cast<Color>(channel), 255) << shift;
   }
   return result;

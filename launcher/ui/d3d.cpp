@@ -88,7 +88,8 @@ void Present() {
   const auto now = PresentWatch::Clock::now();
 
   const PresentWatch::Milliseconds took = now - start;
-  if (presentWatch.NeedsRemake(took, now)) RemakeSwapChain(fmt::format("a Present took {:.0f} ms", took.count()).c_str());
+  if (presentWatch.NeedsRemake(took, now))
+    RemakeSwapChain(fmt::format("a Present took {:.0f} ms", took.count()).c_str());
   presentWatch.LogIfSlow(took, now);
   LogChangedResult(result);
 }

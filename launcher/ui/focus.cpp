@@ -26,10 +26,10 @@ constexpr std::array<ActionKeys, 7> kActionKeys = {{
 
 // Without the triggers: a guitar's tilt or whammy bar may rest on one.
 constexpr std::array kPadButtons = {
-    ImGuiKey_GamepadStart,    ImGuiKey_GamepadBack,     ImGuiKey_GamepadFaceLeft, ImGuiKey_GamepadFaceRight,
-    ImGuiKey_GamepadFaceUp,   ImGuiKey_GamepadFaceDown, ImGuiKey_GamepadDpadLeft, ImGuiKey_GamepadDpadRight,
-    ImGuiKey_GamepadDpadUp,   ImGuiKey_GamepadDpadDown, ImGuiKey_GamepadL1,       ImGuiKey_GamepadR1,
-    ImGuiKey_GamepadL3,       ImGuiKey_GamepadR3,
+    ImGuiKey_GamepadStart,  ImGuiKey_GamepadBack,     ImGuiKey_GamepadFaceLeft, ImGuiKey_GamepadFaceRight,
+    ImGuiKey_GamepadFaceUp, ImGuiKey_GamepadFaceDown, ImGuiKey_GamepadDpadLeft, ImGuiKey_GamepadDpadRight,
+    ImGuiKey_GamepadDpadUp, ImGuiKey_GamepadDpadDown, ImGuiKey_GamepadL1,       ImGuiKey_GamepadR1,
+    ImGuiKey_GamepadL3,     ImGuiKey_GamepadR3,
 };
 
 struct FocusRequest {

@@ -12,8 +12,8 @@ namespace launcher::ui {
 namespace {
 
 constexpr std::array kFaceNames = {
-    "Source Sans 3 Regular", "Source Sans 3 Medium", "Source Sans 3 SemiBold", "Source Sans 3 Bold",
-    "Oswald Medium",         "Oswald SemiBold",      "Oswald Bold",
+    "Source Sans 3 Regular", "Source Sans 3 Medium", "Source Sans 3 SemiBold", "Source Sans 3 Bold", "Oswald Medium",
+    "Oswald SemiBold",       "Oswald Bold",
 };
 // Only a default: the atlas bakes each size when it is first drawn.
 constexpr float kBaseSize = 16;

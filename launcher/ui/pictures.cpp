@@ -36,7 +36,7 @@ struct ArtSlot {
 
 // An entry without a texture records a failure, which is not tried again until the caches are dropped.
 struct Caches {
-  std::map<std::tuple<Icon, int, int, bool>, SizedTexture> icons;                      // side, stroke key, filled
+  std::map<std::tuple<Icon, int, int, bool>, SizedTexture> icons;                    // side, stroke key, filled
   std::map<std::tuple<std::string, int, int>, SizedTexture, std::less<>> pathIcons;  // side, stroke key
   std::map<std::tuple<std::string, int>, SizedTexture, std::less<>> pictures;        // side
   std::map<int, ArtSlot> art;
@@ -69,11 +69,11 @@ SizedTexture RasterizeSquare(std::string_view attributes, std::string_view marku
 }
 
 SizedTexture RasterizeIcon(std::string_view markup, int side, float stroke, bool filled) {
-  const std::string attributes =
-      filled ? "fill='#FFFFFF' stroke='none'"
-             : fmt::format("fill='none' stroke='#FFFFFF' stroke-width='{:g}' stroke-linecap='round' "
-                           "stroke-linejoin='round'",
-                           stroke);
+  const std::string attributes = filled ? "fill='#FFFFFF' stroke='none'"
+                                        : fmt::format(
+                                              "fill='none' stroke='#FFFFFF' stroke-width='{:g}' stroke-linecap='round' "
+                                              "stroke-linejoin='round'",
+                                              stroke);
   return RasterizeSquare(attributes, markup, kIconFrame, side);
 }
 

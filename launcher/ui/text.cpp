@@ -39,7 +39,9 @@ std::string_view WithoutTrailingSpaces(std::string_view text) {
 
 float UnspacedWidth(const TextStyle& style, std::string_view text) {
   if (text.empty()) return 0;
-  return FontFace(style.font)->CalcTextSizeA(FontPixelSize(style), FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+  return FontFace(style.font)
+      ->CalcTextSizeA(FontPixelSize(style), FLT_MAX, 0, text.data(), text.data() + text.size())
+      .x;
 }
 
 // Takes the next line off the front of a text, with the break that ends it.
@@ -72,7 +74,9 @@ float TextWidth(const TextStyle& style, std::string_view text) {
   return width + style.spacing * static_cast<float>(base::Utf8Length(text)) * Scaled(style.size);
 }
 
-ImVec2 MeasureText(const TextStyle& style, std::string_view text) { return {TextWidth(style, text), LineHeight(style)}; }
+ImVec2 MeasureText(const TextStyle& style, std::string_view text) {
+  return {TextWidth(style, text), LineHeight(style)};
+}
 
 void DrawText(const TextStyle& style, ImVec2 position, Color color, std::string_view text, float boxHeight) {
   if (text.empty()) return;

@@ -104,10 +104,11 @@ bool EditBox(const char* id, const Rect& rect, std::string& text, int maxCharact
   std::array<char, kFieldBytes> buffer{};
   std::ranges::copy(base::Utf8Truncate(text, kFieldBytes - 1), buffer.begin());
 
-  ImGui::SetCursorScreenPos(Snap(ImVec2{rect.x0 + Scaled(kFieldPadding), rect.Center().y - ImGui::GetFrameHeight() / 2}));
+  ImGui::SetCursorScreenPos(
+      Snap(ImVec2{rect.x0 + Scaled(kFieldPadding), rect.Center().y - ImGui::GetFrameHeight() / 2}));
   ImGui::SetNextItemWidth(rect.Width() - Scaled(2 * kFieldPadding));
-  const bool changed = ImGui::InputTextWithHint(id, hint, buffer.data(), buffer.size(), ImGuiInputTextFlags_CallbackEdit,
-                                                LimitCharacters, &maxCharacters);
+  const bool changed = ImGui::InputTextWithHint(id, hint, buffer.data(), buffer.size(),
+                                                ImGuiInputTextFlags_CallbackEdit, LimitCharacters, &maxCharacters);
   if (changed) text = buffer.data();
 
   ImGui::PopStyleColor(static_cast<int>(std::size(kColors)));

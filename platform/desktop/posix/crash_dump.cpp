@@ -72,7 +72,8 @@ void InstallCrashHandler(void (*handler)(const Crash&)) {
   struct sigaction onCrash {};
   onCrash.sa_sigaction = OnCrashSignal;
   onCrash.sa_flags = SA_SIGINFO | SA_ONSTACK;
-  for (const int number : kCrashSignals) sigaction(number, &onCrash, &previousActions[static_cast<std::size_t>(number)]);
+  for (const int number : kCrashSignals)
+    sigaction(number, &onCrash, &previousActions[static_cast<std::size_t>(number)]);
 
   struct sigaction onSample {};
   onSample.sa_handler = OnSampleSignal;

@@ -75,9 +75,9 @@ class XConnection {
     XGetWindowProperty(display_, window, XInternAtom(display_, name, False), 0, kMostItems, False, AnyPropertyType,
                        &type, &format, &count, &left, &data);
     const XMemory owner(data, XFree);
-    if (!data || format != 32) return {};
-    const auto* items = reinterpret_cast<const unsigned long*>(data);
-    return {items, items + count};
+    std::vector<unsigned long> items(format == 32 ? count : 0);
+    std::copy_n(reinterpret_cast<const unsigned long*>(data), items.size(), items.begin());
+    return items;
   }
 
   Display* display_ = nullptr;

@@ -30,8 +30,8 @@ LONG WINAPI FilterException(EXCEPTION_POINTERS* pointers) {
 void InstallCrashHandler(void (*handler)(const Crash&)) {
   // Loaded now and never freed: a crashing process is in no state to load a library.
   if (const HMODULE library = LoadLibraryW(L"dbghelp.dll")) {
-    writeMiniDump =
-        reinterpret_cast<decltype(writeMiniDump)>(reinterpret_cast<void*>(GetProcAddress(library, "MiniDumpWriteDump")));
+    writeMiniDump = reinterpret_cast<decltype(writeMiniDump)>(
+        reinterpret_cast<void*>(GetProcAddress(library, "MiniDumpWriteDump")));
   }
   if (!std::exchange(crashHandler, handler)) previousFilter = SetUnhandledExceptionFilter(FilterException);
 }

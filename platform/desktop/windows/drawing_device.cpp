@@ -177,7 +177,8 @@ std::optional<RgbaImage> DrawingDevice::ReadBackBuffer() {
   RgbaImage image{std::vector<std::uint8_t>(rowBytes * description.Height), static_cast<int>(description.Width),
                   static_cast<int>(description.Height)};
   for (std::size_t row = 0; row < description.Height; ++row) {
-    std::memcpy(&image.pixels[row * rowBytes], static_cast<const char*>(mapped.pData) + row * mapped.RowPitch, rowBytes);
+    std::memcpy(&image.pixels[row * rowBytes], static_cast<const char*>(mapped.pData) + row * mapped.RowPitch,
+                rowBytes);
   }
   state_->context->Unmap(staging.Get(), 0);
   return image;

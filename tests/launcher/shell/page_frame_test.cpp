@@ -38,7 +38,7 @@ class ShellTest : public testing::Test, public test::LauncherDriver {
   }
 };
 
-const std::vector<std::string> kEveryTab = {"page: Play",     "page: DLC",      "page: Achievements",
+const std::vector<std::string> kEveryTab = {"page: Play",          "page: DLC",      "page: Achievements",
                                             "page: Mods: Highway", "page: Controls", "page: Settings: Display",
                                             "page: Play"};
 
@@ -58,7 +58,8 @@ TEST_F(ShellTest, KeysVisitEveryTabAndQuit) {
   ASSERT_TRUE(Closing());
   log.Clear();
   EXPECT_EQ(Close(), 0);
-  EXPECT_THAT(log.Lines(), testing::IsSupersetOf({"closing", "options saved", "closing: ImGui and Direct3D done", "closed"}));
+  EXPECT_THAT(log.Lines(),
+              testing::IsSupersetOf({"closing", "options saved", "closing: ImGui and Direct3D done", "closed"}));
   EXPECT_THAT(test::ReadFile(Folder() / kOptionsFileName), testing::HasSubstr("launcher_ui_width = 1280"));
 }
 
@@ -149,7 +150,8 @@ TEST_F(ShellTest, OnlyAChangeOfPageGroupFades) {
 TEST_F(ShellTest, GlyphsAndFooterFollowTheControllers) {
   Start();
   EXPECT_TRUE(Shows("Keyboard and mouse"));
-  test::VirtualPad& drums = Plug({.name = "Drums", .kind = SDL_JOYSTICK_TYPE_DRUM_KIT, .type = SDL_GAMEPAD_TYPE_XBOX360});
+  test::VirtualPad& drums =
+      Plug({.name = "Drums", .kind = SDL_JOYSTICK_TYPE_DRUM_KIT, .type = SDL_GAMEPAD_TYPE_XBOX360});
   EXPECT_TRUE(Shows("Xbox 360 drum kit connected") && Shows("Back Profile"));
   test::VirtualPad& guitar = Plug({.name = "Guitar", .kind = SDL_JOYSTICK_TYPE_GUITAR, .type = SDL_GAMEPAD_TYPE_PS5});
   EXPECT_TRUE(Shows("Xbox 360 guitar connected") && Shows("Back Profile"));
@@ -169,7 +171,8 @@ TEST_F(ShellTest, AnAxisCountsAsInputOnlyWhenItIsNewlyPushed) {
   Start();
   const SDL_JoystickID pad = Plug().Id();
   const auto move = [&](Sint16 value) {
-    Send({.gaxis = {.type = SDL_EVENT_GAMEPAD_AXIS_MOTION, .which = pad, .axis = SDL_GAMEPAD_AXIS_RIGHTX, .value = value}});
+    Send({.gaxis = {
+              .type = SDL_EVENT_GAMEPAD_AXIS_MOTION, .which = pad, .axis = SDL_GAMEPAD_AXIS_RIGHTX, .value = value}});
     return app().input.PadInUse();
   };
   EXPECT_FALSE(move(-32768)) << "a whammy bar at rest";
@@ -213,7 +216,9 @@ TEST_F(ShellTest, HintsFollowTheState) {
     const char* hints;
   } kCases[] = {
       {Page::Play, {.offeredVersion = "1"}, "A Play, View Profile, B Quit"},
-      {Page::Dlc, {.dlcFocus = DlcFocus::Group, .dlcGroupAllOn = true}, "A Open or close, X Turn all off, Y More info, B Back"},
+      {Page::Dlc,
+       {.dlcFocus = DlcFocus::Group, .dlcGroupAllOn = true},
+       "A Open or close, X Turn all off, Y More info, B Back"},
       {Page::Dlc, {.dlcFocus = DlcFocus::InstalledCopy}, "A Turn on or off, X Remove, Y More info, B Back"},
       {Page::Achievements, {.secretHint = SecretHint::Reveal}, "A Reveal secret, X Filter, B Back"},
       {Page::ModsPacks, {.modPackFocus = ModPackFocus::Preparation}, "A Cancel, Y More info, B Back"},

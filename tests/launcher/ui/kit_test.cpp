@@ -81,7 +81,8 @@ TEST_F(KitTest, WidgetsLandOnTheirPixels) {
       ImGui::PushID(kind);
       const float x = 30 + 150.0f * static_cast<float>(kind);
       ui::Button("b", {x, 30}, {.kind = ButtonKind(kind), .icon = Icon::Folder, .iconAfter = kind == 1}, "Button");
-      if (kind < 4) ui::PadButton("p", {x, 90}, {.kind = PadButtonKind(kind % 3), .glyph = Action(kind)}, "Pad", kind < 3);
+      if (kind < 4)
+        ui::PadButton("p", {x, 90}, {.kind = PadButtonKind(kind % 3), .glyph = Action(kind)}, "Pad", kind < 3);
       if (kind < 4) ui::DrawToggle({x, 160}, kind != 0, kind != 3, kind == 2);
       ImGui::PopID();
     }

@@ -117,7 +117,9 @@ void LauncherDriver::TakeOverInput() {
   ImGuiContextHook hook;
   hook.Type = ImGuiContextHookType_NewFramePre;
   hook.UserData = this;
-  hook.Callback = [](ImGuiContext*, ImGuiContextHook* self) { static_cast<LauncherDriver*>(self->UserData)->BeforeFrame(); };
+  hook.Callback = [](ImGuiContext*, ImGuiContextHook* self) {
+    static_cast<LauncherDriver*>(self->UserData)->BeforeFrame();
+  };
   ImGui::AddContextHook(GImGui, &hook);
 }
 
@@ -158,6 +160,7 @@ void LauncherDriver::DrawScene() {
   ui::EndFrameFocus();
   ImGui::Dummy({});
   ImGui::End();
+  ui::DrawPageFade({}, ui::color::kBackdrop);  // lets a fade of the App run out
   ui::DrawFocusRing();
   ImGui::Render();
   d3d::BeginFrame(ui::color::kBackdrop);
@@ -168,7 +171,8 @@ void LauncherDriver::DrawScene() {
 void LauncherDriver::Settle() {
   const auto moving = [this] {
     if (ui::Animating() || ui::FocusRequestPending()) return true;
-    return !scene_ && ((app().wantDefaultFocus && !app().firstRun) || std::chrono::steady_clock::now() < app().keepAwakeUntil);
+    return !scene_ &&
+           ((app().wantDefaultFocus && !app().firstRun) || std::chrono::steady_clock::now() < app().keepAwakeUntil);
   };
   Frames(2);
   for (int frames = 0; !closing_ && moving(); ++frames) {
@@ -248,7 +252,10 @@ void LauncherDriver::Press(VirtualPad& pad, SDL_GamepadButton button) {
 
 void LauncherDriver::MoveMouse(ImVec2 position) {
   mouse_ = position;
-  Inject({.motion = {.type = SDL_EVENT_MOUSE_MOTION, .windowID = SDL_GetWindowID(app().window), .x = position.x, .y = position.y}});
+  Inject({.motion = {.type = SDL_EVENT_MOUSE_MOTION,
+                     .windowID = SDL_GetWindowID(app().window),
+                     .x = position.x,
+                     .y = position.y}});
   Frames(2);
 }
 
@@ -319,13 +326,15 @@ std::string LauncherDriver::FocusedText() const {
 
 std::vector<std::string> LauncherDriver::LayoutFaults() const {
   const auto visible = [](const DrawnText& text) {
-    return ui::Rect{text.box.x0, std::max(text.box.y0, text.clip.y0), text.box.x1, std::min(text.box.y1, text.clip.y1)}.Grown(-1);
+    return ui::Rect{text.box.x0, std::max(text.box.y0, text.clip.y0), text.box.x1, std::min(text.box.y1, text.clip.y1)}
+        .Grown(-1);
   };
   std::vector<std::string> faults;
   for (auto a = texts_.begin(); a != texts_.end(); ++a) {
     if (a->box.x0 < a->clip.x0 - 1 || a->box.x1 > a->clip.x1 + 1) faults.push_back("cut off: " + a->text);
     for (auto b = texts_.begin(); b != a; ++b) {
-      if (a->window == b->window && Overlap(visible(*a), visible(*b))) faults.push_back(a->text + " overlaps " + b->text);
+      if (a->window == b->window && Overlap(visible(*a), visible(*b)))
+        faults.push_back(a->text + " overlaps " + b->text);
     }
   }
   return faults;
@@ -349,7 +358,8 @@ launcher::RgbaImage LauncherDriver::Screenshot(std::string_view name) {
 
 ui::Color PixelAt(const launcher::RgbaImage& image, ImVec2 position) {
   ui::Color color;
-  const auto index = static_cast<std::size_t>(static_cast<int>(position.y) * image.width + static_cast<int>(position.x));
+  const auto index =
+      static_cast<std::size_t>(static_cast<int>(position.y) * image.width + static_cast<int>(position.x));
   std::memcpy(&color, &image.pixels.at(index * sizeof color), sizeof color);
   return color;
 }

@@ -47,7 +47,9 @@ VirtualPad::~VirtualPad() {
   SDL_QuitSubSystem(SDL_INIT_GAMEPAD);
 }
 
-void VirtualPad::SetButton(SDL_GamepadButton button, bool down) { SDL_SetJoystickVirtualButton(joystick_, button, down); }
+void VirtualPad::SetButton(SDL_GamepadButton button, bool down) {
+  SDL_SetJoystickVirtualButton(joystick_, button, down);
+}
 
 void VirtualPad::SetAxis(SDL_GamepadAxis axis, Sint16 value) { SDL_SetJoystickVirtualAxis(joystick_, axis, value); }
 
