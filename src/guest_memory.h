@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 namespace sl2 {
@@ -37,6 +38,19 @@ struct GuestPtr {
 
   // None for a null pointer.
   [[nodiscard]] View* In(uint8_t* base) const { return address != 0 ? rex::GuestPointer<View>(base, address) : nullptr; }
+};
+
+// A guest array inside a view, held as its first address and the one after its last.
+template <typename Item>
+struct GuestRange {
+  be<uint32_t> begin;
+  be<uint32_t> end;
+
+  // The items that lie wholly inside; none when the bounds are reversed.
+  [[nodiscard]] std::span<Item> In(uint8_t* base) const {
+    if (end < begin) return {};
+    return {rex::GuestPointer<Item>(base, begin), (end - begin) / sizeof(Item)};
+  }
 };
 
 // Whether a guest text is exactly that one; reads no further than its length and terminator.

@@ -14,6 +14,7 @@
 #include "src/flags.h"
 #include "src/guest_memory.h"
 #include "src/hooks.h"
+#include "src/patches/run_state.h"
 
 namespace sl2 {
 
@@ -26,8 +27,6 @@ REX_DEFINE_FLAG(bool, sl2_menu_bars, true, kFlagCategory,
                 "were made for 16:9); from the song's intro the stage fills the screen");
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr double kGameAspect = 16.0 / 9.0;
 // The bars come back this long after the game last showed a song.
@@ -46,13 +45,16 @@ struct GuestGamePanel {
   uint8_t showsSong;
 };
 
-std::atomic<double> gAspectFactor = 1.0;
-std::atomic<Clock::time_point> gSongStamp = Clock::time_point();
+// Shared by the UI thread and the guest's threads.
+struct Widescreen {
+  std::atomic<double> aspectFactor = 1.0;
+  std::atomic<PatchTime> songStamp = PatchTime::zero();  // when the game last showed a song
+  std::atomic<bool> warned = false;
+};
 
 double RendererFactor() {
-  static std::atomic<bool> warned = false;
   const double widening = lumabridge::CameraWidening();
-  if (widening < 1 && !warned.exchange(true)) {
+  if (widening < 1 && !RunState<Widescreen>().warned.exchange(true)) {
     rex::LogWarning(
         "[ultrawide] Lumabridge fills an output taller than 16:9 ({:.4f}); the game's hooks only widen views, so the "
         "image is stretched vertically (lumabridge_fill_screen = false keeps 16:9 with bars)",
@@ -67,8 +69,8 @@ double XenosPathFactor(uint32_t width, uint32_t height) {
 }
 
 bool SongIsOnScreen() {
-  const Clock::time_point stamp = gSongStamp;
-  return stamp != Clock::time_point() && Clock::now() - stamp < kSongStampLife;
+  const PatchTime stamp = RunState<Widescreen>().songStamp;
+  return stamp != PatchTime::zero() && Now() - stamp < kSongStampLife;
 }
 
 class MenuBarsDialog final : public rex::ui::ImGuiDialog {
@@ -93,12 +95,12 @@ class MenuBarsDialog final : public rex::ui::ImGuiDialog {
 
 void SetOutputSize(uint32_t width, uint32_t height) {
   const double factor = lumabridge::RendererOn() ? RendererFactor() : XenosPathFactor(width, height);
-  if (gAspectFactor.exchange(factor) != factor) {
+  if (RunState<Widescreen>().aspectFactor.exchange(factor) != factor) {
     rex::LogInfo("[ultrawide] output {}x{}: aspect factor {:.4f}", width, height, factor);
   }
 }
 
-double GetAspectFactor() { return gAspectFactor; }
+double GetAspectFactor() { return RunState<Widescreen>().aspectFactor; }
 
 std::unique_ptr<rex::ui::ImGuiDialog> CreateMenuBarsDialog(rex::ui::ImGuiDrawer* drawer) {
   return drawer ? std::make_unique<MenuBarsDialog>(drawer) : nullptr;
@@ -115,7 +117,7 @@ void WidenView(PPCRegister& r31, PPCRegister& f31) {
 
 // The game updates this panel in every frame; while it shows a song, the bars stay away.
 REX_REPLACE(0x829BC048, StampSongState) {
-  if (At<GuestGamePanel>(base, ctx.r3.u32).showsSong) gSongStamp = Clock::now();
+  if (At<GuestGamePanel>(base, ctx.r3.u32).showsSong) RunState<Widescreen>().songStamp = Now();
   original(ctx, base);
 }
 
