@@ -24,7 +24,8 @@ std::string_view KeyOf(std::string_view line) {
 // A comment belongs to the setting that follows it.
 std::string MissingSettings(std::string_view existing) {
   std::set<std::string_view> present;
-  for (const std::string_view line : base::SplitLines(base::WithoutByteOrderMark(existing))) present.insert(KeyOf(line));
+  for (const std::string_view line : base::SplitLines(base::WithoutByteOrderMark(existing)))
+    present.insert(KeyOf(line));
 
   std::string missing, block;
   for (const std::string_view line : base::SplitLines(embedded::kDefaultConfigToml)) {
@@ -63,7 +64,8 @@ platform::Status Complete(const std::filesystem::path& path) {
 
 void WriteDefaultConfig(const std::filesystem::path& path) {
   if (const platform::Status status = Complete(path); !status) {
-    rex::LogWarning("[startup] The default settings were not written to {}: {}", rex::path_to_utf8(path), status.Message());
+    rex::LogWarning("[startup] The default settings were not written to {}: {}", rex::path_to_utf8(path),
+                    status.Message());
   }
 }
 

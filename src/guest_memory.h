@@ -37,7 +37,9 @@ struct GuestPtr {
   be<uint32_t> address;
 
   // None for a null pointer.
-  [[nodiscard]] View* In(uint8_t* base) const { return address != 0 ? rex::GuestPointer<View>(base, address) : nullptr; }
+  [[nodiscard]] View* In(uint8_t* base) const {
+    return address != 0 ? rex::GuestPointer<View>(base, address) : nullptr;
+  }
 };
 
 // A guest array inside a view, held as its first address and the one after its last.

@@ -11,8 +11,9 @@
 namespace sl2 {
 
 // Applies sl2_options.toml over what sl2.toml set, then the derived settings over everything, and logs a summary.
-void LoadLauncherOptions(const std::filesystem::path& optionsFile, const std::filesystem::path& gpuPlugin,
-                         const std::function<std::optional<double>(int monitor)>& refreshRate = platform::MonitorRefreshRate);
+void LoadLauncherOptions(
+    const std::filesystem::path& optionsFile, const std::filesystem::path& gpuPlugin,
+    const std::function<std::optional<double>(int monitor)>& refreshRate = platform::MonitorRefreshRate);
 
 // "144" or "143.856".
 [[nodiscard]] std::string FormatRate(double rate);

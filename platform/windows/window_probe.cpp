@@ -33,8 +33,11 @@ WindowPicture WindowProbe::Capture() const {
   if (!GetClientRect(Handle(window_), &area) || !ClientToScreen(Handle(window_), &corner)) return {};
 
   BITMAPINFO format{};
-  format.bmiHeader = {
-      .biSize = sizeof format.bmiHeader, .biWidth = area.right, .biHeight = -area.bottom, .biPlanes = 1, .biBitCount = 32};
+  format.bmiHeader = {.biSize = sizeof format.bmiHeader,
+                      .biWidth = area.right,
+                      .biHeight = -area.bottom,
+                      .biPlanes = 1,
+                      .biBitCount = 32};
   void* bits = nullptr;
   const HBITMAP bitmap = CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!bitmap) return {};

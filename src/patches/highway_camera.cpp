@@ -23,7 +23,8 @@ CameraPlacement Dolly(CameraPlacement placement, double farEnd, double depthRati
   constexpr double kFlattestRatio = 1.0001;
   const HighwayCamera camera = MakeHighwayCamera(placement);
   const double depth = camera.Depth(0);
-  const double wanted = depthRatio > kFlattestRatio ? (camera.Depth(farEnd) - depthRatio * depth) / (depthRatio - 1) : 0;
+  const double wanted =
+      depthRatio > kFlattestRatio ? (camera.Depth(farEnd) - depthRatio * depth) / (depthRatio - 1) : 0;
   const double back = std::max(kLeastStrikeLineDepth - depth, wanted);
   placement.y -= back * kTiltCosine;
   placement.z += back * kTiltSine;

@@ -40,7 +40,8 @@ thread_local bool tEnteringIntroPanel = false;
 
 bool IsIntroPanel(uint8_t* base, uint32_t panel) {
   const GuestBaseTable* bases = panel != 0 ? At<GuestPanel>(base, panel).bases.In(base) : nullptr;
-  return bases && IsText(At<GuestNamedObject>(base, panel + bases->namedObjectOffset).name.In(base), "intro_movie_panel");
+  return bases &&
+         IsText(At<GuestNamedObject>(base, panel + bases->namedObjectOffset).name.In(base), "intro_movie_panel");
 }
 
 }  // namespace

@@ -24,8 +24,7 @@ class LentWords {
 
   // Does nothing once no further word could be put back.
   template <typename T>
-    requires(sizeof(T) == sizeof(uint32_t))
-  void Set(be<T>& word, std::type_identity_t<T> value) {
+  requires(sizeof(T) == sizeof(uint32_t)) void Set(be<T>& word, std::type_identity_t<T> value) {
     if (count_ == saved_.size()) return;
     saved_[count_++] = {&word, base::LoadLittle<uint32_t>(&word)};
     word = value;

@@ -71,11 +71,14 @@ struct Biquad {
 // A fourth-order Butterworth low-pass at 2700 Hz, for 48,000 samples a second.
 struct PitchPrefilter {
   int16_t Filter(int16_t sample) {
-    return static_cast<int16_t>(std::clamp<long>(std::lround(second.Filter(first.Filter(sample))), INT16_MIN, INT16_MAX));
+    return static_cast<int16_t>(
+        std::clamp<long>(std::lround(second.Filter(first.Filter(sample))), INT16_MIN, INT16_MAX));
   }
 
-  Biquad first{0.023416485531636853, 0.04683297106327371, 0.023416485531636853, -1.4217517347395718, 0.5154176768661192};
-  Biquad second{0.027289810089979633, 0.054579620179959265, 0.027289810089979633, -1.6569239130151343, 0.7660831533750528};
+  Biquad first{0.023416485531636853, 0.04683297106327371, 0.023416485531636853, -1.4217517347395718,
+               0.5154176768661192};
+  Biquad second{0.027289810089979633, 0.054579620179959265, 0.027289810089979633, -1.6569239130151343,
+                0.7660831533750528};
 };
 
 struct MicrophoneThread {
@@ -151,7 +154,8 @@ REX_REPLACE(0x829A55E0, StepMicAtDisplayRate) {
   if (!IsAboveConsoleRate(rate)) return original(ctx, base);
   const PPCRegister r3 = ctx.r3, f1 = ctx.f1;
   double sum = 0;
-  for (int steps = TakeConsoleSteps(ThreadState<MicrophoneThread>().stepAccumulators[r3.u32], rate); steps > 0; --steps) {
+  for (int steps = TakeConsoleSteps(ThreadState<MicrophoneThread>().stepAccumulators[r3.u32], rate); steps > 0;
+       --steps) {
     ctx.r3 = r3;
     ctx.f1 = f1;
     original(ctx, base);
@@ -162,7 +166,8 @@ REX_REPLACE(0x829A55E0, StepMicAtDisplayRate) {
 
 // f0 is the weight by which the game smooths the microphone's level in each frame.
 void ScaleMicSmoothing(PPCRegister& f0) {
-  if (const double rate = GetDisplayRate(); IsAboveConsoleRate(rate)) f0.f64 = WeightOverFrames(f0.f64, kConsoleRate / rate);
+  if (const double rate = GetDisplayRate(); IsAboveConsoleRate(rate))
+    f0.f64 = WeightOverFrames(f0.f64, kConsoleRate / rate);
 }
 
 // f13 is the factor by which the game lets the microphone's meters fall in each frame.

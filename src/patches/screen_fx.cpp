@@ -27,8 +27,9 @@ REX_DEFINE_FLAG(bool, sl2_fx_color, true, kFlagCategory,
                 "Screen effects: the venues' color looks (black and white, sepia, negative, photocopy, posterize, "
                 "tints and contrast), the grey image while the band is failing and Overdrive's look; false = off");
 REX_DEFINE_FLAG(bool, sl2_fx_grain, true, kFlagCategory, "Screen effects: the film grain over the image; false = off");
-REX_DEFINE_FLAG(bool, sl2_fx_trails, true, kFlagCategory,
-                "Screen effects: the trails, ghost images left behind what moves (the venues' video looks); false = off");
+REX_DEFINE_FLAG(
+    bool, sl2_fx_trails, true, kFlagCategory,
+    "Screen effects: the trails, ghost images left behind what moves (the venues' video looks); false = off");
 REX_DEFINE_FLAG(bool, sl2_fx_low_fps, false, kFlagCategory,
                 "Screen effects: the emulated film frame rate of the venues' looks (the stage's picture updated about "
                 "24 times a second, as on the console); false (the default) = the full frame rate, the stage drawn in "

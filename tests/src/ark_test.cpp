@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "standin/guest/data/game_data.h"
 #include "src/title_profile.h"
+#include "standin/guest/data/game_data.h"
 #include "tests/support/corruption.h"
 #include "tests/support/files.h"
 #include "tests/support/log_capture.h"
@@ -51,7 +51,12 @@ TEST(Ark, FindsFilesByFolderAndName) {
 
   std::string handed;
   const auto& profile = GetTitleProfile();
-  profile.shader_reader(archives.Root(), [&](const uint8_t* bytes, size_t size) { handed = base::AsText({bytes, size}); }, profile);
+  profile.shader_reader(
+      archives.Root(),
+      [&](const uint8_t* bytes, size_t size) {
+        handed = base::AsText({bytes, size});
+      },
+      profile);
   EXPECT_EQ(handed, "shaders");
 }
 
@@ -59,7 +64,8 @@ TEST(Ark, ASeedOfZeroInvertsEveryByte) {
   const Archives archives;
   base::Bytes header = Sample()[guest::kArkHeaderPath];
   uint64_t key = 1;
-  for (size_t at = 4; at < header.size(); ++at) header[at] ^= static_cast<uint8_t>((key = key * 16807 % 2147483647) ^ 0xFF);
+  for (size_t at = 4; at < header.size(); ++at)
+    header[at] ^= static_cast<uint8_t>((key = key * 16807 % 2147483647) ^ 0xFF);
   header[0] = 0;
   archives.Write(guest::kArkHeaderPath, header);
   EXPECT_EQ(archives.Read("first"), "1");
@@ -89,10 +95,11 @@ TEST(Ark, AllocatesNothingForAFileThatItsPartDoesNotHold) {
   EXPECT_EQ(bytes.capacity(), 0u);
 }
 
-CORRUPTION_ROW(ArkHeader, Sample()[guest::kArkHeaderPath], [archives = std::make_shared<Archives>()](base::ByteSpan header) {
-  archives->Write(guest::kArkHeaderPath, header);
-  return archives->Read("xbox_shaders") == "shaders";
-})
+CORRUPTION_ROW(ArkHeader, Sample()[guest::kArkHeaderPath],
+               [archives = std::make_shared<Archives>()](base::ByteSpan header) {
+                 archives->Write(guest::kArkHeaderPath, header);
+                 return archives->Read("xbox_shaders") == "shaders";
+               })
 
 }  // namespace
 }  // namespace sl2

@@ -21,9 +21,10 @@ TEST(GameStartUp, BootsRunsItsFramesAndExits) {
   const GameInstallation game;
   const GameResult result = game.Run({"--standin_frames=5"});
   EXPECT_EQ(result.exitCode, 0);
-  for (const char* line : {"(expected version)", "game:\\default.xex: title 5D4E0711", "[lumabridge] profile: Stagelark 2",
-                           "[quit_prompt] B on the title screen", "--lumabridge=true", "The title ends after 5 frames",
-                           "[sl2] Title exited. launch_path='' flags=0x0 launch_data=0 bytes"}) {
+  for (const char* line :
+       {"(expected version)", "game:\\default.xex: title 5D4E0711", "[lumabridge] profile: Stagelark 2",
+        "[quit_prompt] B on the title screen", "--lumabridge=true", "The title ends after 5 frames",
+        "[sl2] Title exited. launch_path='' flags=0x0 launch_data=0 bytes"}) {
     EXPECT_THAT(result.log, HasSubstr(line));
   }
   EXPECT_THAT(result.log, HasSubstr("[startup] User data: " + ToUtf8(game / "userdata")));
@@ -39,8 +40,8 @@ TEST(GameStartUp, StopsWithoutGameFiles) {
   running.PressKey("Return");
   const GameResult result = running.WaitForExit();
   EXPECT_EQ(result.exitCode, 1);
-  EXPECT_THAT(result.log, HasSubstr("[error] [startup] Game files not found: " + ToUtf8(game / "nothing" / "default.xex") +
-                                    " does not exist"));
+  EXPECT_THAT(result.log, HasSubstr("[error] [startup] Game files not found: " +
+                                    ToUtf8(game / "nothing" / "default.xex") + " does not exist"));
   EXPECT_THAT(result.log, Not(HasSubstr("[gpu]")));
 }
 
@@ -57,8 +58,10 @@ TEST(GameStartUp, AsksAboutAnotherVersionAndStopsAtTheDefaultAnswer) {
 
 TEST(GameStartUp, CommandLineWinsOverOptionsWhichWinOverTheConfiguration) {
   const GameInstallation game;
-  test::WriteFile(game / "sl2.toml", "window_width = 801\nwindow_height = 601\nuser_language = 3\nuser_data_root = 'x'\n");
-  test::WriteFile(game / "sl2_options.toml", "window_width = 802\r\nwindow_height = 602\r\nlauncher_language = 'de'\r\n");
+  test::WriteFile(game / "sl2.toml",
+                  "window_width = 801\nwindow_height = 601\nuser_language = 3\nuser_data_root = 'x'\n");
+  test::WriteFile(game / "sl2_options.toml",
+                  "window_width = 802\r\nwindow_height = 602\r\nlauncher_language = 'de'\r\n");
   const GameResult result = game.Run({kOneFrame, "--window_width=803"});
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_THAT(result.log, HasSubstr("[options] monitor=0 scale=1x1 display=window window=803x602 video_mode=1280x720 "
@@ -116,7 +119,9 @@ TEST(GameWindow, ClosingItEndsTheProgram) {
 }
 
 TEST(GameWindow, BOnTheTitleScreenAsksWhetherToQuit) {
-  const auto showsPrompt = [](const Screenshot& picture) { return std::ranges::count(picture.pixels, 0x202438u) > 10000; };
+  const auto showsPrompt = [](const Screenshot& picture) {
+    return std::ranges::count(picture.pixels, 0x202438u) > 10000;
+  };
   const GameInstallation game;
   auto running = game.Start();
   ASSERT_TRUE(running.WaitForLog("The first frame is done"));

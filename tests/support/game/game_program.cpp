@@ -41,10 +41,11 @@ RunningGame::RunningGame(platform::Process process, std::filesystem::path logFil
 bool RunningGame::WaitWhileRunning(const std::function<bool()>& condition) {
   bool holds = false;
   return WaitUntil([&] {
-    const bool ended = process_.Wait(std::chrono::milliseconds(20)).has_value();
-    holds = condition();
-    return holds || ended;
-  }) && holds;
+           const bool ended = process_.Wait(std::chrono::milliseconds(20)).has_value();
+           holds = condition();
+           return holds || ended;
+         }) &&
+         holds;
 }
 
 bool RunningGame::WaitForLog(std::string_view text) {

@@ -33,10 +33,18 @@ TEST_F(Flags, ParseByTheirTypesRules) {
     bool accepted;
     const char* value;
   } cases[] = {
-      {"boolean", "yes", true, "true"},  {"boolean", "TRUE", true, "false"},    {"boolean", "1", true, "true"},
-      {"integer", "-12x", true, "-12"},  {"integer", "x", false, "-12"},        {"integer", "+1", false, "-12"},
-      {"integer", "2147483648", false, "-12"}, {"real", "1.5x", false, "0.850000"}, {"real", "", false, "0.850000"},
-      {"real", "2e1", true, "20.000000"}, {"text", "", true, ""},               {"nothing", "1", false, ""},
+      {"boolean", "yes", true, "true"},
+      {"boolean", "TRUE", true, "false"},
+      {"boolean", "1", true, "true"},
+      {"integer", "-12x", true, "-12"},
+      {"integer", "x", false, "-12"},
+      {"integer", "+1", false, "-12"},
+      {"integer", "2147483648", false, "-12"},
+      {"real", "1.5x", false, "0.850000"},
+      {"real", "", false, "0.850000"},
+      {"real", "2e1", true, "20.000000"},
+      {"text", "", true, ""},
+      {"nothing", "1", false, ""},
   };
   for (const auto& row : cases) {
     EXPECT_EQ(SetFlagByName(row.flag, row.text), row.accepted) << row.flag << "=" << row.text;
@@ -51,7 +59,8 @@ TEST_F(Flags, CommandLineWinsOverEnvironmentWhichWinsOverFiles) {
   const std::string arguments[] = {"--integer=1", "song.mid", "--boolean"};
   EXPECT_THAT(Init(arguments), testing::ElementsAre("song.mid"));
   ApplyEnvironment();
-  EXPECT_TRUE(Load("integer = 3\r\ntext = 'file'\r\nreal = 4\r\nboolean = false\r\nunknown = 1\r\n[table]\r\nreal = 5\r\n"));
+  EXPECT_TRUE(
+      Load("integer = 3\r\ntext = 'file'\r\nreal = 4\r\nboolean = false\r\nunknown = 1\r\n[table]\r\nreal = 5\r\n"));
   EXPECT_EQ(std::tie(boolean_, integer_, real_, text_), std::tuple(true, 1, 4.0, "environment"));
 }
 
@@ -71,7 +80,8 @@ TEST_F(Flags, ASecondFlagOfTheSameNameLeavesTheFirstAlone) {
 TEST_F(Flags, ABindTakesTheKeysThatWereConfiguredBeforeItExisted) {
   int presses = 0;
   EXPECT_TRUE(Load("bind_test = 'f2, Space'"));
-  ui::RegisterBind("bind_test", "F1", "", [&] { ++presses; }, /*forDevelopers=*/true);
+  ui::RegisterBind(
+      "bind_test", "F1", "", [&] { ++presses; }, /*forDevelopers=*/true);
   EXPECT_FALSE(ui::DispatchKey("F1"));
   EXPECT_TRUE(ui::DispatchKey("F2"));
   EXPECT_TRUE(ui::DispatchKey("Space"));

@@ -84,8 +84,9 @@ TEST(CommandProcessor, ShowsTheObserverItsRegistersAtEachDraw) {
   gpu.Run(packets);
 
   ASSERT_FALSE(seen.registers.empty());
-  const std::pair<uint32_t, uint32_t> expected[] = {{0x2100, 1}, {0x2101, 2}, {0x2102, 3}, {0x10, 4}, {0x11, 5}, {0x4806, 6},
-      {0x5002, 7}, {0x4004, 8}, {0x2103, 10}, {0x21FC, 0x00030004}, {0x21FA, 0x1234}, {0x21FB, 3}};
+  const std::pair<uint32_t, uint32_t> expected[] = {{0x2100, 1},  {0x2101, 2},          {0x2102, 3},      {0x10, 4},
+                                                    {0x11, 5},    {0x4806, 6},          {0x5002, 7},      {0x4004, 8},
+                                                    {0x2103, 10}, {0x21FC, 0x00030004}, {0x21FA, 0x1234}, {0x21FB, 3}};
   for (const auto& [number, value] : expected) EXPECT_EQ(seen.registers[number], value) << std::hex << number;
   EXPECT_EQ(seen.draw.packetAddress, kCommands + packets.size() - 9 * 4);
   EXPECT_EQ(seen.draw.vertexShader.hash, 0u);
@@ -94,15 +95,18 @@ TEST(CommandProcessor, ShowsTheObserverItsRegistersAtEachDraw) {
 
 TEST(CommandProcessor, PassesTheGateBeforeEachSignal) {
   Gpu gpu;
-  gpu.graphics->SetPreciseSignalGate(
-      [](void*) -> int64_t { return 42; },
-      [](void* context, int64_t position, SignalType signal) {
-        auto& self = *static_cast<Gpu*>(context);
-        self.events.push_back(fmt::format("gate {} for {}, fence {}", position, static_cast<int>(signal), self.Word(kFence)));
+  gpu.graphics->SetPreciseSignalGate([](void*) -> int64_t { return 42; },
+                                     [](void* context, int64_t position, SignalType signal) {
+                                       auto& self = *static_cast<Gpu*>(context);
+                                       self.events.push_back(fmt::format("gate {} for {}, fence {}", position,
+                                                                         static_cast<int>(signal), self.Word(kFence)));
+                                     },
+                                     &gpu);
+  gpu.graphics->SetSwapCallback(
+      [](void* context, uint64_t count) {
+        static_cast<Gpu*>(context)->events.push_back(fmt::format("swap {}", count));
       },
       &gpu);
-  gpu.graphics->SetSwapCallback(
-      [](void* context, uint64_t count) { static_cast<Gpu*>(context)->events.push_back(fmt::format("swap {}", count)); }, &gpu);
   gpu.graphics->SetOcclusionResultSource(
       [](void*, uint32_t key, uint64_t* samples) {
         *samples = key + 1;
@@ -110,18 +114,21 @@ TEST(CommandProcessor, PassesTheGateBeforeEachSignal) {
       },
       nullptr);
 
-  gpu.Run(Encode({Command(Opcode::WriteFence, {0, kFence, 7}), {RegisterRunHeader(reg::RB_SAMPLE_COUNT_ADDR, 1), kQuery},
+  gpu.Run(Encode({Command(Opcode::WriteFence, {0, kFence, 7}),
+                  {RegisterRunHeader(reg::RB_SAMPLE_COUNT_ADDR, 1), kQuery},
                   Command(Opcode::WriteSampleCount, {0})}));
   EXPECT_EQ(gpu.Word(kQuery), kSampleCountPending);
   gpu.Run(Encode({Command(Opcode::WriteSampleCount, {1}), Command(Opcode::Swap, {0})}));
   EXPECT_EQ(gpu.Word(kQuery), kQuery + 1);
-  EXPECT_THAT(gpu.events, ElementsAre("gate 42 for 2, fence 0", "gate 42 for 5, fence 7", "gate 42 for 4, fence 7", "swap 1"));
+  EXPECT_THAT(gpu.events,
+              ElementsAre("gate 42 for 2, fence 0", "gate 42 for 5, fence 7", "gate 42 for 4, fence 7", "swap 1"));
 }
 
-CORRUPTION_ROW(CommandProcessorPackets, DrawWithEveryKindOfWrite(), [gpu = std::make_shared<Gpu>()](base::ByteSpan packets) {
-  gpu->Run(packets);
-  return gpu->Word(kFence) == 1;
-})
+CORRUPTION_ROW(CommandProcessorPackets, DrawWithEveryKindOfWrite(),
+               [gpu = std::make_shared<Gpu>()](base::ByteSpan packets) {
+                 gpu->Run(packets);
+                 return gpu->Word(kFence) == 1;
+               })
 
 TEST(GraphicsSystem, ReportsAnIdentityRampUntilTheGameSetsOne) {
   Gpu gpu;

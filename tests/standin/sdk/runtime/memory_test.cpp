@@ -59,7 +59,8 @@ TEST_F(GuestMemory, ReportsTheFirstWriteToEachWatchedPageThroughAnyView) {
   Store(0xC0005020, 3);
   Store(0xC0006000, 4);
   Store(0xE0006000, 5);
-  EXPECT_THAT(reports_, ElementsAre(Report{0x5000, 0x1000, false}, Report{0x6000, 0x1000, false}, Report{0x7000, 0x1000, false}));
+  EXPECT_THAT(reports_,
+              ElementsAre(Report{0x5000, 0x1000, false}, Report{0x6000, 0x1000, false}, Report{0x7000, 0x1000, false}));
   EXPECT_EQ(LoadGuest(base_, 0xA0007000), 5u);
 
   reports_.clear();
@@ -88,7 +89,8 @@ TEST_F(GuestMemory, LosesNoWriteWhenThreadsFaultOnTheSamePages) {
     }
   }
   EXPECT_EQ(reports_.size(), kPages);
-  EXPECT_EQ(std::count(memory_->physical_membase(), memory_->physical_membase() + kPages * kPageSize, 1), kPages * kThreads);
+  EXPECT_EQ(std::count(memory_->physical_membase(), memory_->physical_membase() + kPages * kPageSize, 1),
+            kPages * kThreads);
 }
 
 TEST_F(GuestMemory, ReusesReleasedPhysicalMemoryZeroedAndReportsItExactly) {
