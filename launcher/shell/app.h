@@ -11,6 +11,7 @@
 
 #include "launcher/controls/input_capture.h"
 #include "launcher/settings/settings.h"
+#include "launcher/settings/settings_page.h"
 #include "launcher/shell/dialogs.h"
 #include "launcher/shell/frame_facts.h"
 #include "launcher/shell/input_source.h"
@@ -92,6 +93,11 @@ class App {
   [[nodiscard]] FrameFacts Facts() const;
 
   // --- Settings and Mods pages (settings/)
+  void SettingsPage(const ui::Rect& area);
+  // While a control waits for a key, takes the keyboard's, the mouse's and the pads' buttons. True when consumed.
+  bool CaptureKey(const SDL_Event& event);
+  // Binds it to the waiting control, ends the wait and saves.
+  void AssignCapturedKey(std::string_view alternative);
 
   // --- Controllers and instruments (controls/)
 
@@ -146,6 +152,7 @@ class App {
   d3d::OwnedTexture titleTexture;
 
   // --- The features' state, destroyed from the last to the first
+  SettingsPageState settingsPage;
   InputCapture capture;
 
  private:

@@ -22,6 +22,7 @@ void App::DrawFirstRun(ImVec2 size) {
 }
 
 void App::DrawPage() {
+  if (IsModsPage(page) || IsSettingsPage(page)) return SettingsPage(pageArea);
   switch (page) {
     case Page::Play: PlayPage(*this, Facts(), pageArea); break;
 
@@ -36,7 +37,7 @@ void App::DrawFeatureDialogs(ImVec2 /*size*/) {}
 void App::FileDropped(const char* /*path*/) {}
 
 // The key capture, then the controller capture.
-bool App::CaptureEvent(const SDL_Event& /*event*/) { return false; }
+bool App::CaptureEvent(const SDL_Event& event) { return CaptureKey(event); }
 
 FrameFacts App::Facts() const {
   FrameFacts facts;

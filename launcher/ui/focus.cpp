@@ -148,7 +148,10 @@ bool AnyPadButtonDown() {
   return std::ranges::any_of(kPadButtons, [](ImGuiKey key) { return ImGui::IsKeyDown(key); });
 }
 
-bool MouseIdle() { return !ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !ImGui::IsMouseDown(ImGuiMouseButton_Left); }
+// A click presses an item in the frame in which its button comes up.
+bool MouseIdle() {
+  return !ImGui::IsMouseDown(ImGuiMouseButton_Left) && !ImGui::IsMouseReleased(ImGuiMouseButton_Left);
+}
 
 bool AnyPopupOpen() { return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopup); }
 

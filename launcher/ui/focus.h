@@ -52,7 +52,7 @@ enum class Action { A, B, X, Y, LB, RB, View };
 // Pressed in this frame, without repeat. While a text field is typed in, Escape is the only key that counts.
 [[nodiscard]] bool ActionPressed(Action action);
 [[nodiscard]] bool AnyPadButtonDown();
-// Neither clicked nor held: a press in this frame came from the keyboard or a pad.
+// Neither held nor just released: a press in this frame came from the keyboard or a pad.
 [[nodiscard]] bool MouseIdle();
 [[nodiscard]] bool AnyPopupOpen();
 
