@@ -16,7 +16,8 @@ class EngineFactory final : public IEngineFactoryVk {
 
   void EnumerateAdapters(uint32_t& count, GraphicsAdapterInfo* adapters) override {
     const std::unique_ptr<vulkan::Instance> instance = vulkan::Instance::Create();
-    const std::vector<VkPhysicalDevice> devices = instance ? instance->PhysicalDevices() : std::vector<VkPhysicalDevice>();
+    const std::vector<VkPhysicalDevice> devices =
+        instance ? instance->PhysicalDevices() : std::vector<VkPhysicalDevice>();
     const auto total = static_cast<uint32_t>(devices.size());
     count = adapters ? std::min(count, total) : total;
     for (uint32_t i = 0; adapters && i < count; ++i) adapters[i] = instance->Describe(devices[i]);

@@ -6,7 +6,8 @@ namespace {
 class FactoryWithoutVariants final : public ISuperResolutionFactory {
  public:
   void EnumerateVariants(uint32_t& count, SuperResolutionInfo*) override { count = 0; }
-  void GetSourceSettings(const SuperResolutionSourceSettingsAttribs&, SuperResolutionSourceSettings& settings) override {
+  void GetSourceSettings(const SuperResolutionSourceSettingsAttribs&,
+                         SuperResolutionSourceSettings& settings) override {
     settings = {};
   }
   void CreateSuperResolution(const SuperResolutionDesc&, ISuperResolution** upscaler) override { *upscaler = nullptr; }

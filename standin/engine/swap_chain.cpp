@@ -60,9 +60,11 @@ bool SwapChain::InspectSurface() {
     ReportError("the GPU cannot present to the window");
     return false;
   }
-  offeredModes_ = Enumerate<VkPresentModeKHR>(instance.vkGetPhysicalDeviceSurfacePresentModesKHR, vk.Physical(), surface_);
+  offeredModes_ =
+      Enumerate<VkPresentModeKHR>(instance.vkGetPhysicalDeviceSurfacePresentModesKHR, vk.Physical(), surface_);
 
-  const auto offered = Enumerate<VkSurfaceFormatKHR>(instance.vkGetPhysicalDeviceSurfaceFormatsKHR, vk.Physical(), surface_);
+  const auto offered =
+      Enumerate<VkSurfaceFormatKHR>(instance.vkGetPhysicalDeviceSurfaceFormatsKHR, vk.Physical(), surface_);
   for (const TEXTURE_FORMAT format : {desc_.ColorBufferFormat, TEX_FORMAT_BGRA8_UNORM, TEX_FORMAT_RGBA8_UNORM}) {
     const auto matches = [&](const VkSurfaceFormatKHR& each) {
       return each.format == ToVkFormat(format) && each.colorSpace == VK_COLOR_SPACE_SRGB_NONLINEAR_KHR;
@@ -145,20 +147,20 @@ bool SwapChain::Build() {
   desc_.Height = extent.height;
 
   const uint32_t mostImages = surface.maxImageCount != 0 ? surface.maxImageCount : UINT32_MAX;
-  const VkSwapchainCreateInfoKHR info{
-      .sType = VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR,
-      .surface = surface_,
-      .minImageCount = std::clamp(desc_.BufferCount, surface.minImageCount, mostImages),
-      .imageFormat = ToVkFormat(desc_.ColorBufferFormat),
-      .imageColorSpace = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR,
-      .imageExtent = extent,
-      .imageArrayLayers = 1,
-      .imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | (surface.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT),
-      .preTransform = surface.currentTransform,
-      .compositeAlpha = ChooseCompositeAlpha(surface.supportedCompositeAlpha),
-      .presentMode = presentMode_,
-      .clipped = VK_TRUE,
-      .oldSwapchain = handle_};
+  const VkSwapchainCreateInfoKHR info{.sType = VK_STRUCTURE_TYPE_SWAPCHAIN_CREATE_INFO_KHR,
+                                      .surface = surface_,
+                                      .minImageCount = std::clamp(desc_.BufferCount, surface.minImageCount, mostImages),
+                                      .imageFormat = ToVkFormat(desc_.ColorBufferFormat),
+                                      .imageColorSpace = VK_COLOR_SPACE_SRGB_NONLINEAR_KHR,
+                                      .imageExtent = extent,
+                                      .imageArrayLayers = 1,
+                                      .imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT |
+                                                    (surface.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT),
+                                      .preTransform = surface.currentTransform,
+                                      .compositeAlpha = ChooseCompositeAlpha(surface.supportedCompositeAlpha),
+                                      .presentMode = presentMode_,
+                                      .clipped = VK_TRUE,
+                                      .oldSwapchain = handle_};
   VkSwapchainKHR made = VK_NULL_HANDLE;
   const bool built = worked(vk.vkCreateSwapchainKHR(vk.Handle(), &info, nullptr, &made), "creating the swap chain");
   vk.vkDestroySwapchainKHR(vk.Handle(), std::exchange(handle_, built ? made : VK_NULL_HANDLE), nullptr);

@@ -12,12 +12,8 @@ bool IsViewOfType(const ITextureView* view, TEXTURE_VIEW_TYPE type) { return vie
 
 // Vulkan's clip space has y down; a negative height turns it over.
 VkViewport ToVkViewport(const Viewport& viewport) {
-  return {viewport.TopLeftX,
-          viewport.TopLeftY + viewport.Height,
-          viewport.Width,
-          -viewport.Height,
-          std::clamp(viewport.MinDepth, 0.0f, 1.0f),
-          std::clamp(viewport.MaxDepth, 0.0f, 1.0f)};
+  return {viewport.TopLeftX, viewport.TopLeftY + viewport.Height,       viewport.Width,
+          -viewport.Height,  std::clamp(viewport.MinDepth, 0.0f, 1.0f), std::clamp(viewport.MaxDepth, 0.0f, 1.0f)};
 }
 
 VkRect2D Clip(const Rect& rect, VkExtent2D extent) {
@@ -37,7 +33,8 @@ std::optional<VkExtent2D> CommonExtent(const Views& views) {
   for (const TextureView* view : views) {
     if (!view) continue;
     const VkExtent2D extent = view->Extent();
-    common = common ? VkExtent2D{std::min(common->width, extent.width), std::min(common->height, extent.height)} : extent;
+    common =
+        common ? VkExtent2D{std::min(common->width, extent.width), std::min(common->height, extent.height)} : extent;
   }
   return common;
 }
@@ -164,7 +161,8 @@ void Context::DrawIndexed(const DrawIndexedAttribs& attribs) {
 
 void Context::DispatchCompute(const DispatchComputeAttribs& attribs) {
   const uint32_t* most = vk_.Limits().maxComputeWorkGroupCount;
-  if (attribs.ThreadGroupCountX > most[0] || attribs.ThreadGroupCountY > most[1] || attribs.ThreadGroupCountZ > most[2]) {
+  if (attribs.ThreadGroupCountX > most[0] || attribs.ThreadGroupCountY > most[1] ||
+      attribs.ThreadGroupCountZ > most[2]) {
     return Reject(__func__, "there are more thread groups than the GPU takes");
   }
   if (!HasUsablePipeline(__func__, false)) return;
@@ -265,7 +263,8 @@ bool Context::RecordResources(const char* call, VkPipelineBindPoint point) {
   for (const Buffer* buffer : binding->ConstantBuffers()) {
     changed |= std::exchange(recorded.offsets[count++], buffer->Offset()) != buffer->Offset();
   }
-  if (changed) vk_.vkCmdBindDescriptorSets(commands_, point, signature.Layout(), 0, 1, &set, count, recorded.offsets.data());
+  if (changed)
+    vk_.vkCmdBindDescriptorSets(commands_, point, signature.Layout(), 0, 1, &set, count, recorded.offsets.data());
   return true;
 }
 
@@ -298,7 +297,8 @@ void Context::RecordVertexBuffers() {
 // A render pass takes its attachments to their states itself, so a clear's transition mode changes nothing.
 void Context::ClearRenderTarget(ITextureView* view, const float* rgba, RESOURCE_STATE_TRANSITION_MODE) {
   if (!view || !IsViewOfType(view, TEXTURE_VIEW_RENDER_TARGET)) return Reject(__func__, "no render-target view");
-  Clear(*static_cast<TextureView*>(view), 0, VK_IMAGE_ASPECT_COLOR_BIT, {.color = {{rgba[0], rgba[1], rgba[2], rgba[3]}}});
+  Clear(*static_cast<TextureView*>(view), 0, VK_IMAGE_ASPECT_COLOR_BIT,
+        {.color = {{rgba[0], rgba[1], rgba[2], rgba[3]}}});
 }
 
 void Context::ClearDepthStencil(ITextureView* cleared, CLEAR_DEPTH_STENCIL_FLAGS flags, float depth, uint8_t stencil,

@@ -100,7 +100,8 @@ void PassRecorder::End() {
 
 void PassRecorder::FinishFrame() {
   ++frame_;
-  std::erase_if(framebuffers_, [&](const auto& entry) { return frame_ - entry.second.lastFrame > kFramebufferIdleFrames; });
+  std::erase_if(framebuffers_,
+                [&](const auto& entry) { return frame_ - entry.second.lastFrame > kFramebufferIdleFrames; });
 }
 
 }  // namespace Diligent::vulkan

@@ -137,13 +137,15 @@ void Context::CopyTexture(const CopyTextureAttribs& attribs) {
   const Box sourceBox = attribs.pSrcBox ? *attribs.pSrcBox : source->WholeLevel(attribs.SrcMipLevel);
   const std::optional<VkBufferImageCopy> from = source->Region(attribs.SrcMipLevel, attribs.SrcSlice, sourceBox);
   const std::optional<VkBufferImageCopy> to =
-      from ? target->Region(attribs.DstMipLevel, attribs.DstSlice, Destination(attribs, from->imageExtent)) : std::nullopt;
+      from ? target->Region(attribs.DstMipLevel, attribs.DstSlice, Destination(attribs, from->imageExtent))
+           : std::nullopt;
   if (!to) return Reject(__func__, "the box is not in both textures");
 
   Require(*source, RESOURCE_STATE_COPY_SOURCE, attribs.SrcTextureTransitionMode);
   if (target->IsStaging()) return CopyToStaging(attribs, *from);
   Require(*target, RESOURCE_STATE_COPY_DEST, attribs.DstTextureTransitionMode);
-  VkImageCopy region{from->imageSubresource, from->imageOffset, to->imageSubresource, to->imageOffset, from->imageExtent};
+  VkImageCopy region{from->imageSubresource, from->imageOffset, to->imageSubresource, to->imageOffset,
+                     from->imageExtent};
   region.srcSubresource.aspectMask = region.dstSubresource.aspectMask = source->Aspects();
   vk_.vkCmdCopyImage(CommandsOutsidePass(), source->GetVkImage(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
                      target->GetVkImage(), VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
@@ -154,7 +156,8 @@ void Context::CopyToStaging(const CopyTextureAttribs& attribs, VkBufferImageCopy
   const auto& target = *static_cast<Texture*>(attribs.pDstTexture);
   const Texture::StagingLevel level = target.Staging(attribs.DstMipLevel, attribs.DstSlice);
   const uint32_t blockSize = GetTextureFormatAttribs(target.GetDesc().Format).BlockSize;
-  const uint64_t offset = level.offset + attribs.DstY / blockSize * level.stride + target.PackedSize({attribs.DstX, 1, 1});
+  const uint64_t offset =
+      level.offset + attribs.DstY / blockSize * level.stride + target.PackedSize({attribs.DstX, 1, 1});
   if (source.GetDesc().SampleCount != 1 || !SetBufferLayout(region, target, offset, level.stride, level.depthStride)) {
     return Reject("CopyTexture", "the texture can't be read back");
   }

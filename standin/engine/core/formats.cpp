@@ -10,7 +10,8 @@ struct FormatRow {
   VkFormat vulkan;
 };
 
-constexpr FormatRow MakeRow(const char* name, TEXTURE_FORMAT format, VkFormat vulkan, COMPONENT_TYPE type, uint8_t size) {
+constexpr FormatRow MakeRow(const char* name, TEXTURE_FORMAT format, VkFormat vulkan, COMPONENT_TYPE type,
+                            uint8_t size) {
   const uint8_t blockSize = type == COMPONENT_TYPE_COMPRESSED ? 4 : 1;
   return {{name, format, type, size, blockSize, type == COMPONENT_TYPE_UNDEFINED && size != 0}, vulkan};
 }

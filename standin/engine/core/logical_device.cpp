@@ -10,7 +10,7 @@ namespace Diligent::vulkan {
 namespace {
 
 // Taken wherever the device has them. Shaders compute addresses from the game's data, hence the robust access.
-constexpr VkBool32 VkPhysicalDeviceFeatures::* kUnrequestedFeatures[] = {
+constexpr VkBool32 VkPhysicalDeviceFeatures::*kUnrequestedFeatures[] = {
     &VkPhysicalDeviceFeatures::robustBufferAccess,
     &VkPhysicalDeviceFeatures::fullDrawIndexUint32,
     &VkPhysicalDeviceFeatures::sampleRateShading,
@@ -29,8 +29,8 @@ constexpr VkBool32 VkPhysicalDeviceFeatures::* kUnrequestedFeatures[] = {
 
 struct CoreFeature {
   const char* name;
-  DEVICE_FEATURE_STATE DeviceFeatures::* state;
-  VkBool32 VkPhysicalDeviceFeatures::* bit;
+  DEVICE_FEATURE_STATE DeviceFeatures::*state;
+  VkBool32 VkPhysicalDeviceFeatures::*bit;
 };
 
 constexpr CoreFeature kCoreFeatures[] = {
@@ -45,11 +45,11 @@ constexpr CoreFeature kCoreFeatures[] = {
 // Vulkan's feature structures, chained for a query and then again for the creation.
 struct FeatureChain {
   VkPhysicalDeviceFeatures2 head{.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
-  VkPhysicalDeviceShaderFloat16Int8Features float16{
-      .sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SHADER_FLOAT16_INT8_FEATURES};
+  VkPhysicalDeviceShaderFloat16Int8Features float16{.sType =
+                                                        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_SHADER_FLOAT16_INT8_FEATURES};
   VkPhysicalDevice16BitStorageFeatures storage16{.sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_16BIT_STORAGE_FEATURES};
-  VkPhysicalDeviceDynamicRenderingFeatures rendering{
-      .sType = VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DYNAMIC_RENDERING_FEATURES};
+  VkPhysicalDeviceDynamicRenderingFeatures rendering{.sType =
+                                                         VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_DYNAMIC_RENDERING_FEATURES};
 
   template <class Structure>
   void Link(Structure& structure) {

@@ -51,7 +51,8 @@ BufferMemory Allocator::MakeBuffer(const char* name, uint64_t size, VkBufferUsag
   const VmaAllocationCreateInfo wanted = AllocationFor(use);
   BufferMemory memory;
   VmaAllocationInfo made;
-  if (!allocator_ || !Allocated(vmaCreateBuffer(allocator_, &info, &wanted, &memory.buffer, &memory.allocation, &made), name)) {
+  if (!allocator_ ||
+      !Allocated(vmaCreateBuffer(allocator_, &info, &wanted, &memory.buffer, &memory.allocation, &made), name)) {
     return {};
   }
   memory.mapped = static_cast<std::byte*>(made.pMappedData);

@@ -51,7 +51,8 @@ Queue::~Queue() {
 // A lost device finishes nothing any more; its work counts as done, so that nobody waits for ever.
 void Queue::NoteLoss(VkResult result) {
   if (result >= VK_SUCCESS || lost_.exchange(true)) return;
-  ReportError(fmt::format("the GPU has stopped working (VkResult {}): nothing more is drawn", static_cast<int>(result)));
+  ReportError(
+      fmt::format("the GPU has stopped working (VkResult {}): nothing more is drawn", static_cast<int>(result)));
 }
 
 uint64_t Queue::GetCompletedFenceValue() {

@@ -41,10 +41,9 @@ constexpr CodeTable<BLEND_OPERATION, VkBlendOp, 5> kBlendOps{
 
 constexpr VkDynamicState kDynamicStates[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR,
                                              VK_DYNAMIC_STATE_BLEND_CONSTANTS, VK_DYNAMIC_STATE_STENCIL_REFERENCE};
-constexpr VkPipelineDynamicStateCreateInfo kDynamicState{
-    .sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO,
-    .dynamicStateCount = std::size(kDynamicStates),
-    .pDynamicStates = kDynamicStates};
+constexpr VkPipelineDynamicStateCreateInfo kDynamicState{.sType = VK_STRUCTURE_TYPE_PIPELINE_DYNAMIC_STATE_CREATE_INFO,
+                                                         .dynamicStateCount = std::size(kDynamicStates),
+                                                         .pDynamicStates = kDynamicStates};
 constexpr VkPipelineViewportStateCreateInfo kViewportState{
     .sType = VK_STRUCTURE_TYPE_PIPELINE_VIEWPORT_STATE_CREATE_INFO, .viewportCount = 1, .scissorCount = 1};
 
@@ -56,7 +55,10 @@ struct AttributeType {
 };
 
 constexpr AttributeType kAttributeTypes[] = {
-    {VT_FLOAT32, false, 4, {VK_FORMAT_R32_SFLOAT, VK_FORMAT_R32G32_SFLOAT, VK_FORMAT_R32G32B32_SFLOAT, VK_FORMAT_R32G32B32A32_SFLOAT}},
+    {VT_FLOAT32,
+     false,
+     4,
+     {VK_FORMAT_R32_SFLOAT, VK_FORMAT_R32G32_SFLOAT, VK_FORMAT_R32G32B32_SFLOAT, VK_FORMAT_R32G32B32A32_SFLOAT}},
     {VT_UINT8, true, 1, {VK_FORMAT_R8_UNORM, VK_FORMAT_R8G8_UNORM, VK_FORMAT_R8G8B8_UNORM, VK_FORMAT_R8G8B8A8_UNORM}},
 };
 
@@ -168,7 +170,8 @@ void GraphicsState::SetVertexInput(const GraphicsPipelineDesc& desc) {
     auto buffer = std::ranges::find(vertexBuffers_, element.BufferSlot, &VkVertexInputBindingDescription::binding);
     if (buffer == vertexBuffers_.end()) buffer = vertexBuffers_.insert(buffer, {.binding = element.BufferSlot});
     const AttributeType& type = *TypeOf(element);
-    attributes_.push_back({element.InputIndex, element.BufferSlot, type.formats[element.NumComponents - 1], buffer->stride});
+    attributes_.push_back(
+        {element.InputIndex, element.BufferSlot, type.formats[element.NumComponents - 1], buffer->stride});
     buffer->stride += type.componentSize * element.NumComponents;
   }
   vertexInput_ = {.sType = VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO,
@@ -177,10 +180,10 @@ void GraphicsState::SetVertexInput(const GraphicsPipelineDesc& desc) {
                   .vertexAttributeDescriptionCount = static_cast<uint32_t>(attributes_.size()),
                   .pVertexAttributeDescriptions = attributes_.data()};
   const PRIMITIVE_TOPOLOGY topology = desc.PrimitiveTopology;
-  inputAssembly_ = {
-      .sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO,
-      .topology = kTopologies[topology],
-      .primitiveRestartEnable = topology == PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP || topology == PRIMITIVE_TOPOLOGY_LINE_STRIP};
+  inputAssembly_ = {.sType = VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO,
+                    .topology = kTopologies[topology],
+                    .primitiveRestartEnable =
+                        topology == PRIMITIVE_TOPOLOGY_TRIANGLE_STRIP || topology == PRIMITIVE_TOPOLOGY_LINE_STRIP};
 }
 
 void GraphicsState::SetRasterizer(const RasterizerStateDesc& desc) {

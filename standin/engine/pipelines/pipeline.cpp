@@ -110,8 +110,8 @@ bool Pipeline::Start(ThreadPool* threads, PSO_CREATE_FLAGS flags) {
   const RefCntAutoPtr<Pipeline> self = this;
   const bool links = linksFromParts_;
   // Linking alone takes microseconds, and spares a new pipeline's first draws the wait.
-  const bool onlyLinks = links && signature_->Parts().Has(KeyOf(Part::VertexShader)) &&
-                         signature_->Parts().Has(KeyOf(Part::PixelShader));
+  const bool onlyLinks =
+      links && signature_->Parts().Has(KeyOf(Part::VertexShader)) && signature_->Parts().Has(KeyOf(Part::PixelShader));
   const bool asynchronous = threads && (flags & PSO_CREATE_FLAG_ASYNCHRONOUS);
   if (asynchronous && !onlyLinks) {
     threads->Enqueue(ThreadPool::Priority::Urgent, [self] { self->Compile(); });
@@ -145,7 +145,8 @@ VkPipeline Pipeline::MakeWhole() const {
                                            .stage = modules.First(),
                                            .layout = signature_->Layout()};
     VkPipeline handle = VK_NULL_HANDLE;
-    Succeeded(vk.vkCreateComputePipelines(vk.Handle(), cache_ ? cache_->Handle() : VK_NULL_HANDLE, 1, &info, nullptr, &handle),
+    Succeeded(vk.vkCreateComputePipelines(vk.Handle(), cache_ ? cache_->Handle() : VK_NULL_HANDLE, 1, &info, nullptr,
+                                          &handle),
               fmt::format("compiling '{}'", name_).c_str());
     return handle;
   }
@@ -165,8 +166,9 @@ VkPipeline Pipeline::MakeWhole() const {
 VkPipeline Pipeline::MakeGraphics(const VkGraphicsPipelineCreateInfo& info) const {
   const LogicalDevice& vk = gpu_->vk;
   VkPipeline handle = VK_NULL_HANDLE;
-  Succeeded(vk.vkCreateGraphicsPipelines(vk.Handle(), cache_ ? cache_->Handle() : VK_NULL_HANDLE, 1, &info, nullptr, &handle),
-            fmt::format("compiling '{}'", name_).c_str());
+  Succeeded(
+      vk.vkCreateGraphicsPipelines(vk.Handle(), cache_ ? cache_->Handle() : VK_NULL_HANDLE, 1, &info, nullptr, &handle),
+      fmt::format("compiling '{}'", name_).c_str());
   return handle;
 }
 

@@ -40,7 +40,8 @@ class Pipeline final : public IPipelineState {
 
   Pipeline(std::shared_ptr<Gpu> gpu, const PipelineStateCreateInfo& info);
   ~Pipeline() override;
-  bool ChooseLayout(const Workshop& workshop, const PipelineStateCreateInfo& info, std::span<const RefCntAutoPtr<Shader>> shaders);
+  bool ChooseLayout(const Workshop& workshop, const PipelineStateCreateInfo& info,
+                    std::span<const RefCntAutoPtr<Shader>> shaders);
   bool Start(ThreadPool* threads, PSO_CREATE_FLAGS flags);
 
   // Runs once, on the first thread to ask; others wait for it.

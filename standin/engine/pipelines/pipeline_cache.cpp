@@ -42,11 +42,12 @@ RefCntAutoPtr<PipelineCache> PipelineCache::Create(std::shared_ptr<Gpu> gpu, con
   const std::span<const std::byte> data =
       DriverData({static_cast<const std::byte*>(info.pCacheData), info.CacheDataSize}, vk.Caps().properties);
   if (data.empty() && info.CacheDataSize != 0) {
-    Report(DEBUG_MESSAGE_SEVERITY_INFO, "the saved pipeline cache is damaged or another driver's: starting an empty one",
-           "PipelineCache::Create");
+    Report(DEBUG_MESSAGE_SEVERITY_INFO,
+           "the saved pipeline cache is damaged or another driver's: starting an empty one", "PipelineCache::Create");
   }
-  const VkPipelineCacheCreateInfo create{
-      .sType = VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO, .initialDataSize = data.size(), .pInitialData = data.data()};
+  const VkPipelineCacheCreateInfo create{.sType = VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO,
+                                         .initialDataSize = data.size(),
+                                         .pInitialData = data.data()};
   RefCntAutoPtr<PipelineCache> cache = new PipelineCache;
   cache->handle_ = {*gpu, vk.Make(vk.vkCreatePipelineCache, create, "creating a pipeline cache")};
   cache->gpu_ = std::move(gpu);
@@ -57,13 +58,15 @@ void PipelineCache::GetData(IDataBlob** data) {
   *data = nullptr;
   const LogicalDevice& vk = gpu_->vk;
   size_t size = 0;
-  if (!Succeeded(vk.vkGetPipelineCacheData(vk.Handle(), *handle_, &size, nullptr), "measuring a pipeline cache")) return;
+  if (!Succeeded(vk.vkGetPipelineCacheData(vk.Handle(), *handle_, &size, nullptr), "measuring a pipeline cache"))
+    return;
 
   RefCntAutoPtr<DataBlob> blob = new DataBlob;
   blob->bytes.resize(sizeof(Checksum) + size);
   std::byte* driverData = blob->bytes.data() + sizeof(Checksum);
   // A cache that has grown meanwhile gives as much as fits, which is valid data too.
-  if (!Succeeded(vk.vkGetPipelineCacheData(vk.Handle(), *handle_, &size, driverData), "reading a pipeline cache")) return;
+  if (!Succeeded(vk.vkGetPipelineCacheData(vk.Handle(), *handle_, &size, driverData), "reading a pipeline cache"))
+    return;
   const Checksum checksum = XXH3_64bits(driverData, size);
   std::memcpy(blob->bytes.data(), &checksum, sizeof(checksum));
   blob->bytes.resize(sizeof(checksum) + size);

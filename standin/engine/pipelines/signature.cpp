@@ -167,7 +167,8 @@ bool Signature::MakeUpdateTemplate() {
                                                   .pDescriptorUpdateEntries = entries.data(),
                                                   .templateType = VK_DESCRIPTOR_UPDATE_TEMPLATE_TYPE_DESCRIPTOR_SET,
                                                   .descriptorSetLayout = *setLayout_};
-  updateTemplate_ = {*gpu_, gpu_->vk.Make(gpu_->vk.vkCreateDescriptorUpdateTemplate, info, "creating an update template")};
+  updateTemplate_ = {*gpu_,
+                     gpu_->vk.Make(gpu_->vk.vkCreateDescriptorUpdateTemplate, info, "creating an update template")};
   return HasDescriptors();
 }
 

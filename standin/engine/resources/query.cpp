@@ -70,7 +70,8 @@ bool Query::TakeSlot(VkCommandBuffer commands) {
 
 void Query::WriteTimestamp(VkCommandBuffer commands) {
   if (!TakeSlot(commands)) return;
-  pool_->GetGpu().vk.vkCmdWriteTimestamp(commands, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, pool_->Handle(), slots_.back());
+  pool_->GetGpu().vk.vkCmdWriteTimestamp(commands, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, pool_->Handle(),
+                                         slots_.back());
 }
 
 void Query::Resume(VkCommandBuffer commands) {

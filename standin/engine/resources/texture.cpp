@@ -59,9 +59,8 @@ VkImageCreateInfo DescribeImage(const TextureDesc& desc) {
 
 bool DeviceCanMake(const LogicalDevice& vk, const VkImageCreateInfo& info) {
   VkImageFormatProperties most;
-  return vk.GetInstance().vkGetPhysicalDeviceImageFormatProperties(vk.Physical(), info.format, info.imageType,
-                                                                   info.tiling, info.usage, info.flags,
-                                                                   &most) == VK_SUCCESS &&
+  return vk.GetInstance().vkGetPhysicalDeviceImageFormatProperties(
+             vk.Physical(), info.format, info.imageType, info.tiling, info.usage, info.flags, &most) == VK_SUCCESS &&
          info.extent.width <= most.maxExtent.width && info.extent.height <= most.maxExtent.height &&
          info.extent.depth <= most.maxExtent.depth && info.arrayLayers <= most.maxArrayLayers &&
          info.mipLevels <= most.maxMipLevels && (most.sampleCounts & info.samples);
@@ -196,12 +195,12 @@ std::unique_ptr<TextureView> Texture::MakeView(TextureViewDesc desc, bool isDefa
   }
   const VkImageAspectFlags aspects =
       desc.ViewType == TEXTURE_VIEW_DEPTH_STENCIL ? aspects_ : FirstAspect(AspectsOf(desc.Format));
-  const VkImageViewCreateInfo info{
-      .sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO,
-      .image = image_,
-      .viewType = ToViewType(desc.TextureDim),
-      .format = ToVkFormat(desc.Format),
-      .subresourceRange = {aspects, desc.MostDetailedMip, desc.NumMipLevels, desc.FirstArraySlice, desc.NumArraySlices}};
+  const VkImageViewCreateInfo info{.sType = VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO,
+                                   .image = image_,
+                                   .viewType = ToViewType(desc.TextureDim),
+                                   .format = ToVkFormat(desc.Format),
+                                   .subresourceRange = {aspects, desc.MostDetailedMip, desc.NumMipLevels,
+                                                        desc.FirstArraySlice, desc.NumArraySlices}};
   Owned handle(*gpu_, gpu_->vk.Make(gpu_->vk.vkCreateImageView, info, "creating a texture view"));
   if (!handle) return nullptr;
   return std::make_unique<TextureView>(*this, desc, std::move(handle), gpu_->NewObjectId(), isDefault);
@@ -252,7 +251,8 @@ void Texture::RecordFirstContents(const std::function<void(VkCommandBuffer)>& wr
     barriers.Require(*this, RESOURCE_STATE_COPY_DEST);
     barriers.Record(gpu_->vk, commands);
     write(commands);
-    barriers.Require(*this, firstView != std::end(defaultViews_) ? (*firstView)->StateInUse() : RESOURCE_STATE_COPY_SOURCE);
+    barriers.Require(*this,
+                     firstView != std::end(defaultViews_) ? (*firstView)->StateInUse() : RESOURCE_STATE_COPY_SOURCE);
     barriers.Record(gpu_->vk, commands);
   });
 }

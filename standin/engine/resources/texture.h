@@ -53,7 +53,9 @@ class Texture final : public ITextureVk {
   // For a colour texture just made without data: zeros, ready for its shaders.
   void FillWithZeros();
 
-  bool HasSubresource(uint32_t level, uint32_t slice) const { return level < desc_.MipLevels && slice < desc_.ArraySize; }
+  bool HasSubresource(uint32_t level, uint32_t slice) const {
+    return level < desc_.MipLevels && slice < desc_.ArraySize;
+  }
   Box WholeLevel(uint32_t level) const;
   // The copy of a box between a level and tightly packed rows at the start of a buffer; of a depth-stencil texture,
   // its depth. None when the box is empty or not inside; a box may reach to the end of a compressed level's blocks.
