@@ -41,9 +41,10 @@ Replacement::~Replacement() {
   if (Slot* slot = FindSlot(address_); slot && slot->current == function_) slot->current = original_;
 }
 
-void InstallFunctionMap(const GuestFunctionEntry* map) {
+void InstallFunctionMap(const GuestFunctionEntry* map, Replacements replacements) {
   Table().slots.clear();
   for (; map->function; ++map) Table().slots[static_cast<uint32_t>(map->address)] = {map->function, map->function};
+  if (replacements == Replacements::LeaveOut) return;
   for (Replacement* replacement : Table().replacements) {
     if (Slot* slot = FindSlot(replacement->address_)) {
       replacement->original_ = std::exchange(slot->current, replacement->function_);

@@ -20,6 +20,20 @@ std::shared_ptr<KernelModule> KernelState::GetKernelModule(std::string_view name
   return name == "xam.xex" ? xam_ : nullptr;
 }
 
+void KernelState::SetEventSignalled(uint32_t event, bool signalled) {
+  const std::scoped_lock lock(eventsMutex_);
+  if (signalled) {
+    signalledEvents_.insert(event);
+  } else {
+    signalledEvents_.erase(event);
+  }
+}
+
+bool KernelState::IsEventSignalled(uint32_t event) const {
+  const std::scoped_lock lock(eventsMutex_);
+  return signalledEvents_.contains(event);
+}
+
 KernelState* kernel_state() { return gKernelState; }
 
 }  // namespace rex::system

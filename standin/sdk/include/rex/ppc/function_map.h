@@ -28,6 +28,8 @@ struct PPCImageInfo {
 
 namespace runtime {
 
+enum class Replacements { Install, LeaveOut };
+
 // Takes a guest function's entry in every map installed while it lives.
 class Replacement {
  public:
@@ -41,7 +43,7 @@ class Replacement {
   void CallOriginal(PPCContext& ctx, uint8_t* base) const { original_(ctx, base); }
 
  private:
-  friend void InstallFunctionMap(const GuestFunctionEntry* map);
+  friend void InstallFunctionMap(const GuestFunctionEntry* map, Replacements replacements);
 
   uint32_t address_;
   GuestFunction* function_;
@@ -50,7 +52,7 @@ class Replacement {
 
 // Makes the map, with the replacements in it, the one that calls go through. No guest thread may be running.
 // A replacement whose address the map lacks stays out.
-void InstallFunctionMap(const GuestFunctionEntry* map);
+void InstallFunctionMap(const GuestFunctionEntry* map, Replacements replacements = Replacements::Install);
 
 // The replacement at the address, else the generated body, else none.
 [[nodiscard]] GuestFunction* ResolveIndirectFunction(uint32_t address);

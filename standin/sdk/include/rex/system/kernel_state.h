@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +47,10 @@ class KernelState {
   // A counted reference; only "xam.xex" exists.
   [[nodiscard]] std::shared_ptr<KernelModule> GetKernelModule(std::string_view name) const;
 
+  // An event is named by its handle or by its guest address. Any thread.
+  void SetEventSignalled(uint32_t event, bool signalled);
+  [[nodiscard]] bool IsEventSignalled(uint32_t event) const;
+
   // Asks the guest's threads to end; they poll title_terminated().
   void TerminateTitle() { terminated_ = true; }
   [[nodiscard]] bool title_terminated() const { return terminated_; }
@@ -55,6 +61,8 @@ class KernelState {
   uint32_t titleId_ = 0;
   std::shared_ptr<KernelModule> xam_ = std::make_shared<KernelModule>();
   std::atomic<bool> terminated_ = false;
+  mutable std::mutex eventsMutex_;
+  std::set<uint32_t> signalledEvents_;
 };
 
 // None before the runtime is set up.

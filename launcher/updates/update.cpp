@@ -1,0 +1,105 @@
+#include "launcher/updates/update.h"
+
+#include "base/text.h"
+#include "launcher/updates/file_digest.h"
+#include "launcher/updates/http_client.h"
+#include "platform/file_system.h"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kDigestLength = 64;
+
+std::string ExpectedDigest(const Release& release) {
+  if (!release.archiveSha256.empty() || release.checksumUrl.empty()) return release.archiveSha256;
+  const HttpResponse response = HttpGet(release.checksumUrl);
+  return response.Ok() ? base::AsciiLower(response.body.substr(0, kDigestLength)) : "";
+}
+
+std::optional<UpdateError> Verify(const Release& release, const fs::path& archive) {
+  const std::string expected = ExpectedDigest(release);
+  if (expected.size() != kDigestLength) {
+    return UpdateError{"the release gives no SHA-256 for its archive", UpdateFailure::NoChecksum};
+  }
+  if (FileDigest(archive) != expected) {
+    return UpdateError{"the download does not match its SHA-256", UpdateFailure::ChecksumDiffers};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Update::~Update() { Stop(); }
+
+void Update::Start(Release release, fs::path launcherFolder) {
+  Stop();
+  stop_ = false;
+  {
+    const std::lock_guard lock(mutex_);
+    status_ = {.state = UpdateState::Downloading, .bytesTotal = release.archiveSize};
+  }
+  worker_ = std::thread(&Update::Run, this, std::move(release), std::move(launcherFolder));
+}
+
+UpdateStatus Update::Status() const {
+  const std::lock_guard lock(mutex_);
+  return status_;
+}
+
+void Update::Stop() {
+  stop_ = true;
+  if (worker_.joinable()) worker_.join();
+}
+
+void Update::Run(const Release& release, const fs::path& folder) {
+  std::optional<UpdateError> error;
+  try {
+    error = DownloadAndInstall(release, folder);
+  } catch (const std::bad_alloc&) {
+    error = UpdateError{"out of memory"};
+  }
+  std::ignore = platform::RemoveTree(UpdateWorkFolder(folder));
+
+  if (!error) {
+    SetState(UpdateState::Done);
+  } else if (stop_ && Status().state == UpdateState::Downloading) {
+    SetState(UpdateState::Cancelled);
+  } else {
+    SetState(UpdateState::Failed, std::move(*error));
+  }
+}
+
+std::optional<UpdateError> Update::DownloadAndInstall(const Release& release, const fs::path& folder) {
+  // Files that an earlier job left would pass for this release's.
+  const fs::path work = UpdateWorkFolder(folder);
+  if (!platform::RemoveTree(work) || !platform::CreateFolders(UpdateStagingFolder(folder))) {
+    return UpdateError{"cannot write " + platform::ToUtf8(work)};
+  }
+  if (release.archiveUrl.empty() || !IsSafeRelativePath(release.archiveName)) {
+    return UpdateError{"the release has no archive"};
+  }
+
+  const fs::path archive = work / platform::ToPath(release.archiveName);
+  const auto progress = [this](uint64_t received, uint64_t total) {
+    const std::lock_guard lock(mutex_);
+    status_.bytesReceived = received;
+    if (total != 0) status_.bytesTotal = total;
+  };
+  if (std::string error; !HttpDownload(release.archiveUrl, archive, progress, stop_, error)) return UpdateError{error};
+
+  SetState(UpdateState::Verifying);
+  if (std::optional<UpdateError> error = Verify(release, archive)) return error;
+
+  SetState(UpdateState::Installing);
+  return InstallArchive(archive, folder);
+}
+
+void Update::SetState(UpdateState state, UpdateError error) {
+  const std::lock_guard lock(mutex_);
+  status_.state = state;
+  status_.error = std::move(error);
+}
+
+}  // namespace launcher
