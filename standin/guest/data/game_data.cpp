@@ -3,6 +3,7 @@
 #include <random>
 
 #include "base/build_info.h"
+#include "standin/guest/shaders/demo_shaders.h"
 
 namespace guest {
 namespace {
@@ -43,7 +44,22 @@ base::Bytes Scramble(base::ByteSpan plain, int32_t seed) {
   return stored;
 }
 
+base::Bytes BuildShaderArchive() {
+  base::Bytes file;
+  for (const ShaderSource* shader : ArchivedShaders()) AppendShaderContainer(file, shader->type, shader->Microcode());
+  return file;
+}
+
 }  // namespace
+
+void AppendShaderContainer(base::Bytes& file, rex::graphics::xenos::ShaderType type,
+                           std::span<const uint32_t> microcode) {
+  constexpr uint32_t kPixelMagic = 0x102A1100, kVertexMagic = 0x102A1101, kHeaderSize = 12;
+  AppendBig(file, type == rex::graphics::xenos::ShaderType::Vertex ? kVertexMagic : kPixelMagic);
+  AppendBig(file, kHeaderSize);
+  AppendBig(file, static_cast<uint32_t>(microcode.size_bytes()));
+  for (const uint32_t word : microcode) AppendLittle(file, word);
+}
 
 GameFiles BuildArchives(const std::vector<ArchivePart>& parts, int32_t seed) {
   constexpr size_t kFileEntrySize = 24;
@@ -93,7 +109,9 @@ base::Bytes BuildExecutable(uint32_t titleId) {
 }
 
 GameFiles BuildGameData() {
-  const ArchivePart part{"gen/main_xbox_0.ark", {{".", "about.txt", ToBytes("The demo title's archive.\n")}}};
+  const ArchivePart part{
+      "gen/main_xbox_0.ark",
+      {{".", "about.txt", ToBytes("The demo title's archive.\n")}, {".", "xbox_shaders", BuildShaderArchive()}}};
   GameFiles files = BuildArchives({part}, kArkSeed);
   // Its CRC-32 is SL2_STANDIN_XEX_CRC32 in cmake/settings.cmake.
   files["default.xex"] = BuildExecutable(build::kTitleId);

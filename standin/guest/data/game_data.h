@@ -1,8 +1,11 @@
 // The files of the stand-in's game data folder.
 #pragma once
 
+#include <rex/graphics/xenos.h>
+
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,10 @@ inline constexpr char kArkHeaderPath[] = "gen/main_xbox.hdr";
 
 // An ARK header, scrambled with the seed, and its parts.
 [[nodiscard]] GameFiles BuildArchives(const std::vector<ArchivePart>& parts, int32_t seed);
+
+// Appends a program (big-endian words) in the form in which the game's files keep their shaders.
+void AppendShaderContainer(base::Bytes& file, rex::graphics::xenos::ShaderType type,
+                           std::span<const uint32_t> microcode);
 
 // An XEX2 header that holds the title ID and nothing else.
 [[nodiscard]] base::Bytes BuildExecutable(uint32_t titleId);

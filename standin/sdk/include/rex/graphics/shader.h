@@ -23,6 +23,7 @@ struct TextureBinding {
   xenos::Dimension dimension = xenos::Dimension::k2D;  ///< Never k1D. A 2D texture is bound as an array.
   bool isSigned = false;
 
+  [[nodiscard]] static TextureBinding Of(const ucode::TextureFetchInstruction& fetch, bool isSigned);
   /// Its variable in a translation, such as "xe_texture3_2d_u".
   [[nodiscard]] std::string Name() const;
   bool operator==(const TextureBinding&) const = default;
@@ -36,6 +37,7 @@ struct SamplerBinding {
   xenos::Anisotropy anisotropy : 3 = {};
   uint32_t unused14 : 18 = 0;
 
+  [[nodiscard]] static SamplerBinding Of(const ucode::TextureFetchInstruction& fetch);
   /// Its variable in a translation, such as "xe_sampler3_fff" or "xe_sampler0_llp_a4".
   [[nodiscard]] std::string Name() const;
   [[nodiscard]] uint32_t Word() const { return std::bit_cast<uint32_t>(*this); }
@@ -130,6 +132,8 @@ class SpirvShader {
   [[nodiscard]] uint32_t GetDynamicRegisterCount(reg::ProgramControl control) const;
   [[nodiscard]] InterpolatorInputs GetInterpolatorInputs(reg::ProgramControl control, reg::ContextMisc misc) const;
 
+  /// Whether the key is one that a draw with this shader can have; a key from a file may be anything.
+  [[nodiscard]] bool AcceptsModification(uint64_t modification) const;
   /// The same object for the same modification, for as long as the shader lives. One thread at a time.
   [[nodiscard]] SpirvTranslation& GetOrCreateTranslation(uint64_t modification);
 

@@ -41,7 +41,7 @@ class SpirvShaderTranslator {
 
   [[nodiscard]] VertexModification GetDefaultVertexShaderModification(uint32_t dynamicRegisterCount,
                                                                       HostVertexShaderType hostType) const {
-    return {.dynamicRegisterCount = dynamicRegisterCount, .hostType = hostType};
+    return VertexModification{.dynamicRegisterCount = dynamicRegisterCount, .hostType = hostType};
   }
   [[nodiscard]] PixelModification GetDefaultPixelShaderModification(uint32_t dynamicRegisterCount) const {
     return {.dynamicRegisterCount = dynamicRegisterCount};
