@@ -1,8 +1,6 @@
 #include "standin/sdk/gpu/command_processor.h"
 
-#include <xxhash.h>
-
-#include <cstring>
+#include <algorithm>
 
 namespace rex::gpu {
 namespace {
@@ -115,11 +113,7 @@ void CommandProcessor::WriteRegisters(uint32_t first, Words values) {
 }
 
 void CommandProcessor::LoadShader(uint32_t type, Words microcode) {
-  if (type >= shaders_.size() || microcode.empty()) return;
-  LoadedShader& shader = shaders_[type];
-  shader.microcode.resize(microcode.size());
-  std::memcpy(shader.microcode.data(), microcode.data(), microcode.size_bytes());
-  shader.hash = XXH3_64bits(shader.microcode.data(), microcode.size_bytes());
+  if (type < shaders_.size() && !microcode.empty()) shaders_[type].Load(microcode);
 }
 
 void CommandProcessor::Draw(uint32_t packetAddress, Words operands) {
@@ -128,10 +122,12 @@ void CommandProcessor::Draw(uint32_t packetAddress, Words operands) {
   if ((operands[0] & kSourceSelectMask) == 0 && operands.size() >= 3) {
     WriteRegisters(reg::VGT_DMA_BASE, operands.subspan(1, 2));
   }
-  links_.drawObserver(system::ObservedDraw{.packetAddress = packetAddress,
-                                           .registers = registers_.values.data(),
-                                           .vertexShader = {.hash = shaders_[0].hash},
-                                           .pixelShader = {.hash = shaders_[1].hash}});
+  links_.drawObserver.IfSet([&](auto observer, void* context) {
+    observer(context, {.packetAddress = packetAddress,
+                       .registers = registers_.values.data(),
+                       .vertexShader = shaders_[0].Observe(),
+                       .pixelShader = shaders_[1].Observe()});
+  });
 }
 
 // Through the guest's own view, so that page watches see it, and atomically, as a guest thread may be polling.

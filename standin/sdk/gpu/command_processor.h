@@ -7,9 +7,9 @@
 
 #include <atomic>
 #include <span>
-#include <vector>
 
 #include "standin/sdk/gpu/callback_slot.h"
+#include "standin/sdk/gpu/loaded_shader.h"
 
 namespace rex::gpu {
 
@@ -36,11 +36,6 @@ class CommandProcessor {
  private:
   using Words = std::span<const be<uint32_t>>;
 
-  struct LoadedShader {
-    std::vector<uint32_t> microcode;  // in guest byte order
-    uint64_t hash = 0;
-  };
-
   [[nodiscard]] Words PhysicalWords(uint32_t address, uint32_t count) const;
   [[nodiscard]] uint32_t PhysicalAddressOf(const be<uint32_t>& word) const;
   void ExecuteBuffer(Words buffer, int depth);
@@ -59,7 +54,7 @@ class CommandProcessor {
   memory::Memory& memory_;
   CommandProcessorLinks& links_;
   graphics::RegisterFile registers_;
-  std::array<LoadedShader, 2> shaders_;  // vertex, pixel
+  std::array<LoadedShader, 2> shaders_{LoadedShader(graphics::xenos::ShaderType::Vertex), LoadedShader(graphics::xenos::ShaderType::Pixel)};
   uint32_t binMask_ = ~0u;
   uint32_t binSelect_ = ~0u;
   int64_t gatePosition_ = system::kNoGatePosition;
