@@ -54,7 +54,8 @@ class CommandProcessor {
   memory::Memory& memory_;
   CommandProcessorLinks& links_;
   graphics::RegisterFile registers_;
-  std::array<LoadedShader, 2> shaders_{LoadedShader(graphics::xenos::ShaderType::Vertex), LoadedShader(graphics::xenos::ShaderType::Pixel)};
+  std::array<LoadedShader, 2> shaders_{LoadedShader(graphics::xenos::ShaderType::Vertex),
+                                       LoadedShader(graphics::xenos::ShaderType::Pixel)};
   uint32_t binMask_ = ~0u;
   uint32_t binSelect_ = ~0u;
   int64_t gatePosition_ = system::kNoGatePosition;
