@@ -41,6 +41,7 @@ struct Settings {
   bool float7e3FullAlpha = false;        // D137.
   bool occlusionQueriesMeasured = false;
   ViewSettings view;
+  bool antialiasing = false;      // SMAA or FXAA on the finished scene.
   bool frameGeneration = false;   // D123.
   bool presentWithSwaps = false;  // D86.
 

@@ -91,6 +91,8 @@ class RenderTargets {
   };
 
   [[nodiscard]] bool Create(HostTarget& target, const Key& key) const;
+  template <typename Predicate>
+  [[nodiscard]] HostTarget* FindNewest(TargetKey layout, Predicate accepts);
 
   Diligent::IRenderDevice* device_ = nullptr;
   bool hasD24S8_ = true;
@@ -108,7 +110,7 @@ class RenderTargets {
 // Whether D24_UNORM_S8_UINT can be both drawn into and sampled.
 [[nodiscard]] bool DeviceHasD24S8(Diligent::IRenderDevice* device);
 
-// The bytes of all levels, slices and samples of a texture.
+// The bytes of all levels, slices and samples of a texture; 0 for none.
 [[nodiscard]] uint64_t TextureBytes(Diligent::ITexture* texture);
 
 }  // namespace lumabridge

@@ -7,9 +7,11 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "lumabridge/src/log_quota.h"
 #include "lumabridge/src/resources/render_targets.h"
 #include "lumabridge/src/resources/scale.h"
 
@@ -109,8 +111,8 @@ class ResolvedTextures {
   // A draw fetches guest memory at an address where no live resolve stands.
   void NoteGuestRead(uint32_t address);
 
-  // The host address of guest physical memory; null while no mirror is attached.
-  [[nodiscard]] uint8_t* GuestPointer(uint32_t address) const;
+  // As much of a range as lies in guest physical memory, unwatched; empty while no mirror is attached.
+  [[nodiscard]] std::span<uint8_t> GuestBytes(uint32_t address, uint32_t length) const;
   // The hash of the guest bytes that the resolve stands for; 0 when there are none.
   [[nodiscard]] uint64_t HashGuestData(const ResolvedTexture& texture) const;
 
@@ -125,6 +127,8 @@ class ResolvedTextures {
   [[nodiscard]] Statistics TakeStatistics() { return std::exchange(statistics_, {}); }
 
  private:
+  static constexpr uint32_t kLinesOfAKind = 32;
+
   struct PendingRange {
     uint32_t first = 0;
     uint32_t last = 0;
@@ -141,7 +145,7 @@ class ResolvedTextures {
     bool logged = false;
   };
 
-  [[nodiscard]] bool Create(ResolvedTexture& texture, const ResolvedTextureKey& key) const;
+  void Create(ResolvedTexture& texture, const ResolvedTextureKey& key) const;
   [[nodiscard]] ResolvedTexture* FindNewest(uint32_t address, std::optional<bool> cube);
   void ApplyPendingInvalidations();
   void Keep(ResolvedTexture& texture, const PendingRange& range);
@@ -165,9 +169,9 @@ class ResolvedTextures {
   std::vector<PendingRange> takenRanges_;
 
   Statistics statistics_;
-  uint32_t invalidationLogs_ = 0;
-  uint32_t keptLogs_ = 0;
-  uint32_t guestReadLogs_ = 0;
+  LogQuota invalidationLogs_{kLinesOfAKind};
+  LogQuota keptLogs_{kLinesOfAKind};
+  LogQuota guestReadLogs_{kLinesOfAKind};
 };
 
 // False for the block-compressed guest texture formats, which no resolve can have written.
