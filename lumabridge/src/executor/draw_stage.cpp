@@ -181,10 +181,8 @@ void DrawStage::NoteDrawBeforeView(const DrawResult& result) {
       result.depthWrite);
 }
 
-// Draws into smaller targets in the middle of the view, such as shadow maps, are not the scene.
 void DrawStage::RecordViewTargets(const Command& command, const DrawTargets& targets) {
-  if (!HasOutputSize(targets[0])) return;
-  view_.color = {targets[0], targets_.Surface(command, 0)};
+  if (HasOutputSize(targets[0])) view_.color = {targets[0], targets_.Surface(command, 0)};
   if (HostTarget* depth = targets[kDepthTargetSlot]) view_.depth = {depth, targets_.Surface(command, kDepthTargetSlot)};
 }
 
