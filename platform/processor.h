@@ -23,6 +23,9 @@ std::optional<uint64_t> ParkedProcessorMask();
 
 uint64_t PhysicalMemoryBytes();
 
+// Cheap enough to read around every command; its rate has to be measured.
+inline uint64_t TimeStampCounter() { return __builtin_ia32_rdtsc(); }
+
 // In ticks of the processor's time-stamp counter; 0 on failure.
 uint64_t ProcessCycleTime();
 uint64_t ThreadCycleTime();

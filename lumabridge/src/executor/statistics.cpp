@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/clock.h"
+#include "platform/processor.h"
 
 namespace lumabridge::renderer {
 
