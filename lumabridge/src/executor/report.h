@@ -17,6 +17,7 @@
 #include "lumabridge/src/executor/statistics.h"
 #include "lumabridge/src/executor/swap_queue.h"
 #include "lumabridge/src/record_queue.h"
+#include "lumabridge/src/resources/guest_memory.h"
 #include "lumabridge/src/resources/resolved_textures.h"
 
 namespace lumabridge::renderer {
@@ -79,13 +80,6 @@ struct Report {
     RingSparedStats spared;
     uint64_t sleeps = 0;
   };
-  struct Mirror {  // Of guest memory.
-    uint64_t invalidations = 0;
-    uint64_t invalidatedPages = 0;
-    uint64_t reprotections = 0;
-    uint64_t reprotectedPages = 0;
-    uint64_t peakBytes = 0;
-  };
 
   // Of the frame that ends.
   uint32_t frame = 0;
@@ -97,7 +91,7 @@ struct Report {
   ResolvedTextures::Statistics resolves;
   DrawWindow draws;
   std::optional<DrawPathTotals> drawPath;
-  Mirror mirror;
+  GuestMemoryStatistics mirror;
   std::optional<DeviceMemory> deviceMemory;
   std::optional<PipelineLibraryCounters> pipelineLibraries;
   QueueStateInfo queue;

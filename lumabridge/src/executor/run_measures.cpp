@@ -50,7 +50,7 @@ void RunMeasures::LogWindow(const Report& report, const Elapsed& elapsed) {
   uint64_t mask = 0;
   const int32_t processors = ProcessorsInAffinity(mask);
   const int32_t parked = ParkedProcessors(mask);
-  const Report::Mirror& mirror = report.mirror;
+  const GuestMemoryStatistics& mirror = report.mirror;
   LogFrameLine(
       report.frame,
       "measured (D181): frame interval {:.2f} ms at the 99th percentile (1 % low {:.1f} FPS); {} of {} frames in the "
@@ -62,9 +62,9 @@ void RunMeasures::LogWindow(const Report& report, const Elapsed& elapsed) {
       processors, mask, parked < 0 ? "unknown how many" : std::to_string(parked),
       100 * Per(elapsed.rendererThreadMs, elapsed.ms), 100 * Per(elapsed.recordThreadMs, elapsed.ms),
       Per(report.ring ? report.ring->sleeps : 0, frames),
-      Per(report.recordThread ? report.recordThread->sleeps : 0, frames), Per(mirror.invalidations, frames),
-      Per(mirror.invalidatedPages, frames), Per(mirror.reprotections, frames), Per(mirror.reprotectedPages, frames),
-      Megabytes(mirror.peakBytes));
+      Per(report.recordThread ? report.recordThread->sleeps : 0, frames), Per(mirror.watchNotifications, frames),
+      Per(mirror.pagesNotified, frames), Per(mirror.validatedRuns, frames), Per(mirror.validatedPages, frames),
+      Megabytes(mirror.bytesInUse));
 }
 
 void RunMeasures::AddWindow(const Report& report, const Elapsed& elapsed) {
