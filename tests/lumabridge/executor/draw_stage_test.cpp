@@ -1,0 +1,93 @@
+#include "tests/lumabridge/executor/stage_test.h"
+
+namespace lumabridge::renderer {
+namespace {
+
+constexpr uint32_t kUpscaleSite = 0x8200'1000;
+constexpr uint32_t kPauseCaller = 0x8200'2000;
+
+class DrawStageTest : public StageTest {
+ protected:
+  void StartWithUpscaler() {
+    profile.upscale_resolve_caller = kUpscaleSite;
+    settings.view.foundFromDraws = settings.view.upscaler = settings.view.ownScale = true;
+    settings.scales.reduced = {1, 1};
+    Start(2);
+  }
+  void CopyScene(uint32_t caller = 0) {
+    Command copy = Resolve(ColorSurface());
+    copy.callSite = kUpscaleSite;
+    copy.callerSite = caller;
+    resolves->ExecuteResolve(copy);
+  }
+
+  const Command scene = Draw(ColorSurface(), DepthSurface());
+};
+
+TEST_F(DrawStageTest, AnOffscreenPassWaitsForItsPipelineUntilItIsSteady) {
+  Start();
+  const Command offscreen = Draw(ColorSurface({32, 32}), {});
+  for (int drawn = 1; drawn <= 17; ++drawn) {
+    statistics.framesEnded += 4;
+    RunDraw(offscreen);
+    const DrawRequest request = RunDraw(offscreen);
+    EXPECT_EQ(request.waitForPipeline, drawn < 17);
+    EXPECT_EQ(request.skipUntilReady, drawn == 17);
+  }
+  statistics.framesEnded += 5;
+  EXPECT_TRUE(RunDraw(offscreen).waitForPipeline);
+  EXPECT_FALSE(RunDraw(scene).waitForPipeline);
+}
+
+TEST_F(DrawStageTest, TellsTheDrawPathOnceThatAClearTookItsBindings) {
+  Start();
+  clears->ExecuteClear(ColorClear(ColorSurface(), kRed));
+  EXPECT_TRUE(RunDraw(scene).forgetBoundState);
+  EXPECT_FALSE(RunDraw(scene).forgetBoundState);
+}
+
+TEST_F(DrawStageTest, TheViewIsDrawnReducedAndJitteredUpToTheUpscalePoint) {
+  settings.view.jitterAfterUpscale = true;
+  StartWithUpscaler();
+  EXPECT_TRUE(RunDraw(scene, {.viewBegan = true}).seekViewStart);
+  EXPECT_FALSE(RunDraw(scene).jitterDraw) << "the last frame had no view";
+  CopyScene();
+  view.EndFrame(settings.view);
+
+  clears->ExecuteClear(ColorClear(ColorSurface(), kGreen));
+  RunDraw(scene, {.viewBegan = true});
+  resolves->ExecuteResolve(Resolve(ColorSurface()));  // From another call site.
+  const DrawRequest inView = RunDraw(scene);
+  EXPECT_EQ(inView.targets[0]->width, 160u);
+  EXPECT_TRUE(inView.jitterDraw && !inView.seekViewStart);
+
+  CopyScene();
+  const DrawRequest after = RunDraw(scene);
+  EXPECT_EQ(after.targets[0]->width, 320u);
+  EXPECT_TRUE(after.jitterAfterView && !after.jitterDraw && !after.seekViewStart);
+  EXPECT_FALSE(RunDraw(Draw(ColorSurface(), DepthSurface(kOutput, 200))).jitterAfterView);
+  EXPECT_EQ(ReadTarget(ColorSurface()).At(319, 179), kGreen);
+}
+
+TEST_F(DrawStageTest, AViewPausedInOneFrameEndsInTheNextEvenWithoutADraw) {
+  profile.view_pause_caller = kPauseCaller;
+  settings.view.maySpanTwoFrames = true;
+  StartWithUpscaler();
+  view.takenUp = true;
+
+  RunDraw(scene, {.viewBegan = true});
+  CopyScene(kPauseCaller);
+  EXPECT_FALSE(view.ended);
+  EXPECT_EQ(Resolved().kind, TargetKind::Reduced);
+  view.EndFrame(settings.view);
+
+  EXPECT_TRUE(RunDraw(scene, {.perspective = true}).continuingView);
+  CopyScene();
+  EXPECT_TRUE(view.ended);
+  EXPECT_EQ(Resolved().kind, TargetKind::Main);
+  EXPECT_EQ(statistics.view.pairs.takenUpAtEnd, 1u);
+  EXPECT_EQ(statistics.view.pairs.drawsBeforeView, 1u);
+}
+
+}  // namespace
+}  // namespace lumabridge::renderer
