@@ -34,6 +34,19 @@ void ShareSmallerSize(BlitRect& a, BlitRect& b) {
   a.height = b.height = std::min(a.height, b.height);
 }
 
+// Drops the columns and rows of a copy that would be read or written left of or above a surface.
+void DropNegativePart(BlitRect& from, BlitRect& to) {
+  const auto drop = [&](int32_t BlitRect::*origin, uint32_t BlitRect::*size) {
+    const uint32_t outside = std::min(Distance(std::min(from.*origin, to.*origin), 0), from.*size);
+    for (BlitRect* rect : {&from, &to}) {
+      rect->*origin = static_cast<int32_t>(rect->*origin + int64_t{outside});
+      rect->*size -= outside;
+    }
+  };
+  drop(&BlitRect::x, &BlitRect::width);
+  drop(&BlitRect::y, &BlitRect::height);
+}
+
 Blitter::Kind BlitKindFor(const HostTarget& source, bool scaled) {
   using enum Blitter::Kind;
   if (scaled) return source.depth ? kDepthScaled : kBox;
@@ -96,6 +109,7 @@ ResolveStage::Destination ResolveStage::CopyToTexture(const Command& command, So
   destination.rect =
       CutAt({origin.x, origin.y, source.rect.width, source.rect.height}, {texture.guestWidth, texture.guestHeight});
   ShareSmallerSize(source.rect, destination.rect);
+  DropNegativePart(source.rect, destination.rect);
 
   const bool aliased = FollowAlias(command, source);
   const HostTarget& target = *source.target;
