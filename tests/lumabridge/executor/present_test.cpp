@@ -12,7 +12,6 @@
 #include "lumabridge/src/executor/executor.h"
 #include "lumabridge/src/post/overlay.h"
 #include "lumabridge/src/renderer.h"
-#include "src/title_profile.h"
 #include "tests/lumabridge/executor/stage_test.h"
 #include "tests/support/scoped_flag.h"
 #include "tests/support/wait.h"
@@ -36,7 +35,7 @@ TEST_F(WindowTest, ARendererThatCannotStartLeavesTheWindowToTheSdk) {
     rex::ui::Presenter own;
   } graphics;
   window->SetPresenter(graphics.presenter());
-  Profile profile = sl2::GetTitleProfile();
+  Profile profile{.device = {0, 0, 0, 31, 0, 0, 0, 0, 0}, .objects = {0, 0, 0, 0, 0, 14, 14, 14}};
   EXPECT_FALSE(Initialize(profile, &graphics, window.get(), {}));
   EXPECT_EQ(log.Text(), "");
 
