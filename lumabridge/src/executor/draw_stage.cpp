@@ -1,6 +1,7 @@
 #include "lumabridge/src/executor/draw_stage.h"
 
 #include <rex/logging.h>
+#include <xxhash.h>
 
 #include <algorithm>
 
@@ -63,6 +64,33 @@ void DrawStage::Finish(const Command& command, const DrawRequest& request, const
   if (result.jitterAfterViewApplied) NoteJitterAfterView(result);
   NoteResolveRead(request.targets, result.resolveRead);
   FollowView(command, request.targets, result);
+}
+
+bool DrawStage::AmbientKeepDue(const DrawTargets& targets) const {
+  const HostTarget* color = targets[0];
+  const HostTarget* depth = targets[kDepthTargetSlot];
+  return settings_.view.ambientOcclusion && view_.open && view_.keeps.Due() && color && depth &&
+         color == view_.color.target && depth == view_.depth.target && color->samples == 1 && depth->samples == 1 &&
+         color->width == depth->width && color->height == depth->height;
+}
+
+// The layer is what follows the view, and the game draws it with its vertices inline.
+std::optional<LayerDraw> DrawStage::AsLayerDraw(const DrawRequest& request) {
+  const bool wanted = settings_.frameGeneration && !settings_.presentWithSwaps && settings_.profile->overlay_motion;
+  const uint32_t count = Initiator().indexCount;
+  if (!wanted || !view_.ended || request.copies.size() != 1 || !request.vs || count == 0) return std::nullopt;
+  const Copy& vertices = request.copies.front();
+  const uint32_t stride = vertices.length / count;
+  if (stride < 2 * kWordSize) return std::nullopt;
+
+  layerPositions_.clear();
+  for (const uint8_t* vertex = vertices.bytes; layerPositions_.size() < count; vertex += stride) {
+    layerPositions_.push_back({rex::LoadBigEndian<uint32_t>(vertex), rex::LoadBigEndian<uint32_t>(vertex + kWordSize)});
+  }
+  const auto primitiveType = static_cast<uint32_t>(Initiator().primitiveType);
+  const uint64_t identity[] = {request.vs->hash, request.ps ? request.ps->hash : 0, uint64_t{stride} << 32 | count,
+                               primitiveType};
+  return LayerDraw{XXH3_64bits(identity, sizeof(identity)), request.vs->hash, primitiveType, layerPositions_};
 }
 
 DrawTargets DrawStage::SelectTargets(const Command& command) {

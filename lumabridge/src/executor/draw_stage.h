@@ -4,11 +4,22 @@
 
 #include <array>
 #include <bitset>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "lumabridge/src/draw/draw_request.h"
 #include "lumabridge/src/executor/stage.h"
 
 namespace lumabridge::renderer {
+
+// A draw of the game's 2D layer, as frame generation follows it from frame to frame (D124).
+struct LayerDraw {
+  uint64_t key = 0;  // The same for the same element in the next frame.
+  uint64_t vertexProgram = 0;
+  uint32_t primitiveType = 0;
+  std::span<const std::array<uint32_t, 2>> positions;  // Each vertex's first two words, in host order.
+};
 
 // Everything around a draw: its targets, what the draw path is to do with it, and where it leaves the main 3D view.
 class DrawStage : Stage {
@@ -21,6 +32,11 @@ class DrawStage : Stage {
   [[nodiscard]] DrawRequest Prepare(const Command& command);
   // After it.
   void Finish(const Command& command, const DrawRequest& request, const DrawResult& result);
+
+  // Whether the ambient occlusion needs a new copy of the scene, should the draw be a translucent one (D188).
+  [[nodiscard]] bool AmbientKeepDue(const DrawTargets& targets) const;
+  // Nothing unless the 2D layer's motion is wanted and this draw belongs to it. Valid until the next call.
+  [[nodiscard]] std::optional<LayerDraw> AsLayerDraw(const DrawRequest& request);
 
  private:
   [[nodiscard]] DrawTargets SelectTargets(const Command& command);
@@ -41,6 +57,7 @@ class DrawStage : Stage {
 
   const rex::graphics::RegisterFile& registers_;
   std::array<Copy, std::tuple_size_v<decltype(Command::copies)>> copies_;
+  std::vector<std::array<uint32_t, 2>> layerPositions_;
   std::bitset<64> jitterLoggedPrimitives_;
   LogQuota drawBeforeViewLog_{3};
 };

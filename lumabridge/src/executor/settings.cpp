@@ -97,6 +97,11 @@ Extent Settings::RenderSize() const {
           HostExtent(std::max(profile->output_height, 1u), scales.main.y)};
 }
 
+std::filesystem::path Settings::PipelineStorageFolder(uint32_t titleId) const {
+  if (cacheRoot.empty() || !REX_FLAG(lumabridge_pipeline_storage)) return {};
+  return cacheRoot / "lumabridge" / fmt::format("{:08X}", titleId);
+}
+
 void DecideScales(Settings& settings, Extent window, uint32_t maxTextureSize) {
   DecideRenderScale(settings, window, maxTextureSize);
   DecideShadowScale(settings, maxTextureSize);

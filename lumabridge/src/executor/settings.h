@@ -50,6 +50,8 @@ struct Settings {
   }
   // The host size of the game's output.
   [[nodiscard]] Extent RenderSize() const;
+  // Empty when pipelines are not kept between runs.
+  [[nodiscard]] std::filesystem::path PipelineStorageFolder(uint32_t titleId) const;
   [[nodiscard]] double CameraWidening() const { return static_cast<double>(scales.main.x) / scales.main.y; }
 };
 

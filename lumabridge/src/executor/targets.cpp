@@ -68,6 +68,11 @@ TargetKind Targets::KindFor(const SurfaceDescription& surface, TargetUse use) {
   return settings_.renderScaleBelowOne ? TargetKind::Native : TargetKind::Main;
 }
 
+double Targets::OutputPixelFactor() const {
+  const Scale scale = view_.DrawsReduced(settings_.view) ? settings_.scales.reduced : settings_.scales.main;
+  return static_cast<double>(scale.x) * scale.y;
+}
+
 // The output divided by a whole number, however the game rounded it (D127).
 bool Targets::IsScreenFraction(const SurfaceDescription& surface) const {
   if (!settings_.profile->unscaled_screen_fractions || surface.width == 0 || surface.height == 0) return false;

@@ -43,6 +43,9 @@ class Targets {
   [[nodiscard]] HostTarget* TargetFor(const SurfaceDescription& surface, TargetUse use = TargetUse::Other);
   [[nodiscard]] bool IsShadowMap(const SurfaceDescription& surface) const;
 
+  // Host pixels per guest pixel of an output-sized surface now, by which an occlusion query's count is divided.
+  [[nodiscard]] double OutputPixelFactor() const;
+
   // Makes the target the most recently written one.
   void Stamp(HostTarget& target) { target.writeStamp = ++lastStamp_; }
 

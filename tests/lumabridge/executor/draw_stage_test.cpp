@@ -89,5 +89,40 @@ TEST_F(DrawStageTest, AViewPausedInOneFrameEndsInTheNextEvenWithoutADraw) {
   EXPECT_EQ(statistics.view.pairs.drawsBeforeView, 1u);
 }
 
+TEST_F(DrawStageTest, TheSceneIsKeptAgainOnlyAfterADrawWroteItsDepth) {
+  settings.view.ambientOcclusion = true;
+  StartWithUpscaler();
+  view.takenUp = true;
+  const DrawTargets sceneTargets = RunDraw(scene, {.viewBegan = true}).targets;
+  for (uint32_t keep = 0; keep < 32; ++keep) {
+    ASSERT_TRUE(draws->AmbientKeepDue(sceneTargets));
+    view.keeps.Note();
+    RunDraw(scene);
+    ASSERT_FALSE(draws->AmbientKeepDue(sceneTargets));
+    RunDraw(scene, {.depthWrite = true});
+  }
+  EXPECT_FALSE(draws->AmbientKeepDue(sceneTargets));
+}
+
+TEST_F(DrawStageTest, AnInlineDrawAfterTheViewKeepsItsKeyAsItMoves) {
+  settings.frameGeneration = profile.overlay_motion = true;
+  Start();
+  registers.Set<reg::VGT_DRAW_INITIATOR>(reg::DrawInitiator{.indexCount = 2});
+  const CapturedProgram program{.hash = 7};
+  Command draw = scene;
+  draw.vs = &program;
+  draw.data = {9, 9, 0, 0, 0, 1, 0, 0, 0, 2, 9, 9, 9, 9, 0, 0, 0, 3, 0, 0, 1, 0, 9, 9, 9, 9};
+  draw.copies[draw.copyCount++] = {.offset = 2, .length = 24};
+  EXPECT_FALSE(draws->AsLayerDraw(RunDraw(draw)));
+
+  view.ended = true;
+  const LayerDraw first = draws->AsLayerDraw(RunDraw(draw)).value();
+  EXPECT_EQ(first.positions.back(), (std::array<uint32_t, 2>{3, 256}));
+  draw.data[5] = 50;
+  EXPECT_EQ(draws->AsLayerDraw(RunDraw(draw)).value().key, first.key);
+  draw.ps = &program;
+  EXPECT_NE(draws->AsLayerDraw(RunDraw(draw)).value().key, first.key);
+}
+
 }  // namespace
 }  // namespace lumabridge::renderer
