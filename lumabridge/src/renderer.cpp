@@ -154,7 +154,8 @@ void StartExecuting(Renderer& renderer, IGraphicsSystem& graphics) {
   if (swaps) graphics.SetSwapCallback(OnSwapCount, nullptr);
 
   rex::LogInfo(
-      "[lumabridge] renderer on: the SDK runs the command buffer for synchronization only; the renderer runs {}; frames "
+      "[lumabridge] renderer on: the SDK runs the command buffer for synchronization only; the renderer runs {}; "
+      "frames "
       "are shown {}",
       place, swaps ? "when the command processor executes their swaps (D86)" : "when the game calls Present");
 }

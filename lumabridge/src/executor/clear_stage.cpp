@@ -18,7 +18,8 @@ void ClearStage::ClearColors(const Command& command) {
   for (size_t slot = 0; slot < kColorTargetCount; ++slot) {
     if ((command.args[arg::clear::kFlags] & (1u << slot)) == 0) continue;
     HostTarget* target = targets_.TargetFor(targets_.Surface(command, slot));
-    if (target && command.hasColor) targets_.ClearColorTarget(*target, ClearRect(command, *target), ClearColor(command));
+    if (target && command.hasColor)
+      targets_.ClearColorTarget(*target, ClearRect(command, *target), ClearColor(command));
   }
 }
 

@@ -42,24 +42,15 @@ void Executor::ExecuteCommand(const Command& command) {
 
 void Executor::Dispatch(const Command& command) {
   switch (command.kind) {
-    case CommandKind::Draw:
-      return draws_.ExecuteDraw(command);
-    case CommandKind::Clear:
-      return clears_.ExecuteClear(command);
-    case CommandKind::Resolve:
-      return resolves_.ExecuteResolve(command);
-    case CommandKind::BeginTiling:
-      return targets_.BeginTiling(command);
-    case CommandKind::EndTiling:
-      return resolves_.ExecuteEndTiling(command);
-    case CommandKind::Present:
-      return presents_.ExecutePresent(command);
-    case CommandKind::FrameEnd:
-      return frameEnds_.ExecuteFrameEnd(command);
-    case CommandKind::ReadBack:
-      return readBacks_.ExecuteReadBack(command);
-    default:
-      return;
+    case CommandKind::Draw: return draws_.ExecuteDraw(command);
+    case CommandKind::Clear: return clears_.ExecuteClear(command);
+    case CommandKind::Resolve: return resolves_.ExecuteResolve(command);
+    case CommandKind::BeginTiling: return targets_.BeginTiling(command);
+    case CommandKind::EndTiling: return resolves_.ExecuteEndTiling(command);
+    case CommandKind::Present: return presents_.ExecutePresent(command);
+    case CommandKind::FrameEnd: return frameEnds_.ExecuteFrameEnd(command);
+    case CommandKind::ReadBack: return readBacks_.ExecuteReadBack(command);
+    default: return;
   }
 }
 

@@ -18,13 +18,13 @@ using namespace Diligent;
 constexpr size_t kTimestampsForMarks = PassTimer::kTimestampsPerFrame - 1;
 
 std::string Describe(const PassKey& key) {
-  constexpr const char* kKindNames[] = {
-      "frame start", "draws",   "clears",  "resolve",
-      "antialiasing", "upscaler", "uploads", "present",
-      "upscaler's motion draws", "ambient occlusion"};
+  constexpr const char* kKindNames[] = {"frame start",      "draws",        "clears",
+                                        "resolve",          "antialiasing", "upscaler",
+                                        "uploads",          "present",      "upscaler's motion draws",
+                                        "ambient occlusion"};
   constexpr std::pair<PassKey::Flag, const char*> kFlagNames[] = {
-      {PassKey::kDepth, " depth"},      {PassKey::kReduced, " reduced"},  {PassKey::kShadow, " shadow"},
-      {PassKey::kNative, " native"},    {PassKey::kRectangles, " rects"}, {PassKey::kInView, " in-view"},
+      {PassKey::kDepth, " depth"},         {PassKey::kReduced, " reduced"},  {PassKey::kShadow, " shadow"},
+      {PassKey::kNative, " native"},       {PassKey::kRectangles, " rects"}, {PassKey::kInView, " in-view"},
       {PassKey::kAfterView, " after-view"}};
 
   std::string text = kKindNames[static_cast<size_t>(key.kind)];

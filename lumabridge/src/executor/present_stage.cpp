@@ -65,11 +65,11 @@ void PresentStage::PresentFrontBuffer(const PresentArgs& frontBuffer) {
 
 bool PresentStage::DrainDropsFrame() {
   const Device& device = host_.device;
-  return state_.drain.on &&
-         state_.drain.ShouldDrop({.vsync = device.forceVsync || device.appliedPresentMode == "vsync",
-                                  .previousFrameFinished = device.frameFence->GetCompletedValue() >= device.frameCounter,
-                                  .intervalMs = statistics_.presents.SmoothedIntervalMs(),
-                                  .gpuMs = host_.frameTimer.SmoothedMs()});
+  return state_.drain.on && state_.drain.ShouldDrop(
+                                {.vsync = device.forceVsync || device.appliedPresentMode == "vsync",
+                                 .previousFrameFinished = device.frameFence->GetCompletedValue() >= device.frameCounter,
+                                 .intervalMs = statistics_.presents.SmoothedIntervalMs(),
+                                 .gpuMs = host_.frameTimer.SmoothedMs()});
 }
 
 void PresentStage::PresentDirectly(const Command& command) {

@@ -35,7 +35,8 @@ void WriteGuestTexels(const MappedTextureSubresource& host, Extent hostSize, con
   const TextureShape shape = FirstSlice(fetch);
   const TextureLayout layout = GetTextureLayout(shape);
   for (uint32_t y = 0; y < shape.height; ++y) {
-    const auto* row = static_cast<const uint8_t*>(host.pData) + HostIndex(y, shape.height, hostSize.height) * host.Stride;
+    const auto* row =
+        static_cast<const uint8_t*>(host.pData) + HostIndex(y, shape.height, hostSize.height) * host.Stride;
     for (uint32_t x = 0; x < shape.width; ++x) {
       const size_t offset = GetBlockOffset(shape, layout, 0, 0, {x, y});
       if (offset + kTexelBytes > guest.size()) continue;

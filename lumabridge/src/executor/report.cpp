@@ -108,19 +108,21 @@ void WriteUpscaler(const ViewSettings& view, const Report& report) {
                  report.view.jitteredAfterView);
   }
   if (const auto& generation = report.frameGeneration) {
-    LogFrameLine(report.frame,
-                 "frame generation (D123): {} frames generated, {} game frames without one; the game's frames {:.2f} ms "
-                 "apart; the 2D layer's motion (D124): {} draws, {} matched with the last frame's",
-                 generation->generated, generation->framesWithout, report.gameFrameIntervalMs, generation->layerDraws,
-                 generation->layerDrawsMatched);
+    LogFrameLine(
+        report.frame,
+        "frame generation (D123): {} frames generated, {} game frames without one; the game's frames {:.2f} ms "
+        "apart; the 2D layer's motion (D124): {} draws, {} matched with the last frame's",
+        generation->generated, generation->framesWithout, report.gameFrameIntervalMs, generation->layerDraws,
+        generation->layerDrawsMatched);
   }
   if (view.cameraVote) {
     const ViewCounts::CameraVotes& votes = report.view.cameraVotes;
-    LogFrameLine(report.frame,
-                 "camera vote (D118): {} of {} views voted, {:.0f} offers and {:.0f} votes for the winner per view; its "
-                 "difference from the view hook's: {:.3f} px average, {:.3f} px max ({} views compared)",
-                 votes.voted, votes.views, Per(votes.offers, votes.voted), Per(votes.winnerVotes, votes.voted),
-                 Per(votes.differenceSum, votes.compared), votes.differenceMax, votes.compared);
+    LogFrameLine(
+        report.frame,
+        "camera vote (D118): {} of {} views voted, {:.0f} offers and {:.0f} votes for the winner per view; its "
+        "difference from the view hook's: {:.3f} px average, {:.3f} px max ({} views compared)",
+        votes.voted, votes.views, Per(votes.offers, votes.voted), Per(votes.winnerVotes, votes.voted),
+        Per(votes.differenceSum, votes.compared), votes.differenceMax, votes.compared);
   }
 }
 
@@ -147,33 +149,36 @@ void WriteView(const ViewSettings& view, const Report& report) {
                "second frame of a pair ({} of them taken up at its copy, the second frame having drawn nothing of the "
                "view) and {} times within one frame (a frame the game drew whole)",
                pairs.pauses, delayed, pairs.appliedInSecondFrame, pairs.takenUpAtEnd, pairs.appliedWithinOneFrame);
-  LogFrameLine(report.frame,
-               "the second frames' views (D159) started at a draw that wrote depth {} times and at one that only tested "
-               "it {} times; {} 3D draws into the scene before them{}",
-               pairs.beganWritingDepth, pairs.beganTestingDepth, pairs.drawsBeforeView,
-               report.upscaler ? ", without jitter" : "");
+  LogFrameLine(
+      report.frame,
+      "the second frames' views (D159) started at a draw that wrote depth {} times and at one that only tested "
+      "it {} times; {} 3D draws into the scene before them{}",
+      pairs.beganWritingDepth, pairs.beganTestingDepth, pairs.drawsBeforeView,
+      report.upscaler ? ", without jitter" : "");
 }
 
 void WriteMemory(const Report& report) {
   const DrawStatistics& sum = report.draws.sum;
   const DrawStatistics& last = report.draws.lastFrame;
   const double frames = report.draws.frames;
-  LogFrameLine(report.frame,
-               "per frame, {:.1f} buffer copies average, {} max ({:.1f} with no barrier before them, D149); guest memory "
-               "{:.0f} KB copied, {:.0f} KB requested again but unchanged (not copied); {} pages rewritten every frame "
-               "left unwatched (D97), {:.0f} KB of them compared per frame (their copy on the CPU {} MB, D110); uploads "
-               "ahead (D98): {:.1f} batches per frame, {:.1f} draws each",
-               Per(sum.uploadCopies, frames), report.draws.mostCopies, Per(sum.copiesWithoutBarrier, frames),
-               Per(sum.uploadedBytes, frames) / kKilobyte, Per(sum.unchangedBytes, frames) / kKilobyte,
-               last.unwatchedPages, Per(sum.comparedBytes, frames) / kKilobyte, Megabytes(last.cpuCopyBytes),
-               Per(sum.uploadAheadBatches, frames), Per(sum.uploadAheadDraws, sum.uploadAheadBatches));
+  LogFrameLine(
+      report.frame,
+      "per frame, {:.1f} buffer copies average, {} max ({:.1f} with no barrier before them, D149); guest memory "
+      "{:.0f} KB copied, {:.0f} KB requested again but unchanged (not copied); {} pages rewritten every frame "
+      "left unwatched (D97), {:.0f} KB of them compared per frame (their copy on the CPU {} MB, D110); uploads "
+      "ahead (D98): {:.1f} batches per frame, {:.1f} draws each",
+      Per(sum.uploadCopies, frames), report.draws.mostCopies, Per(sum.copiesWithoutBarrier, frames),
+      Per(sum.uploadedBytes, frames) / kKilobyte, Per(sum.unchangedBytes, frames) / kKilobyte, last.unwatchedPages,
+      Per(sum.comparedBytes, frames) / kKilobyte, Megabytes(last.cpuCopyBytes), Per(sum.uploadAheadBatches, frames),
+      Per(sum.uploadAheadDraws, sum.uploadAheadBatches));
 
   if (const auto& totals = report.drawPath) {
-    LogFrameLine(report.frame,
-                 "since the start, {} guest texture loads ({} MB), {} skipped (data unchanged), {} textures not created "
-                 "(unsupported format); {} guest textures on the host ({} MB)",
-                 totals->textureLoads, Megabytes(totals->textureLoadBytes), totals->textureLoadsSkipped,
-                 totals->texturesNotCreated, totals->hostTextures, Megabytes(totals->hostTextureBytes));
+    LogFrameLine(
+        report.frame,
+        "since the start, {} guest texture loads ({} MB), {} skipped (data unchanged), {} textures not created "
+        "(unsupported format); {} guest textures on the host ({} MB)",
+        totals->textureLoads, Megabytes(totals->textureLoadBytes), totals->textureLoadsSkipped,
+        totals->texturesNotCreated, totals->hostTextures, Megabytes(totals->hostTextureBytes));
   }
   if (const auto& memory = report.deviceMemory) {
     LogFrameLine(report.frame,
@@ -201,45 +206,51 @@ void WritePacing(const Report& report) {
     LogFrameLine(report.frame,
                  "shown with the guest's swaps (D86): {} at their swap, {} before it (two newer frames waiting), {} "
                  "after waiting {} ms for it; {} skipped (a newer one's swap had executed too)",
-                 swaps->atSwap, swaps->beforeSwap, swaps->afterWaiting, SwapQueue::kLongestWait.count(), swaps->skipped);
+                 swaps->atSwap, swaps->beforeSwap, swaps->afterWaiting, SwapQueue::kLongestWait.count(),
+                 swaps->skipped);
   }
   if (const auto& ring = report.ring) {
-    LogFrameLine(report.frame,
-                 "on its own thread (D71): {} commands in the last frame; per frame, the game's thread waited {:.2f} ms "
-                 "for room in the queue ({:.1f} times), the command processor {:.2f} ms at its signals ({:.1f} times; "
-                 "{:.1f} of its signals spared {:.1f} commands queued after their submission, D142); {} inline draws' "
-                 "data restored",
-                 report.commands, ring->roomWaits.ms / frames, Per(ring->roomWaits.count, frames),
-                 ring->signalWaits.ms / frames, Per(ring->signalWaits.count, frames), Per(ring->spared.signals, frames),
-                 Per(ring->spared.commands, ring->spared.signals), report.draws.lastFrame.inlineDataRestored);
+    LogFrameLine(
+        report.frame,
+        "on its own thread (D71): {} commands in the last frame; per frame, the game's thread waited {:.2f} ms "
+        "for room in the queue ({:.1f} times), the command processor {:.2f} ms at its signals ({:.1f} times; "
+        "{:.1f} of its signals spared {:.1f} commands queued after their submission, D142); {} inline draws' "
+        "data restored",
+        report.commands, ring->roomWaits.ms / frames, Per(ring->roomWaits.count, frames), ring->signalWaits.ms / frames,
+        Per(ring->signalWaits.count, frames), Per(ring->spared.signals, frames),
+        Per(ring->spared.commands, ring->spared.signals), report.draws.lastFrame.inlineDataRestored);
   }
   if (const auto& record = report.recordThread) {
-    LogFrameLine(report.frame,
-                 "record thread (D154): per frame, {:.1f} batches of {:.1f} operations; the renderer's thread waited for "
-                 "it {:.1f} times, {:.3f} ms (at its synchronization points), and {:.2f} times for room; {} frames not "
-                 "shown, the display's queue a frame too deep (D172)",
-                 Per(record->batches, frames), Per(record->operations, record->batches), Per(record->idleWaits, frames),
-                 record->idleWaitMs / frames, Per(record->roomWaits, frames), report.framesDropped);
+    LogFrameLine(
+        report.frame,
+        "record thread (D154): per frame, {:.1f} batches of {:.1f} operations; the renderer's thread waited for "
+        "it {:.1f} times, {:.3f} ms (at its synchronization points), and {:.2f} times for room; {} frames not "
+        "shown, the display's queue a frame too deep (D172)",
+        Per(record->batches, frames), Per(record->operations, record->batches), Per(record->idleWaits, frames),
+        record->idleWaitMs / frames, Per(record->roomWaits, frames), report.framesDropped);
   }
 }
 
 void WritePipelines(const Report& report) {
-  const auto times = [](const TimedCount& timed) { return fmt::format("({:.1f} ms, max {:.1f})", timed.ms, timed.maxMs); };
+  const auto times = [](const TimedCount& timed) {
+    return fmt::format("({:.1f} ms, max {:.1f})", timed.ms, timed.maxMs);
+  };
   const DrawStatistics& sum = report.draws.sum;
-  LogFrameLine(report.frame,
-               "created on the render thread: {} shader analyses {}, {} pipelines {}; on worker threads: {} translations "
-               "{}; draws skipped: {} while a shader was translated, {} while their pipeline compiled; offscreen draws "
-               "that waited for theirs (D101): {} {}, of steady passes that did not (D126): {}",
-               sum.shaderAnalyses.count, times(sum.shaderAnalyses), sum.pipelinesCreated.count,
-               times(sum.pipelinesCreated), sum.translationsMade.count, times(sum.translationsMade),
-               sum.skippedForShader, sum.skippedForPipeline, sum.offscreenWaits.count, times(sum.offscreenWaits),
-               sum.steadyPassesNotWaiting);
+  LogFrameLine(
+      report.frame,
+      "created on the render thread: {} shader analyses {}, {} pipelines {}; on worker threads: {} translations "
+      "{}; draws skipped: {} while a shader was translated, {} while their pipeline compiled; offscreen draws "
+      "that waited for theirs (D101): {} {}, of steady passes that did not (D126): {}",
+      sum.shaderAnalyses.count, times(sum.shaderAnalyses), sum.pipelinesCreated.count, times(sum.pipelinesCreated),
+      sum.translationsMade.count, times(sum.translationsMade), sum.skippedForShader, sum.skippedForPipeline,
+      sum.offscreenWaits.count, times(sum.offscreenWaits), sum.steadyPassesNotWaiting);
 
   if (const auto& parts = report.pipelineLibraries) {
-    LogFrameLine(report.frame,
-                 "pipelines linked from parts (D132), since the start: {} parts made, {} reused, {} pipelines linked, {} "
-                 "replaced by their whole pipeline, {} made whole for want of parts",
-                 parts->partsMade, parts->partsReused, parts->linked, parts->replaced, parts->madeWhole);
+    LogFrameLine(
+        report.frame,
+        "pipelines linked from parts (D132), since the start: {} parts made, {} reused, {} pipelines linked, {} "
+        "replaced by their whole pipeline, {} made whole for want of parts",
+        parts->partsMade, parts->partsReused, parts->linked, parts->replaced, parts->madeWhole);
   }
 }
 
@@ -255,11 +266,12 @@ void WriteOcclusionQueries(const Report& report) {
     }
     list += fmt::format(" {:#x}: {}", address, samples);
   }
-  LogFrameLine(report.frame,
-               "occlusion queries: {} begun ({} most in a frame, {} over the frame's budget), {} ended, {} results arrived "
-               "for {} addresses (most samples per query:{}); {} answered to the command processor, {} before any result",
-               queries.begun, queries.mostInAFrame, queries.overBudget, queries.ended, queries.arrived,
-               queries.mostSamples.size(), list, queries.answered, queries.answeredWithoutResult);
+  LogFrameLine(
+      report.frame,
+      "occlusion queries: {} begun ({} most in a frame, {} over the frame's budget), {} ended, {} results arrived "
+      "for {} addresses (most samples per query:{}); {} answered to the command processor, {} before any result",
+      queries.begun, queries.mostInAFrame, queries.overBudget, queries.ended, queries.arrived,
+      queries.mostSamples.size(), list, queries.answered, queries.answeredWithoutResult);
 }
 
 }  // namespace

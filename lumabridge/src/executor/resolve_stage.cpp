@@ -159,7 +159,8 @@ bool ResolveStage::FollowAlias(const Command& command, Source& source) {
 
   if ((surface.depth ? depthAliasLog_ : colorAliasLog_).Take()) {
     rex::LogInfo(
-        "[lumabridge] a {} resolve through a {}x{} surface with {}x MSAA reads the {}x{} target drawn at the same EDRAM "
+        "[lumabridge] a {} resolve through a {}x{} surface with {}x MSAA reads the {}x{} target drawn at the same "
+        "EDRAM "
         "(base {}): {}",
         surface.depth ? "depth" : "color", surface.width, surface.height, 1u << surface.MsaaLog2(),
         alias.target->guestWidth, alias.target->guestHeight, surface.EdramBase(),
@@ -184,8 +185,8 @@ BlitOptions ResolveStage::OptionsFor(const Command& command, const Source& sourc
 }
 
 // For draws that sample a depth resolve as four bytes. A view over two frames does so at once, before it could ask.
-void ResolveStage::PackDepthStencil(const HostTarget& source, const BlitRect& sourceRect, const Destination& destination,
-                                    const BlitRect& targetRect) {
+void ResolveStage::PackDepthStencil(const HostTarget& source, const BlitRect& sourceRect,
+                                    const Destination& destination, const BlitRect& targetRect) {
   ResolvedTexture& texture = *destination.texture;
   const bool carriesView =
       settings_.view.maySpanTwoFrames && settings_.IsOutputSize(texture.guestWidth, texture.guestHeight);

@@ -55,7 +55,8 @@ void RunMeasures::LogWindow(const Report& report, const Elapsed& elapsed) {
       report.frame,
       "measured (D181): frame interval {:.2f} ms at the 99th percentile (1 % low {:.1f} FPS); {} of {} frames in the "
       "game's main activity; the process {:.2f} cores, on {} logical processors (mask {:#x}, {} parked now); the "
-      "renderer's thread {:.0f} % of a core, the record thread {:.0f} %; per frame, they slept {:.1f} and {:.1f} times; "
+      "renderer's thread {:.0f} % of a core, the record thread {:.0f} %; per frame, they slept {:.1f} and {:.1f} "
+      "times; "
       "the guest memory mirror invalidated by the CPU {:.1f} times ({:.1f} pages) and protected again {:.1f} times "
       "({:.1f} pages); the mirror up to {} MB",
       slowInterval, FramesPerSecond(slowInterval), kFramesInMainActivity, frames, Per(elapsed.processMs, elapsed.ms),
@@ -84,16 +85,17 @@ void RunMeasures::LogSummary(uint32_t frame, const IntervalHistogram& intervals)
   if (intervals.Frames() == 0) return;
   const double low = intervals.Percentile(kOnePercentLow);
   const double lower = intervals.Percentile(kTenthPercentLow);
-  LogFrameLine(frame,
-               "summary so far (D181), all frames: {} frames, {:.1f} FPS average, 1 % low {:.1f} FPS, 0.1 % low {:.1f} "
-               "FPS (frame intervals of {:.2f} and {:.2f} ms at the 99th and 99.9th percentiles), the longest {:.1f} ms; "
-               "per frame (over {} windows of {} frames), the renderer's work {:.2f} ms, the record thread {:.2f} ms, "
-               "the GPU {:.2f} ms; the process {:.2f} cores; {} frames not shown (D172), {} draws skipped while their "
-               "pipeline compiled, {} guest texture loads; device memory up to {} MB",
-               intervals.Frames(), FramesPerSecond(Per(intervals.SumMs(), intervals.Frames())), FramesPerSecond(low),
-               FramesPerSecond(lower), low, lower, intervals.LongestMs(), windows_, frames_, Per(workMs_, frames_),
-               Per(recordThreadMs_, frames_), Per(gpu_.ms, gpu_.count), Per(processMs_, elapsedMs_), framesDropped_,
-               drawsSkipped_, textureLoads_, Megabytes(mostDeviceMemory_));
+  LogFrameLine(
+      frame,
+      "summary so far (D181), all frames: {} frames, {:.1f} FPS average, 1 % low {:.1f} FPS, 0.1 % low {:.1f} "
+      "FPS (frame intervals of {:.2f} and {:.2f} ms at the 99th and 99.9th percentiles), the longest {:.1f} ms; "
+      "per frame (over {} windows of {} frames), the renderer's work {:.2f} ms, the record thread {:.2f} ms, "
+      "the GPU {:.2f} ms; the process {:.2f} cores; {} frames not shown (D172), {} draws skipped while their "
+      "pipeline compiled, {} guest texture loads; device memory up to {} MB",
+      intervals.Frames(), FramesPerSecond(Per(intervals.SumMs(), intervals.Frames())), FramesPerSecond(low),
+      FramesPerSecond(lower), low, lower, intervals.LongestMs(), windows_, frames_, Per(workMs_, frames_),
+      Per(recordThreadMs_, frames_), Per(gpu_.ms, gpu_.count), Per(processMs_, elapsedMs_), framesDropped_,
+      drawsSkipped_, textureLoads_, Megabytes(mostDeviceMemory_));
 }
 
 }  // namespace lumabridge::renderer

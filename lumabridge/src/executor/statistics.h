@@ -107,8 +107,8 @@ struct FrameCounts {
 
 // What became of the main 3D view since the last report.
 struct ViewCounts {
-  uint32_t midSceneCopies = 0;  // Scene copies left as they are (D185),
-  uint32_t laterCopies = 0;     // and those after the frame's first (D94).
+  uint32_t midSceneCopies = 0;     // Scene copies left as they are (D185),
+  uint32_t laterCopies = 0;        // and those after the frame's first (D94).
   uint32_t jitteredAfterView = 0;  // D161.
   uint32_t scaledUp = 0;           // D174.
 

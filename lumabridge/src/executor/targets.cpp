@@ -91,7 +91,8 @@ bool Targets::IsShadowMap(const SurfaceDescription& surface) const { return shad
 void Targets::NoteShadowMap(const SurfaceDescription& surface) {
   if (!shadowMaps_.insert(TargetKey(surface)).second) return;
   rex::LogInfo(
-      "[lumabridge] shadow map: the {}x{} depth surface at EDRAM base {} (pitch {}), drawn with no color target, at the "
+      "[lumabridge] shadow map: the {}x{} depth surface at EDRAM base {} (pitch {}), drawn with no color target, at "
+      "the "
       "shadow scale {:.4f} (D92)",
       surface.width, surface.height, surface.EdramBase(), surface.Pitch(), settings_.scales.shadow.x);
 }
@@ -115,7 +116,8 @@ void Targets::CarryColorIntoDepth(const SurfaceDescription& surface, HostTarget&
 
   if ((resolve ? carriedResolveLog_ : carriedWordsLog_).Take()) {
     rex::LogInfo(
-        "[lumabridge] the {}x{} depth at EDRAM base {} takes the words a {}x{} k_8_8_8_8 color target drawn at the same "
+        "[lumabridge] the {}x{} depth at EDRAM base {} takes the words a {}x{} k_8_8_8_8 color target drawn at the "
+        "same "
         "base wrote: {} (D113)",
         depth.guestWidth, depth.guestHeight, surface.EdramBase(), color->guestWidth, color->guestHeight,
         resolve ? "the depth of the resolve those words were read from" : "the words' depth, tile halves swapped");
@@ -190,7 +192,8 @@ void Targets::CopyReducedTargetsToMain(const HostTarget* except) {
     if (reduced != except) {
       if (reduced->samples > 1) continue;
       host_.Blit(reduced->shaderView, reduced->depth ? Blitter::Kind::kDepthToDepth : Blitter::Kind::kScaled,
-                 WholeRect({reduced->width, reduced->height}), main->targetView, WholeRect({main->width, main->height}));
+                 WholeRect({reduced->width, reduced->height}), main->targetView,
+                 WholeRect({main->width, main->height}));
       if (twoFrames) {
         main->resolveRead = reduced->resolveRead;
         main->resolveReadNumber = reduced->resolveReadNumber;

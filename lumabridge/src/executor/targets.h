@@ -30,7 +30,8 @@ struct DepthStencilClear {
 // Rectangles are in guest pixels.
 class Targets {
  public:
-  Targets(const Settings& settings, Host& host, const ViewState& view) : settings_(settings), host_(host), view_(view) {}
+  Targets(const Settings& settings, Host& host, const ViewState& view)
+      : settings_(settings), host_(host), view_(view) {}
 
   // The console draws a large pass once for each tile that fits its EDRAM; here it is drawn once, whole.
   void BeginTiling(const Command& command);

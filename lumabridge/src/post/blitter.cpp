@@ -121,8 +121,11 @@ Blitter::Entry Blitter::MakePipeline(const Key& key) {
   const ShaderResourceVariableDesc variables[] = {
       {SHADER_TYPE_PIXEL, "source", SHADER_RESOURCE_VARIABLE_TYPE_DYNAMIC},
       {SHADER_TYPE_PIXEL, secondInput, SHADER_RESOURCE_VARIABLE_TYPE_DYNAMIC}};
-  const ImmutableSamplerDesc samplers[] = {{SHADER_TYPE_PIXEL, "source", kLinearClampSampler},
-                                           {SHADER_TYPE_PIXEL, secondInput, kPointClampSampler}};
+  // The other kinds fetch texels, often of a depth format, which need not take a linear sampler at all.
+  const bool filters = key.kind == Kind::kScaled || key.kind == Kind::kBox;
+  const ImmutableSamplerDesc samplers[] = {
+      {SHADER_TYPE_PIXEL, "source", filters ? kLinearClampSampler : kPointClampSampler},
+      {SHADER_TYPE_PIXEL, secondInput, kPointClampSampler}};
   const bool fills = key.kind == Kind::kFillColor || key.kind == Kind::kFillDepthStencil;
   const uint32_t inputs = (fills ? 0 : 1) + (secondInput ? 1 : 0);
   const auto kindNumber = static_cast<size_t>(key.kind);

@@ -27,8 +27,8 @@ class Overlay::Texture final : public ui::ImmediateTexture {
   const std::shared_ptr<OverlayFrame::TextureEntry> entry = std::make_shared<OverlayFrame::TextureEntry>();
 };
 
-void Overlay::Present(Diligent::IDeviceContext* context, Diligent::ITextureView* target, uint32_t width, uint32_t height,
-                      ui::Window* window) {
+void Overlay::Present(Diligent::IDeviceContext* context, Diligent::ITextureView* target, uint32_t width,
+                      uint32_t height, ui::Window* window) {
   if (!painter_.Ready() || !window) return;
   if (!drawer_) Attach(*window);
   if (!drawer_) return;
@@ -44,7 +44,8 @@ void Overlay::Present(Diligent::IDeviceContext* context, Diligent::ITextureView*
     const std::scoped_lock lock(mutex_);
     if (std::exchange(hasPending_, false)) std::swap(current_, pending_);
   }
-  if (width != 0 && height != 0 && !current_.draws.empty()) painter_.DrawFrame(context, target, width, height, current_);
+  if (width != 0 && height != 0 && !current_.draws.empty())
+    painter_.DrawFrame(context, target, width, height, current_);
 }
 
 void Overlay::Attach(ui::Window& window) {
@@ -64,14 +65,15 @@ void Overlay::RecordFrame(const ui::Window& window) {
   const bool hasDialogs = drawer_->HasDialogs();
   if (hasDialogs) {
     const bool open = window.IsOpen();
-    ui::AppUIDrawContext context(open ? window.GetActualPhysicalWidth() : 0, open ? window.GetActualPhysicalHeight() : 0);
+    ui::AppUIDrawContext context(open ? window.GetActualPhysicalWidth() : 0,
+                                 open ? window.GetActualPhysicalHeight() : 0);
     drawer_->Draw(context);
   }
   recordingActive_ = hasDialogs;
 }
 
-std::unique_ptr<ui::ImmediateTexture> Overlay::CreateTexture(uint32_t width, uint32_t height, ui::ImmediateTextureFilter,
-                                                             bool, const uint8_t* pixels) {
+std::unique_ptr<ui::ImmediateTexture> Overlay::CreateTexture(uint32_t width, uint32_t height,
+                                                             ui::ImmediateTextureFilter, bool, const uint8_t* pixels) {
   return std::make_unique<Texture>(width, height, pixels);
 }
 

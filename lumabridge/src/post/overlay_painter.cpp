@@ -59,9 +59,10 @@ void OverlayPainter::CreatePipeline(TEXTURE_FORMAT targetFormat) {
   static constexpr ImmutableSamplerDesc kSampler{SHADER_TYPE_PIXEL, kTextureVariable, kLinearClampSampler};
 
   GraphicsPipelineStateCreateInfo info;
-  info.PSODesc = {.Name = "Lumabridge overlay",
-                  .ResourceLayout = {
-                      .Variables = &kTexture, .NumVariables = 1, .ImmutableSamplers = &kSampler, .NumImmutableSamplers = 1}};
+  info.PSODesc = {
+      .Name = "Lumabridge overlay",
+      .ResourceLayout = {
+          .Variables = &kTexture, .NumVariables = 1, .ImmutableSamplers = &kSampler, .NumImmutableSamplers = 1}};
   info.pVS = vertexShader;
   info.pPS = pixelShader;
   GraphicsPipelineDesc& graphics = info.GraphicsPipeline;

@@ -20,22 +20,15 @@ TEXTURE_FORMAT HostColorTargetFormat(uint32_t guestFormat) {
     case k_8_8_8_8:
     case k_8_8_8_8_GAMMA:
     case k_2_10_10_10:
-    case k_2_10_10_10_AS_10_10_10_10:
-      return TEX_FORMAT_RGBA8_UNORM;
+    case k_2_10_10_10_AS_10_10_10_10: return TEX_FORMAT_RGBA8_UNORM;
     case k_2_10_10_10_FLOAT:
     case k_2_10_10_10_FLOAT_AS_16_16_16_16:
-    case k_16_16_16_16_FLOAT:
-      return TEX_FORMAT_RGBA16_FLOAT;
-    case k_16_16:
-      return TEX_FORMAT_RG16_SNORM;
-    case k_16_16_16_16:
-      return TEX_FORMAT_RGBA16_SNORM;
-    case k_16_16_FLOAT:
-      return TEX_FORMAT_RG16_FLOAT;
-    case k_32_FLOAT:
-      return TEX_FORMAT_R32_FLOAT;
-    case k_32_32_FLOAT:
-      return TEX_FORMAT_RG32_FLOAT;
+    case k_16_16_16_16_FLOAT: return TEX_FORMAT_RGBA16_FLOAT;
+    case k_16_16: return TEX_FORMAT_RG16_SNORM;
+    case k_16_16_16_16: return TEX_FORMAT_RGBA16_SNORM;
+    case k_16_16_FLOAT: return TEX_FORMAT_RG16_FLOAT;
+    case k_32_FLOAT: return TEX_FORMAT_R32_FLOAT;
+    case k_32_32_FLOAT: return TEX_FORMAT_RG32_FLOAT;
   }
   return TEX_FORMAT_UNKNOWN;
 }
@@ -126,8 +119,9 @@ bool RenderTargets::Create(HostTarget& target, const Key& key) const {
   target.depth = surface.depth;
   target.floatDepth = surface.depth && xenos::DepthTargetFormat{surface.format} == xenos::DepthTargetFormat::D24FS8;
   target.kind = key.kind;
-  rex::LogInfo("[lumabridge] new render target: {} (pitch {}, {}x MSAA in the guest, guest format {}; {}x{} on the host)",
-               name, surface.pitch, 1u << surface.msaaLog2, surface.format, target.width, target.height);
+  rex::LogInfo(
+      "[lumabridge] new render target: {} (pitch {}, {}x MSAA in the guest, guest format {}; {}x{} on the host)", name,
+      surface.pitch, 1u << surface.msaaLog2, surface.format, target.width, target.height);
   return true;
 }
 

@@ -22,47 +22,32 @@ using rex::memory::kPhysicalSize;
 TEXTURE_FORMAT HostResolveFormat(uint32_t guestFormat) {
   using enum xenos::TextureFormat;
   switch (xenos::TextureFormat{guestFormat}) {
-    case k_8:
-      return TEX_FORMAT_R8_UNORM;
+    case k_8: return TEX_FORMAT_R8_UNORM;
     case k_1_5_5_5:
     case k_5_6_5:
     case k_8_8_8_8:
     case k_4_4_4_4:
-    case k_8_8_8_8_AS_16_16_16_16:
-      return TEX_FORMAT_RGBA8_UNORM;
+    case k_8_8_8_8_AS_16_16_16_16: return TEX_FORMAT_RGBA8_UNORM;
     case k_2_10_10_10:
-    case k_2_10_10_10_AS_16_16_16_16:
-      return TEX_FORMAT_RGB10A2_UNORM;
-    case k_8_8:
-      return TEX_FORMAT_RG8_UNORM;
+    case k_2_10_10_10_AS_16_16_16_16: return TEX_FORMAT_RGB10A2_UNORM;
+    case k_8_8: return TEX_FORMAT_RG8_UNORM;
     case k_10_11_11:
-    case k_11_11_10:
-      return TEX_FORMAT_R11G11B10_FLOAT;
+    case k_11_11_10: return TEX_FORMAT_R11G11B10_FLOAT;
     case k_24_8:
     case k_24_8_FLOAT:
-    case k_32_FLOAT:
-      return TEX_FORMAT_R32_FLOAT;
-    case k_16:
-      return TEX_FORMAT_R16_UNORM;
-    case k_16_16:
-      return TEX_FORMAT_RG16_UNORM;
-    case k_16_16_16_16:
-      return TEX_FORMAT_RGBA16_UNORM;
+    case k_32_FLOAT: return TEX_FORMAT_R32_FLOAT;
+    case k_16: return TEX_FORMAT_R16_UNORM;
+    case k_16_16: return TEX_FORMAT_RG16_UNORM;
+    case k_16_16_16_16: return TEX_FORMAT_RGBA16_UNORM;
     case k_16_EXPAND:
-    case k_16_FLOAT:
-      return TEX_FORMAT_R16_FLOAT;
+    case k_16_FLOAT: return TEX_FORMAT_R16_FLOAT;
     case k_16_16_EXPAND:
-    case k_16_16_FLOAT:
-      return TEX_FORMAT_RG16_FLOAT;
+    case k_16_16_FLOAT: return TEX_FORMAT_RG16_FLOAT;
     case k_16_16_16_16_EXPAND:
-    case k_16_16_16_16_FLOAT:
-      return TEX_FORMAT_RGBA16_FLOAT;
-    case k_32_32_FLOAT:
-      return TEX_FORMAT_RG32_FLOAT;
-    case k_32_32_32_32_FLOAT:
-      return TEX_FORMAT_RGBA32_FLOAT;
-    default:
-      return TEX_FORMAT_UNKNOWN;
+    case k_16_16_16_16_FLOAT: return TEX_FORMAT_RGBA16_FLOAT;
+    case k_32_32_FLOAT: return TEX_FORMAT_RG32_FLOAT;
+    case k_32_32_32_32_FLOAT: return TEX_FORMAT_RGBA32_FLOAT;
+    default: return TEX_FORMAT_UNKNOWN;
   }
 }
 
@@ -325,7 +310,8 @@ void ResolvedTextures::NoteGuestRead(uint32_t address) {
   if (freed.logged || !guestReadLogs_.Take()) return;
   freed.logged = true;
   rex::LogInfo(
-      "[lumabridge] a draw reads guest memory at {:#x}, where a resolve wrote a {}x{} texture of guest format {}: {} {} "
+      "[lumabridge] a draw reads guest memory at {:#x}, where a resolve wrote a {}x{} texture of guest format {}: {} "
+      "{} "
       "frames ago, {} frames after its last resolve; it reads what guest memory holds there instead{}",
       address, freed.width, freed.height, freed.guestFormat, freed.reason, frame_ - freed.when,
       freed.when - freed.lastResolve, guestReadLogs_.Suffix());

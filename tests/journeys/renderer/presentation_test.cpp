@@ -94,15 +94,15 @@ TEST(RendererWindow, ShowsTheQuitPromptOverTheGame) {
 }
 
 TEST(RendererReport, TimesTheFramesAndTheirPasses) {
-  const test::GameResult result = GameInstallation().Run(InWindow(
-      320, 180,
-      {"--standin_frames=610", "--lumabridge_resolution_scale=0.25", "--lumabridge_gpu_passes=true",
-       "--lumabridge_present_with_swaps=true"}));
+  const test::GameResult result =
+      GameInstallation().Run(InWindow(320, 180,
+                                      {"--standin_frames=610", "--lumabridge_resolution_scale=0.25",
+                                       "--lumabridge_gpu_passes=true", "--lumabridge_present_with_swaps=true"}));
   ExpectCleanEnd(result);
-  for (const char* line : {"1 clears, 1 resolves (0 skipped); 2 render targets, 1 resolve targets", "[gpu passes] ",
-                           "[frame kinds] heavy (upscaler applied) 0 frames", "frame interval ",
-                           "shown with the guest's swaps (D86): ", "on its own thread (D71): 4 commands in the last frame",
-                           "measured (D181): "}) {
+  for (const char* line :
+       {"1 clears, 1 resolves (0 skipped); 2 render targets, 1 resolve targets", "[gpu passes] ",
+        "[frame kinds] heavy (upscaler applied) 0 frames", "frame interval ", "shown with the guest's swaps (D86): ",
+        "on its own thread (D71): 4 commands in the last frame", "measured (D181): "}) {
     EXPECT_THAT(result.log, HasSubstr(std::string("[lumabridge] renderer: frame 600: ") + line));
   }
 }

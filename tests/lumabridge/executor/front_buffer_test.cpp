@@ -12,7 +12,8 @@ namespace {
 struct DimRedDisplay : rex::system::IGraphicsSystem {
   bool QueryGammaRamp(rex::system::GammaRamp* ramp) override {
     *ramp = {};
-    for (uint32_t i = 0; i < 256; ++i) ramp->table[i] = (i * 1023 / 510) << 20 | (i * 1023 / 255) << 10 | i * 1023 / 255;
+    for (uint32_t i = 0; i < 256; ++i)
+      ramp->table[i] = (i * 1023 / 510) << 20 | (i * 1023 / 255) << 10 | i * 1023 / 255;
     return true;
   }
 };

@@ -149,7 +149,9 @@ TEST_F(PresentTest, TheOverlayReplaysTheNewestFrameOfTheDialogsWhileThereAreAny)
 
   rex::ui::ImGuiDrawer drawer;
   rex::Runtime runtime({});
-  ASSERT_FALSE(rex::Failed(runtime.Setup({.imageBase = 0x82000000, .imageSize = 0x1000}, {.imguiDrawer = &drawer})));
+  constexpr rex::GuestFunctionEntry kNoFunctions{};
+  const rex::PPCImageInfo image{.imageBase = 0x82000000, .imageSize = 0x1000, .functionMap = &kNoFunctions};
+  ASSERT_FALSE(rex::Failed(runtime.Setup(image, {.imguiDrawer = &drawer})));
   std::optional<ColorDialog> dialog(drawer);
   present();
   EXPECT_EQ(present(), kBlack);

@@ -13,7 +13,8 @@ using testing::HasSubstr;
 TEST(Report, AveragesTheWindowButGivesTheLastFramesDraws) {
   Report report{.frame = 600};
   report.draws.Add({.draws = 9, .uploadCopies = 5, .uploadedBytes = 4096, .pipelinesCreated = {2, 3.0, 2.5}});
-  report.draws.Add({.draws = 7, .drawn = 6, .uploadCopies = 2, .uploadedBytes = 2048, .pipelinesCreated = {1, 1.0, 1.0}});
+  report.draws.Add(
+      {.draws = 7, .drawn = 6, .uploadCopies = 2, .uploadedBytes = 2048, .pipelinesCreated = {1, 1.0, 1.0}});
   report.occlusionQueries.emplace();
   for (uint32_t address = 1; address <= 12; ++address) report.occlusionQueries->mostSamples[address] = address * 10;
 
@@ -45,9 +46,10 @@ TEST(RunMeasures, StartAtTheSecondReportAndSumUpTheRun) {
   EXPECT_EQ(log.Text(), "");
   measures.LogMeasured(report, {.elapsed = 3000, .process = 4000, .recordThread = 500}, rate);
   measures.LogSummary(3000, run);
-  for (const char* text : {"24.95 ms at the 99th percentile (1 % low 40.1 FPS); 0 of 200 frames", "the record thread 0 %",
-                           "200 frames, 96.6 FPS average, 1 % low 40.0 FPS, 0.1 % low 20.0 FPS",
-                           "(over 1 windows of 200 frames), the renderer's work 2.00 ms"}) {
+  for (const char* text :
+       {"24.95 ms at the 99th percentile (1 % low 40.1 FPS); 0 of 200 frames", "the record thread 0 %",
+        "200 frames, 96.6 FPS average, 1 % low 40.0 FPS, 0.1 % low 20.0 FPS",
+        "(over 1 windows of 200 frames), the renderer's work 2.00 ms"}) {
     EXPECT_THAT(log.Text(), HasSubstr(text));
   }
 }
@@ -92,8 +94,9 @@ TEST_F(FrameEndTest, ReportsAtTheFirstAndEvery600thAndFreesWhatAMinuteDidNotUse)
   EXPECT_FALSE(log.Contains("freed after"));
 
   EndFrames(600);
-  EXPECT_TRUE(log.Contains("frame 4200: freed after a minute unused: 1 render targets (0 MB), 1 resolved textures (0 MB); "
-                           "0 and 0 left"));
+  EXPECT_TRUE(
+      log.Contains("frame 4200: freed after a minute unused: 1 render targets (0 MB), 1 resolved textures (0 MB); "
+                   "0 and 0 left"));
 }
 
 TEST_F(FrameEndTest, SwitchesTheRecordStageBetweenFramesWithoutLosingWork) {

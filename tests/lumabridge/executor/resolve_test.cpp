@@ -113,8 +113,9 @@ TEST_F(ResolveTest, ThroughAnMsaaSurfaceAveragesTheTargetAtTheSameEdram) {
   EXPECT_EQ(texture.At(9, 0), 0xFF0000C8);
   EXPECT_EQ(texture.At(10, 19), 0xFF000064);
   EXPECT_EQ(texture.At(11, 0), kBlack);
-  EXPECT_TRUE(log.Contains("a color resolve through a 80x45 surface with 4x MSAA reads the 160x90 target drawn at the "
-                           "same EDRAM (base 0): its samples averaged (D95)"));
+  EXPECT_TRUE(
+      log.Contains("a color resolve through a 80x45 surface with 4x MSAA reads the 160x90 target drawn at the "
+                   "same EDRAM (base 0): its samples averaged (D95)"));
 
   clears->ExecuteClear(ColorClear(quarter, kBlue));
   resolves->ExecuteResolve(resolve);

@@ -87,8 +87,9 @@ TEST_F(StartUpDecisions, AnUpscalerNeedsAViewAndThenDecidesItsScale) {
   settings = Decide();
   EXPECT_FALSE(DecideUpscaler(settings, mode, status));
   EXPECT_FALSE(settings.view.upscaler || settings.view.ownScale);
-  EXPECT_TRUE(log.Contains("DLSS Performance: the game marks no views and its profile names no upscale point (D119): "
-                           "SMAA instead"));
+  EXPECT_TRUE(
+      log.Contains("DLSS Performance: the game marks no views and its profile names no upscale point (D119): "
+                   "SMAA instead"));
   EXPECT_EQ(FindUpscalerMode("smaa"), nullptr);
 }
 

@@ -24,14 +24,17 @@ class ResolvedTexturesTest : public test::GpuTest {
   }
 
   ResolvedTexture* Resolve(uint32_t address, uint32_t width = 32) {
-    ResolvedTexture* texture = textures.GetOrCreate({.address = address, .format = kRgba8, .width = width, .height = 64});
+    ResolvedTexture* texture =
+        textures.GetOrCreate({.address = address, .format = kRgba8, .width = width, .height = 64});
     textures.NoteResolve(*texture, width * 64 * 4);
     return texture;
   }
   void GuestWrites(uint32_t address) {
     ++*memory->TranslateVirtual<volatile uint8_t>(rex::memory::kPhysicalViewA0 + address);
   }
-  void Reallocated(uint32_t address) { ResolvedTextures::OnPhysicalMemoryInvalidated(&textures, address, 0x1000, true); }
+  void Reallocated(uint32_t address) {
+    ResolvedTextures::OnPhysicalMemoryInvalidated(&textures, address, 0x1000, true);
+  }
   FreedTextures RunFreeingPeriod(uint64_t budget) {
     for (uint64_t frame = 1; frame < kFreeingPeriod; ++frame) textures.FreeUnused(10, budget);
     return textures.FreeUnused(10, budget);
