@@ -21,8 +21,10 @@ uint32_t DepthClearWord(double z, uint32_t stencil) {
   return reg::ToWord(reg::DepthClear{.stencil = stencil, .depth = depth});
 }
 
-// The GPU clears and copies by drawing a rectangle in the matching mode.
+// The GPU clears and copies by drawing a rectangle over the bound surfaces in the matching mode.
 void DrawRectangle(const Call& call, PacketWriter& writer, xenos::EdramMode mode) {
+  const RegisterBlock& surfaces = kRegisterBlocks.front();
+  writer.Registers(surfaces.first, std::span(call.Device().Registers(surfaces), surfaces.count));
   Override(call, writer, reg::RB_MODECONTROL, reg::ToWord(reg::ModeControl{.edramMode = mode}));
   const reg::DrawInitiator initiator{.primitiveType = xenos::PrimitiveType::RectangleList,
                                      .indexSource = xenos::IndexSource::Automatic,

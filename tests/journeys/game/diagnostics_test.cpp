@@ -21,9 +21,9 @@ TEST(Diagnostics, TheFlagsDumpAndVerifyAFrame) {
       GameInstallation().Run({"--standin_frames=14", "--lumabridge_trace", "--lumabridge_trace_dump_at=3",
                               "--lumabridge_verify", "--lumabridge_verify_at=4"});
   EXPECT_EQ(result.exitCode, 0);
-  for (const char* text : {"trace: dumping frames 3..3", "trace frame 3 (", " Swap=0+1i Present=1", " from 0x8260c9d4 < ",
-                           "trace: end of dumped frame 3 (", "verify: frames 4..4: ", "(the GPU finished them; ",
-                           " calls (0 not fully), "}) {
+  for (const char* text : {"trace: dumping frames 3..3", "trace frame 3 (", " Swap=0+1i Present=1",
+                           " from 0x8260c9d4 < ", "trace: end of dumped frame 3 (",
+                           "verify: frames 4..4: ", "(the GPU finished them; ", " calls (0 not fully), "}) {
     EXPECT_THAT(result.log, HasSubstr(text));
   }
   EXPECT_TRUE(EveryDrawMatches(result.log)) << result.log;
