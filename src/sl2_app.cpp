@@ -7,6 +7,7 @@
 
 #include "base/build_info.h"
 #include "lumabridge/src/lumabridge.h"
+#include "lumabridge/src/tools/tool_modes.h"
 #include "src/default_config.h"
 #include "src/options.h"
 #include "src/patches/widescreen.h"
@@ -38,7 +39,7 @@ bool Sl2App::SetupEnvironment() {
   rex::LogInfo("[startup] User data: {}", rex::path_to_utf8(paths().userData));
   rex::LogInfo("[startup] {}", lumabridge::VersionText());
 
-  const bool startsTheGame = !REX_FLAG(achievements_cache_only);
+  const bool startsTheGame = !REX_FLAG(achievements_cache_only) && !lumabridge::ToolModeRequested();
   if (startsTheGame && !CheckGameFiles(paths().gameData)) return false;
   LoadLauncherOptions(folder / "sl2_options.toml", FindGpuPlugin());
   return true;
@@ -52,6 +53,11 @@ void Sl2App::OnConfigurePaths(rex::PathConfig& paths) {
 
 void Sl2App::OnConfigureGpu(rex::RuntimeConfig& config) {
   if (config.gpuPlugin.empty()) config.gpuPlugin = "xenos";
+}
+
+std::optional<int> Sl2App::RunToolMode() {
+  if (!lumabridge::ToolModeRequested()) return std::nullopt;
+  return lumabridge::RunTools(GetTitleProfile(), paths().gameData, paths().cache);
 }
 
 void Sl2App::OnCreateDialogs(rex::ui::ImGuiDrawer* drawer) { menuBars_ = CreateMenuBarsDialog(drawer); }

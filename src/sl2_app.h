@@ -16,6 +16,7 @@ class Sl2App final : public rex::ReXApp {
   bool SetupEnvironment() override;
   void OnConfigurePaths(rex::PathConfig& paths) override;
   void OnConfigureGpu(rex::RuntimeConfig& config) override;
+  std::optional<int> RunToolMode() override;
   void OnCreateDialogs(rex::ui::ImGuiDrawer* drawer) override;
   void OnDestroyDialogs() override;
   void OnRuntimeReady() override;
