@@ -68,9 +68,9 @@ void App::GoToPage(Page target, bool focus) {
 }
 
 void App::GoToProfiles(bool focus) {
-  const auto current = Facts().currentProfileId;
+  const profile_store::PlayerProfile* current = profileStore.FindCurrent();
   if (!current) return;
-  selectedProfileId = *current;
+  selectedProfileId = current->id;
   GoToPage(Page::Profiles, focus);
 }
 

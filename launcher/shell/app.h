@@ -19,6 +19,7 @@
 #include "launcher/texts/texts.h"
 #include "launcher/ui/d3d.h"
 #include "launcher/ui/geometry.h"
+#include "profile_store/profiles.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -142,6 +143,7 @@ class App {
   std::string updateUrl;    // empty: never check
   std::string updatedFrom;  // set when an update started this launcher
 
+  profile_store::ProfileStore profileStore;
   bool profilesLoaded = false;
   std::string profileNotice;  // shown on the Play page
   bool profileNoticeIsError = false;

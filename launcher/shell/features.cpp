@@ -6,6 +6,7 @@
 #include "launcher/shell/play_page.h"
 #include "launcher/shell/task_wait.h"
 #include "launcher/ui/ui.h"
+#include "platform/clock.h"
 
 namespace launcher {
 
@@ -74,6 +75,10 @@ void App::GameStarted() {
   gameRunning = true;
   lastExitCode = 0;
   profileNotice.clear();
+  if (profile_store::PlayerProfile* profile = profileStore.FindCurrent(); profile && !profileStore.readOnly) {
+    profile->last_used = platform::UnixTime();
+    (void)SaveProfile(profileStore, *profile);  // not worth keeping anyone from playing
+  }
 }
 
 void App::GameEnded(int exitCode) {

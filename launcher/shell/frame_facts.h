@@ -39,7 +39,6 @@ struct FrameFacts {
   SecretHint secretHint = SecretHint::None;
   bool controlsValueRowFocused = false;
 
-  std::optional<std::string> currentProfileId;
   bool creatingFirstProfile = false;  // the create dialog has no Cancel
   bool editingNewProfile = false;
 

@@ -194,7 +194,7 @@ void DrawHeader(App& app, const FrameFacts& facts, const Rect& rect) {
 
   const float middle = rect.Center().y;
   float right = rect.x1 - Scaled(kFrameMargin);
-  if (!app.firstRun && facts.currentProfileId) {
+  if (!app.firstRun && app.profileStore.FindCurrent()) {
     const float side = Scaled(kAvatarSize);
     AvatarButton(app, Rect::At({right - side, middle - side / 2}, {side, side}));
     right -= side + Scaled(kButtonGap);

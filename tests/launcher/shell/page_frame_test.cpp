@@ -101,6 +101,7 @@ TEST_F(ShellTest, TheMouseReachesTabsSummaryAndDonation) {
   EXPECT_EQ(app().page, Page::SettingsDisplay);
   Click("Controls");
   EXPECT_EQ(app().page, Page::Controls);
+  EXPECT_EQ(FocusedText(), "Controls") << "a click must not move the focus into the page";
 
   Click("Donate");
   EXPECT_TRUE(Shows("web browser: example.org/stagelark2/donate"));
@@ -133,6 +134,28 @@ TEST_F(ShellTest, SteppingAndGoingBackKnowEveryKindOfPage) {
     app().StepPage(+1);
     EXPECT_EQ(app().page, right);
   }
+}
+
+TEST_F(ShellTest, TheProfilePagesHaveTheirOwnShortcuts) {
+  Start();
+  app().profileStore.profiles = {{.id = "robin", .name = "Robin"}};
+  app().profileStore.current = "robin";
+  app().profileDialogMode = ProfileDialogMode::None;
+  Press(SDL_SCANCODE_P);
+  EXPECT_EQ(app().page, Page::Profiles);
+  EXPECT_EQ(app().selectedProfileId, "robin");
+
+  Open(Page::ProfileGame);
+  Press(SDL_SCANCODE_ESCAPE);
+  EXPECT_EQ(app().profileSection, ProfileSection::Games);
+  Press(SDL_SCANCODE_E);
+  EXPECT_EQ(app().page, Page::Profile);
+  EXPECT_EQ(app().profileSection, ProfileSection::Summary);
+
+  Open(Page::Play);
+  app().profileDialogMode = ProfileDialogMode::KeepWhichSaves;
+  Press(SDL_GAMEPAD_BUTTON_START);
+  EXPECT_FALSE(log.Has("Play: starting"));
 }
 
 TEST_F(ShellTest, OnlyAChangeOfPageGroupFades) {

@@ -1,0 +1,60 @@
+#include "launcher/ui/image.h"
+
+#include <gmock/gmock.h>
+
+#include "tests/support/corruption.h"
+#include "tests/support/failure_sweep.h"
+#include "tests/support/files.h"
+
+namespace launcher {
+namespace {
+
+// Made with ImageMagick: a red pixel, and a half transparent blue one.
+const base::Bytes kSample = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0xF4, 0x22, 0x7F, 0x8A, 0x00, 0x00, 0x00, 0x11, 0x49, 0x44, 0x41, 0x54, 0x08, 0xD7, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x9F, 0x81, 0xE1, 0x7F, 0x3D, 0x00, 0x0F, 0x79, 0x03, 0x7D, 0xBE, 0xE5, 0xB4, 0xBB, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+// Green inside the centred square and red beside it.
+RgbaImage Photo(int width, int height) {
+  RgbaImage image{{}, width, height};
+  const int margin = (width - height) / 2;
+  for (int i = 0; i < width * height; ++i) {
+    const bool inside = i % width >= margin && i % width < margin + height;
+    const std::uint8_t green = inside ? 255 : 0;
+    image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(255 - green), green, 0, 255});
+  }
+  return image;
+}
+
+TEST(Images, DecodeAsStraightRgbaAndSurviveWriting) {
+  const auto image = DecodeImage(kSample);
+  ASSERT_TRUE(image);
+  EXPECT_THAT(image->pixels, testing::ElementsAre(255, 0, 0, 255, 0, 0, 255, testing::AnyOf(127, 128)));
+
+  const test::TempFolder folder;
+  ASSERT_TRUE(WritePng(folder / "a.png", *image));
+  EXPECT_EQ(DecodeImageFile(folder / "a.png").value().pixels, image->pixels);
+  EXPECT_FALSE(DecodeImage({}) || DecodeImageFile(folder / "missing.png"));
+}
+
+TEST(Images, APhotoOfAnySizeGivesItsCentredSquare) {
+  const test::TempFolder folder;
+  for (const int width : {300, 1024, 1025}) {
+    ASSERT_TRUE(WritePng(folder / "photo.png", Photo(width, width == 300 ? 200 : 600)));
+    EXPECT_EQ(DecodeImageFile(folder / "photo.png").has_value(), width <= 1024);
+    EXPECT_TRUE(DecodeImageSquare(folder / "photo.png", 256).value().pixels == Photo(256, 256).pixels) << width;
+  }
+}
+
+TEST(Images, AFailedWriteKeepsTheOldPicture) {
+  test::SweepFileFailures([](test::FaultyRun& run) {
+    const test::TempFolder folder;
+    test::WriteFile(folder / "a.png", kSample);
+    bool written = false;
+    run([&] { written = WritePng(folder / "a.png", Photo(4, 4)); });
+    EXPECT_EQ(DecodeImageFile(folder / "a.png").value().width, written ? 4 : 2);
+  });
+}
+
+CORRUPTION_ROW(Picture, kSample, [](base::ByteSpan bytes) { return DecodeImage(bytes).has_value(); })
+
+}  // namespace
+}  // namespace launcher
