@@ -5,12 +5,26 @@
 #include <bit>
 #include <cstddef>
 
+#include "platform/dynamic_library.h"
 #include "platform/windows/win32.h"
 
 namespace platform {
 namespace {
 
 constexpr BYTE kMaskBits = 64;
+
+// The start of SYSTEM_CPU_SET_INFORMATION, which MinGW does not declare.
+struct CpuSetRecord {
+  static constexpr DWORD kCpuSetType = 0;
+  static constexpr BYTE kParked = 1;
+
+  DWORD Size;
+  DWORD Type;
+  DWORD Id;
+  WORD Group;
+  BYTE LogicalProcessorIndex, CoreIndex, LastLevelCacheIndex, NumaNodeIndex, EfficiencyClass;
+  BYTE Flags;
+};
 
 // Visits records that follow each other in `bytes`, each of the length that its member Size gives.
 template <typename Record, typename Visitor>
@@ -60,20 +74,19 @@ uint64_t ProcessAffinityMask() {
 }
 
 std::optional<uint64_t> ParkedProcessorMask() {
-  using Record = SYSTEM_CPU_SET_INFORMATION;
+  const auto kernel = DynamicLibrary::Open("kernel32.dll");
+  const auto query =
+      kernel ? kernel->Find<BOOL(WINAPI*)(void*, ULONG, ULONG*, HANDLE, ULONG)>("GetSystemCpuSetInformation") : nullptr;
   ULONG size = 0;
-  GetSystemCpuSetInformation(nullptr, 0, &size, GetCurrentProcess(), 0);
+  if (query) query(nullptr, 0, &size, GetCurrentProcess(), 0);
   std::vector<std::byte> bytes(size);
-  if (size == 0 ||
-      !GetSystemCpuSetInformation(reinterpret_cast<Record*>(bytes.data()), size, &size, GetCurrentProcess(), 0)) {
-    return std::nullopt;
-  }
+  if (size == 0 || !query(bytes.data(), size, &size, GetCurrentProcess(), 0)) return std::nullopt;
   bytes.resize(size);
 
   uint64_t mask = 0;
-  ForEachRecord<Record>(bytes, [&](const Record& record) {
-    const auto& set = record.CpuSet;
-    if (record.Type == CpuSetInformation && set.Group == 0 && set.LogicalProcessorIndex < kMaskBits && set.Parked) {
+  ForEachRecord<CpuSetRecord>(bytes, [&](const CpuSetRecord& set) {
+    if (set.Type == CpuSetRecord::kCpuSetType && set.Group == 0 && set.LogicalProcessorIndex < kMaskBits &&
+        (set.Flags & CpuSetRecord::kParked)) {
       mask |= uint64_t{1} << set.LogicalProcessorIndex;
     }
   });
