@@ -19,7 +19,8 @@ double FramesPerSecond(launcher::Launcher& loop, std::chrono::seconds time, cons
          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool Measure(const char* what, double limit, launcher::Launcher& loop, const std::function<void()>& eachStep = [] {}) {
+bool Measure(
+    const char* what, double limit, launcher::Launcher& loop, const std::function<void()>& eachStep = [] {}) {
   FramesPerSecond(loop, 3s, eachStep);  // to settle
   const double rate = FramesPerSecond(loop, 5s, eachStep);
   std::printf("%-24s %5.1f frames a second (at most %g)\n", what, rate, limit);

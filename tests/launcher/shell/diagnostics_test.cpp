@@ -5,7 +5,6 @@
 #include "launcher/shell/log.h"
 #include "launcher/shell/watchdog.h"
 #include "launcher/ui/present_watch.h"
-#include "platform/desktop/desktop.h"
 #include "platform/system.h"
 #include "tests/launcher/shell/programs.h"
 #include "tests/support/files.h"
@@ -49,14 +48,15 @@ TEST(LauncherProgram, LogsItsStart) {
   test::WriteFile(folder / "logs/launcher_041.log", "");
   platform::Process process = test::RunIn(folder.Path(), test::kLauncherProgram, " -v");
   const auto log = [&] { return test::ReadFile(folder / "logs/launcher_042.log"); };
-  ASSERT_TRUE(test::WaitUntil([&] { return platform::ShowsMainWindow(process.Id()); })) << log();
+  ASSERT_TRUE(test::WaitUntil([&] { return log().find("page: ") != std::string::npos; })) << log();
   process.Terminate();
   process.Wait();
 
   const std::regex stamp(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[t\d+\] )");
   const std::string lines = std::regex_replace(log(), stamp, "");
   EXPECT_THAT(lines, StartsWith("Stagelark 2 Launcher 3.41.0, SL2Vessik"));
-  EXPECT_THAT(lines, HasSubstr("\nfolder: " + platform::ToUtf8(folder.Path()) + "\narguments: -v\nwindow 1280x760 on a "));
+  EXPECT_THAT(lines,
+              HasSubstr("\nfolder: " + platform::ToUtf8(folder.Path()) + "\narguments: -v\nwindow 1280x760 on a "));
   EXPECT_THAT(lines, HasSubstr("\ncontrollers at the start: "));
   EXPECT_THAT(lines, HasSubstr("\npage: Play\n"));
 }
@@ -65,7 +65,8 @@ TEST(Dumps, ACrashLeavesOne) {
   const test::TempFolder folder;
   EXPECT_NE(test::RunIn(folder.Path(), test::kTestChild, " crash").Wait(), 0u);
   const std::string log = test::ReadFile(folder / "logs/launcher_001.log");
-  EXPECT_THAT(log, HasSubstr(platform::kWindows ? "crashed: exception 0xC0000005 at" : "crashed: exception 0x0000000B at"));
+  EXPECT_THAT(log,
+              HasSubstr(platform::kWindows ? "crashed: exception 0xC0000005 at" : "crashed: exception 0x0000000B at"));
   EXPECT_THAT(log, EndsWith("; writing launcher_001_crash.dmp\n"));
   EXPECT_THAT(test::ReadFile(folder / "logs/launcher_001_crash.dmp"), HasSubstr(kDumpSignature));
 }
@@ -101,7 +102,8 @@ TEST(WatchdogJudge, ReportsAHungWindowAndSlowClosingOnce) {
   WatchdogJudge judge;
   for (const auto after : {0s, 4s, 5s, 6s}) judge.Judge({.now = kStart + after, .windowHung = true});
   judge.Judge({.now = kStart + 7s});
-  for (const auto after : {19s, 20s, 22s}) judge.Judge({.now = kStart + after, .heartbeat = kStart, .closingSince = kStart + 10s});
+  for (const auto after : {19s, 20s, 22s})
+    judge.Judge({.now = kStart + after, .heartbeat = kStart, .closingSince = kStart + 10s});
   EXPECT_THAT(log.Lines(), ElementsAre(StartsWith("watchdog: the window stopped answering"),
                                        "watchdog: not answering for 10 s; writing launcher_000_hang.dmp",
                                        "watchdog: the dump could not be written",

@@ -12,7 +12,8 @@ namespace {
 using namespace std::chrono_literals;
 
 TEST(Arguments, AreForwardedAsTyped) {
-  EXPECT_EQ(ForwardedArguments(" --launcher_first_run\t--root=\"a  b\" --launcher_x=\"c d\"  -v --launch", {kOwnSwitchPrefix}),
+  EXPECT_EQ(ForwardedArguments(" --launcher_first_run\t--root=\"a  b\" --launcher_x=\"c d\"  -v --launch",
+                               {kOwnSwitchPrefix}),
             " --root=\"a  b\" -v --launch");
   EXPECT_EQ(ForwardedArguments("  ", {kOwnSwitchPrefix}), "");
 
@@ -50,7 +51,8 @@ TEST(FramePacer, ARestingStickIsNoActivity) {
   FramePacer pacer;
   std::vector<bool> counted;
   for (const int value : {5000, 9000, 12000, 4000, -8000, -8001}) {
-    counted.push_back(pacer.Observe({.gaxis = {.type = SDL_EVENT_GAMEPAD_AXIS_MOTION, .which = 1, .value = static_cast<Sint16>(value)}}));
+    counted.push_back(pacer.Observe(
+        {.gaxis = {.type = SDL_EVENT_GAMEPAD_AXIS_MOTION, .which = 1, .value = static_cast<Sint16>(value)}}));
     EXPECT_FALSE(pacer.Observe({.type = SDL_EVENT_GAMEPAD_UPDATE_COMPLETE}));
   }
   EXPECT_THAT(counted, testing::ElementsAre(false, true, false, true, false, true));
@@ -73,8 +75,9 @@ TEST(FramePacer, SaysWhyItDrawsAllTheTime) {
     }
     pacer.Report("a notice", false);
   }
-  EXPECT_THAT(log.Lines(), testing::ElementsAre("drawing all the time: 500 frames in 10.0 s; busy: a notice; a controller "
-                                                "held: no; events (SDL type x count): 0x300 x1"));
+  EXPECT_THAT(log.Lines(),
+              testing::ElementsAre("drawing all the time: 500 frames in 10.0 s; busy: a notice; a controller "
+                                   "held: no; events (SDL type x count): 0x300 x1"));
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ inline platform::Process RunIn(const std::filesystem::path& folder, const std::f
                                const std::string& commandLine) {
   const std::filesystem::path copy = folder / program.filename();
   Install(program, copy);
-  auto process = platform::Process::Start({.program = copy, .commandLine = commandLine, .lifetime = platform::Lifetime::Tied});
+  auto process =
+      platform::Process::Start({.program = copy, .commandLine = commandLine, .lifetime = platform::Lifetime::Tied});
   if (!process) throw std::runtime_error(process.GetStatus().Message());
   return *std::move(process);
 }

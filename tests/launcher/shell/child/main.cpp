@@ -66,8 +66,8 @@ int ShowABoxThenStall() {
 }
 
 [[gnu::no_sanitize("undefined", "address")]] int Crash() {
-  int* volatile nowhere = nullptr;
-  return *nowhere = 1;
+  volatile int* volatile nowhere = nullptr;
+  return *nowhere;
 }
 
 }  // namespace
