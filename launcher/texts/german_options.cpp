@@ -90,7 +90,7 @@ constexpr OptionTextTable kGermanOptionTexts = {
          "Wie stark der Hintergrund verschwimmt.",
          "Wie stark die Kameraeinstellungen weichzeichnen, was nicht im Fokus liegt. 100 % ist der Wert der Konsole: Die meisten Einstellungen zeichnen den Hintergrund ganz unscharf, ein Drittel auch das Motiv ein wenig. 75, 50 und 25 % blenden weniger vom unscharfen Bild ein; der Fokus bleibt, wo die Einstellung ihn setzt."},
     }},
-    .dlcSongsNote = "Das Spiel führt die Songs zusammen mit denen der Disc in der Songliste des Schnellen Spiels auf.",
+    .dlcSongsNote = "Das Spiel führt die Songs zusammen mit denen der Disc in der Songliste des Schnellspiels auf.",
     .strumOnFret = "Beim Drücken eines Bundes anschlagen",
     .strumOnFretHelp = "Jede Bundtaste schlägt beim Drücken an; Bünde, die innerhalb von 20 ms gedrückt werden, sind ein Akkord mit einem Anschlag.",
     .guitar = "Gitarre",
