@@ -6,6 +6,7 @@
 #include "launcher/settings/row_list.h"
 #include "launcher/shell/app.h"
 #include "launcher/ui/ui.h"
+#include "launcher/updates/updates_page.h"
 
 namespace launcher {
 namespace {
@@ -118,6 +119,10 @@ void ShowMoreInfo(App& app, const OptionRow& row) {
 
 // True when a setting changed.
 bool CategoryContent(App& app, const SettingsCategory& category, const Rect& content) {
+  if (category.page == Page::SettingsUpdates) {
+    UpdatesCategory(app, content);
+    return false;
+  }
   std::vector<OptionRow> rows = category.Rows(app.settings);
   const bool changed = RowList(app, rows, content);
   if (!rows.empty() && ShortcutPressed(Action::Y)) ShowMoreInfo(app, rows[app.settingsPage.settings_row[app.page]]);

@@ -20,6 +20,7 @@
 #include "launcher/ui/d3d.h"
 #include "launcher/ui/geometry.h"
 #include "profile_store/profiles.h"
+#include "launcher/updates/updates.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -109,6 +110,13 @@ class App {
   // --- Profiles and achievements (profile_pages/)
 
   // --- Updates (updates/)
+  void StartUpdates();
+  // Does nothing while a check is under way, or without an address.
+  void CheckForUpdatesNow();
+  // Takes a finished check, and turns a finished installation into the request to restart.
+  void PollUpdateCheck();
+  // Valid until the next check's result is taken.
+  [[nodiscard]] const Release* OfferedRelease() const;
 
   // --- The shell's state
   LauncherSettings settings;
@@ -156,6 +164,7 @@ class App {
   // --- The features' state, destroyed from the last to the first
   SettingsPageState settingsPage;
   InputCapture capture;
+  Updates updates;
 
  private:
   // features.cpp

@@ -11,10 +11,14 @@
 namespace launcher {
 
 // The first-run decision; unless it is one, the profiles and the achievements; an update's leftovers; the update check.
-void App::StartFeatures() {}
+void App::StartFeatures() {
+  StartUpdates();
+}
 
 // Every frame, also during the first run: achievements, the profile's games, the update check, DLC, mod packs.
-void App::PollFeatures() {}
+void App::PollFeatures() {
+  PollUpdateCheck();
+}
 
 // The first-run set-up draws the whole window, with its own backdrop, header and footer.
 void App::DrawFirstRun(ImVec2 size) {
@@ -43,6 +47,9 @@ bool App::CaptureEvent(const SDL_Event& event) { return CaptureKey(event); }
 FrameFacts App::Facts() const {
   FrameFacts facts;
 
+  facts.updateCheckFinished = updates.updateCheck.has_value();
+  if (const Release* release = OfferedRelease()) facts.offeredVersion = release->VersionText();
+
   return facts;
 }
 
@@ -57,6 +64,8 @@ std::vector<const char*> App::ListBusyReasons() const {
       {"a notice", now < capture.noticeUntil},
       {"the Settings rows moving", now < keepAwakeUntil},
       {"the game", gameRunning},
+      {"the update check", updates.updateCheckTask.Running()},
+      {"an update", updates.update.Status().Running()},
   };
   std::vector<const char*> reasons;
   for (const auto& [reason, holds] : conditions) {
@@ -90,7 +99,9 @@ void App::GameEnded(int exitCode) {
 
 // With WaitForTask: achievements, the update check, the ISO check, DLC, the profile's games, mod packs. Jobs with a
 // thread of their own stop when the App goes.
-void App::WaitForTasks() {}
+void App::WaitForTasks() {
+  WaitForTask("the update check", updates.updateCheckTask);
+}
 
 // While the device and SDL still exist; the App itself outlives both.
 void App::ReleaseTextures() { titleTexture.reset(); }

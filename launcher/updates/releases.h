@@ -21,6 +21,9 @@ struct Release {
   std::string archiveSha256;  // lower-case hexadecimal, or empty
   std::string checksumUrl;
   bool prerelease = false;  // the service's flag, whatever the tag says
+
+  // The tag without its leading "v".
+  std::string VersionText() const;
 };
 
 struct UpdateCheck {

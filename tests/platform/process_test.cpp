@@ -32,11 +32,11 @@ class ProcessTest : public ::testing::Test {
 };
 
 TEST_F(ProcessTest, ChildGetsItsArgumentsIntactAndGivesItsExitCode) {
-  const std::vector<std::string> arguments = {"echo",     "plain",         "",          "two words",
+  const std::vector<std::string> arguments = {"--echo",     "plain",         "",          "two words",
                                               "a\"b",     R"(C:\my dir\)", R"(\\"x\")", "--root=/a b/\"c\"",
                                               "путь\t曲", "$(x) *"};
   std::string expected;
-  for (const std::string& argument : std::span(arguments).subspan(1)) expected += argument + '\n';
+  for (const std::string& argument : arguments) expected += argument + '\n';
 
   Result<Process> child = Start(arguments);
   ASSERT_TRUE(child);

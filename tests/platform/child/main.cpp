@@ -1,5 +1,5 @@
-// The other process of process_test.cpp. It talks through files in its working folder.
-//   echo ARGUMENT...        writes the arguments, a line each, to "echo" and exits with 7
+// A child process for tests. It talks through files in its working folder.
+//   --ANY ARGUMENT...       writes the arguments, a line each, to "echo" and exits with 7
 //   serve NAME              writes "NAME.ready", waits for "go", then writes "NAME.done"
 //   parent                  starts "serve tied" and "serve detached", and waits for "go"
 
@@ -28,9 +28,9 @@ bool Write(const std::string& name, std::string_view text = {}) {
 
 int main() {
   const std::vector<std::string> arguments = platform::Arguments();
-  if (arguments.at(0) == "echo") {
+  if (arguments.at(0).starts_with("--")) {
     std::string lines;
-    for (const std::string& argument : std::span(arguments).subspan(1)) lines += argument + '\n';
+    for (const std::string& argument : arguments) lines += argument + '\n';
     return Write("echo", lines) ? 7 : 1;
   }
   if (arguments[0] == "serve") {
