@@ -19,8 +19,8 @@
 #include "launcher/texts/texts.h"
 #include "launcher/ui/d3d.h"
 #include "launcher/ui/geometry.h"
-#include "profile_store/profiles.h"
 #include "launcher/updates/updates.h"
+#include "profile_store/profiles.h"
 
 struct SDL_Window;
 union SDL_Event;

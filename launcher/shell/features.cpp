@@ -11,14 +11,10 @@
 namespace launcher {
 
 // The first-run decision; unless it is one, the profiles and the achievements; an update's leftovers; the update check.
-void App::StartFeatures() {
-  StartUpdates();
-}
+void App::StartFeatures() { StartUpdates(); }
 
 // Every frame, also during the first run: achievements, the profile's games, the update check, DLC, mod packs.
-void App::PollFeatures() {
-  PollUpdateCheck();
-}
+void App::PollFeatures() { PollUpdateCheck(); }
 
 // The first-run set-up draws the whole window, with its own backdrop, header and footer.
 void App::DrawFirstRun(ImVec2 size) {
@@ -99,9 +95,7 @@ void App::GameEnded(int exitCode) {
 
 // With WaitForTask: achievements, the update check, the ISO check, DLC, the profile's games, mod packs. Jobs with a
 // thread of their own stop when the App goes.
-void App::WaitForTasks() {
-  WaitForTask("the update check", updates.updateCheckTask);
-}
+void App::WaitForTasks() { WaitForTask("the update check", updates.updateCheckTask); }
 
 // While the device and SDL still exist; the App itself outlives both.
 void App::ReleaseTextures() { titleTexture.reset(); }

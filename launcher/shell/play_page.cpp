@@ -108,7 +108,6 @@ Rect PlayButton(App& app, ImVec2 position) {
 void UpdateButton(App& app, std::string_view version, float right, float top) {
   constexpr TextStyle kLabel{Font::SemiBold, 15};
   constexpr float kPadding = 16, kGap = 10, kArrowSize = 16;
-  if (version.size() > 1 && (version.front() == 'v' || version.front() == 'V')) version.remove_prefix(1);
   const std::string label = Format(Text::UpdateToVersion, version);
   const float width = Scaled(2 * kPadding + kIconSize + 2 * kGap + kArrowSize) + ui::TextWidth(kLabel, label);
   const Rect rect{right - width, top, right, top + Scaled(kStripHeight)};

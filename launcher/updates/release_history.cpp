@@ -94,7 +94,8 @@ float ReleaseHistory(const App& app, ImVec2 position, float width) {
     if (height > 0) height += Scaled(18);
     const Text caption = CompareVersions(current, release->version) ? Text::WhatsNewCaption : Text::ReleaseNotesCaption;
     const std::string line = Format(caption, release->tag) + " · " + ReleaseDate(*release);
-    ui::DrawText(kReleaseLine, position + ImVec2(0, height), color::kSecondary, ui::Ellipsize(kReleaseLine, line, width));
+    ui::DrawText(kReleaseLine, position + ImVec2(0, height), color::kSecondary,
+                 ui::Ellipsize(kReleaseLine, line, width));
     height += ui::LineHeight(kReleaseLine) + Scaled(12);
     height += DrawReleaseNotes(release->notes, position + ImVec2(0, height), width);
   }

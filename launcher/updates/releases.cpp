@@ -72,7 +72,9 @@ std::optional<Release> ReadRelease(const Json& object) try {
 
 }  // namespace
 
-std::string Release::VersionText() const { return tag.substr(tag.size() > 1 && base::AsciiLower(tag[0]) == 'v' ? 1 : 0); }
+std::string Release::VersionText() const {
+  return tag.substr(tag.size() > 1 && base::AsciiLower(tag[0]) == 'v' ? 1 : 0);
+}
 
 const Release* UpdateCheck::NewerRelease(const Version& version, bool includePrereleases) const {
   const auto newest =

@@ -160,14 +160,16 @@ float UpdateStatusCard(App& app, ImVec2 position, float width) {
   const Summary summary = Summarise(app);
   const InstallBlock install = InstallBlock::Of(app.updates.update.Status());
   const bool hasButton = !app.updateUrl.empty();
-  const ImVec2 button = hasButton ? ImVec2(LabelOffset() + ui::TextWidth(kButtonLabel, ButtonLabel(app)) + Scaled(kLabelInset),
-                                           Scaled(kButtonHeight))
-                                  : ImVec2();
+  const ImVec2 button =
+      hasButton ? ImVec2(LabelOffset() + ui::TextWidth(kButtonLabel, ButtonLabel(app)) + Scaled(kLabelInset),
+                         Scaled(kButtonHeight))
+                : ImVec2();
 
   const float margin = Scaled(kMargin);
   const float textWidth = width - Scaled(kTextInset) - button.x - 2 * margin;
   const float textHeight = SummaryHeight(summary, textWidth);
-  const Rect content = Rect::At(position + ImVec2(margin, margin), {width - 2 * margin, std::max(textHeight, button.y)});
+  const Rect content =
+      Rect::At(position + ImVec2(margin, margin), {width - 2 * margin, std::max(textHeight, button.y)});
   const float height = content.Height() + install.Height(content.Width()) + 2 * margin;
 
   ui::Panel(Rect::At(position, {width, height}), color::kPanel, color::kHairline, 14);

@@ -42,8 +42,9 @@ class UpdatesColumn {
     rest_.y0 += Scaled(12);
     ui::DrawIcon(Icon::Reload, {rest_.x0, rest_.y0 + (titleHeight - Scaled(kIconSize)) / 2}, kIconSize,
                  color::kSecondary, 1.9f);
-    ui::DrawText(kTitle, {rest_.x0 + Scaled(kTitleInset), rest_.y0}, color::kBright,
-                 ui::Ellipsize(kTitle, Format(Text::GameVersion, kReleaseVersion), rest_.Width() - Scaled(kTitleInset)));
+    ui::DrawText(
+        kTitle, {rest_.x0 + Scaled(kTitleInset), rest_.y0}, color::kBright,
+        ui::Ellipsize(kTitle, Format(Text::GameVersion, kReleaseVersion), rest_.Width() - Scaled(kTitleInset)));
     rest_.y0 += titleHeight + Scaled(4);
     const std::string subtitle = Format(Text::LauncherLastCheck, kLauncherVersion, LastCheckText(app_));
     ui::DrawText(kSubtitle, rest_.Min(), color::kSecondary, ui::Ellipsize(kSubtitle, subtitle, rest_.Width()));
@@ -62,7 +63,8 @@ class UpdatesColumn {
     const Rect toggle = Rect::At({rect.x1 - Scaled(kRowInset) - size.x, rect.Center().y - size.y / 2}, size);
     const Rect hitArea = toggle.Grown(Scaled(8));
     const ImGuiIO& io = ImGui::GetIO();
-    const bool flipped = bits.pressed && (ui::MouseIdle() || hitArea.Contains(io.MouseClickedPos[ImGuiMouseButton_Left]));
+    const bool flipped =
+        bits.pressed && (ui::MouseIdle() || hitArea.Contains(io.MouseClickedPos[ImGuiMouseButton_Left]));
     if (flipped) value = !value;
     ui::DrawToggle(toggle.Min(), value, true, false, bits.hovered && hitArea.Contains(io.MousePos));
     return flipped;

@@ -32,7 +32,7 @@ class ProcessTest : public ::testing::Test {
 };
 
 TEST_F(ProcessTest, ChildGetsItsArgumentsIntactAndGivesItsExitCode) {
-  const std::vector<std::string> arguments = {"--echo",     "plain",         "",          "two words",
+  const std::vector<std::string> arguments = {"--echo",   "plain",         "",          "two words",
                                               "a\"b",     R"(C:\my dir\)", R"(\\"x\")", "--root=/a b/\"c\"",
                                               "путь\t曲", "$(x) *"};
   std::string expected;

@@ -22,7 +22,8 @@ std::string MakeZip(const ZipFiles& files) {
     // Version, flags, method, time and date, CRC, both sizes, and the lengths of the name and the extra field.
     const std::string common = Little(u16{20}, u16{0}, u16{0}, u32{0}, base::Crc32(base::AsBytes(contents)),
                                       u32(contents.size()), u32(contents.size()), u16(name.size()), u16{0});
-    directory += "PK\1\2" + Little(u16{20}) + common + Little(u16{0}, u16{0}, u16{0}, u32{0}, u32(entries.size())) + name;
+    directory +=
+        "PK\1\2" + Little(u16{20}) + common + Little(u16{0}, u16{0}, u16{0}, u32{0}, u32(entries.size())) + name;
     entries += "PK\3\4" + common + name + contents;
   }
   const auto count = u16(files.size());

@@ -14,10 +14,12 @@ using ::testing::HasSubstr;
 class HttpClient : public ::testing::Test {
  protected:
   // The error, or the file's contents.
-  std::string Download(const test::HttpAnswer& answer, const DownloadProgress& progress = [](uint64_t, uint64_t) {},
-                       const platform::HttpTimeouts& timeouts = {}) {
+  std::string Download(
+      const test::HttpAnswer& answer, const DownloadProgress& progress = [](uint64_t, uint64_t) {},
+      const platform::HttpTimeouts& timeouts = {}) {
     std::string error = "untouched";
-    const bool done = HttpDownload(server_.Serve("/file", answer), folder_ / "file", progress, cancel_, error, timeouts);
+    const bool done =
+        HttpDownload(server_.Serve("/file", answer), folder_ / "file", progress, cancel_, error, timeouts);
     EXPECT_EQ(platform::Exists(folder_ / "file"), done);
     return done ? test::ReadFile(folder_ / "file") : error;
   }
@@ -70,8 +72,9 @@ TEST_F(HttpClient, ADownloadThatIsNotWholeLeavesNoFile) {
   const std::string body(100, 'x');
   EXPECT_EQ(Download({body, 500}), "HTTP 500");
   EXPECT_EQ(Download({.body = body, .missingBytes = 150}), "the download ended early (100 of 250 bytes)");
-  EXPECT_THAT(Download({.missingBytes = 1, .staysOpen = true}, [](uint64_t, uint64_t) {}, {.receive = std::chrono::seconds(1)}),
-              ::testing::Not(::testing::AnyOf("", "untouched")));
+  EXPECT_THAT(
+      Download({.missingBytes = 1, .staysOpen = true}, [](uint64_t, uint64_t) {}, {.receive = std::chrono::seconds(1)}),
+      ::testing::Not(::testing::AnyOf("", "untouched")));
   EXPECT_EQ(Download({body}, [this](uint64_t received, uint64_t total) { cancel_ = received == total; }), "untouched");
 }
 

@@ -30,11 +30,21 @@ TEST(Version, ReadsLenientlyAndOrdersBySemanticVersioning) {
   for (const auto& [a, b] : equal) EXPECT_TRUE(ParseVersion(a).SameAs(ParseVersion(b))) << a;
   for (const char* text : {"", "V3", "1.", "nightly"}) EXPECT_FALSE(ParseVersion(text).valid) << text;
 
-  const char* rising[] = {"0.9.9",         "1.0.0-999999999", "1.0.0-1000000000", "1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
-                          "1.0.0-beta.2", "1.0.0-beta.11",   "1.0.0",            "1.2",         "1.10"};
+  const char* rising[] = {"0.9.9",
+                          "1.0.0-999999999",
+                          "1.0.0-1000000000",
+                          "1.0.0-alpha",
+                          "1.0.0-alpha.1",
+                          "1.0.0-alpha.beta",
+                          "1.0.0-beta.2",
+                          "1.0.0-beta.11",
+                          "1.0.0",
+                          "1.2",
+                          "1.10"};
   for (size_t a = 0; a < std::size(rising); ++a) {
     for (size_t b = 0; b < std::size(rising); ++b) {
-      EXPECT_EQ(CompareVersions(ParseVersion(rising[a]), ParseVersion(rising[b])), a < b) << rising[a] << " " << rising[b];
+      EXPECT_EQ(CompareVersions(ParseVersion(rising[a]), ParseVersion(rising[b])), a < b)
+          << rising[a] << " " << rising[b];
     }
   }
 }
@@ -43,8 +53,9 @@ TEST(Releases, KeepsTheUsableOnesNewestFirstAndOffersBetasOnlyWhenWanted) {
   const UpdateCheck check = ParseReleases(kList);
   ASSERT_THAT(check.releases, ElementsAre(Field(&Release::tag, "v2.0.0"), Field(&Release::tag, "v1.0.0")));
   const Release& stable = check.releases[1];
-  EXPECT_EQ(std::tie(stable.archiveName, stable.archiveUrl, stable.archiveSize, stable.archiveSha256, stable.checksumUrl),
-            std::tuple("app-windows.ZIP", "https://a", 7u, "ab", "https://b"));
+  EXPECT_EQ(
+      std::tie(stable.archiveName, stable.archiveUrl, stable.archiveSize, stable.archiveSha256, stable.checksumUrl),
+      std::tuple("app-windows.ZIP", "https://a", 7u, "ab", "https://b"));
   EXPECT_EQ(check.NewerRelease(ParseVersion("0.1.0"), false), &stable);
   EXPECT_EQ(check.NewerRelease(ParseVersion("0.1.0"), true), &check.releases[0]);
   EXPECT_EQ(check.NewerRelease(ParseVersion("1.0.0"), false), nullptr);

@@ -31,8 +31,8 @@ const Tree kNew =
     With(kPlayersFiles, {{kLauncherProgram, "new"}, {kGameProgram, "new"}, {"docs/a", "newer"}, {"assets.txt", "new"}});
 
 ZipFiles ReleaseFiles(const ZipFiles& more = {}) {
-  ZipFiles files = {{"docs/a", "new"},      {kLauncherProgram, "new"},    {"docs/a", "newer"},  {"assets.txt", "new"},
-                    {"UserData/save", "x"}, {"sl2_options.toml", "x"},    {"docs/b.TOML", "x"}, {"logs/old.txt", "x"},
+  ZipFiles files = {{"docs/a", "new"},      {kLauncherProgram, "new"}, {"docs/a", "newer"},  {"assets.txt", "new"},
+                    {"UserData/save", "x"}, {"sl2_options.toml", "x"}, {"docs/b.TOML", "x"}, {"logs/old.txt", "x"},
                     {"docs/", ""},          {kGameProgram, "new"}};
   files.insert(files.end(), more.begin(), more.end());
   return files;
@@ -74,7 +74,8 @@ TEST_F(UpdateTest, InstallsFromATopFolderWithAChecksumFileAndSparesThePlayersFil
   ZipFiles files = ReleaseFiles();
   for (auto& [name, contents] : files) name.insert(0, "release-1.2/");
   Release release = Publish(files);
-  release.checksumUrl = server.Serve("/sum", {base::AsciiUpper(std::exchange(release.archiveSha256, {})) + " release.zip"});
+  release.checksumUrl =
+      server.Serve("/sum", {base::AsciiUpper(std::exchange(release.archiveSha256, {})) + " release.zip"});
 
   const UpdateStatus status = Install(release);
   EXPECT_EQ(status.state, UpdateState::Done) << status.error.message;
@@ -86,7 +87,8 @@ TEST_F(UpdateTest, RefusesWhatItCannotTrustAndChangesNothing) {
   const auto expectRefused = [&](const Release& release, const std::string& message,
                                  UpdateFailure kind = UpdateFailure::Other) {
     const UpdateStatus status = Install(release);
-    EXPECT_EQ(std::tie(status.state, status.error.message, status.error.kind), std::tuple(UpdateState::Failed, message, kind));
+    EXPECT_EQ(std::tie(status.state, status.error.message, status.error.kind),
+              std::tuple(UpdateState::Failed, message, kind));
     EXPECT_EQ(Files(), kOld) << message;
   };
   for (const char* name : {"a/../x", "/x", "C:/x", "a//b", "userdata./save", "sl2_options.toml.", "nul"}) {
@@ -127,9 +129,9 @@ TEST_F(UpdateTest, AProgramHeldOpenRollsEverythingBack) {
 }
 
 TEST_F(UpdateTest, LeftoversGoAtTheNextStartButNothingOutsideDoes) {
-  test::WriteTree(folder / "game", {{"a.old-update", ""},
-                                    {"update/files/x", ""},
-                                    {"update-leftovers.txt", "a.old-update\r\n\n../docs/a\ngone\n"}});
+  test::WriteTree(
+      folder / "game",
+      {{"a.old-update", ""}, {"update/files/x", ""}, {"update-leftovers.txt", "a.old-update\r\n\n../docs/a\ngone\n"}});
   RemoveUpdateLeftovers(folder / "game");
   EXPECT_EQ(Files(), kOld);
 }

@@ -98,8 +98,9 @@ bool HttpServer::Answer(intptr_t connection) {
     lastRequest_ = request;
     if (answers_.contains(path)) answer = answers_[path];
   }
-  const std::string text = fmt::format("HTTP/1.1 {} Test\r\nContent-Length: {}\r\nConnection: close\r\n{}\r\n{}",
-                                       answer.status, answer.body.size() + answer.missingBytes, answer.headers, answer.body);
+  const std::string text =
+      fmt::format("HTTP/1.1 {} Test\r\nContent-Length: {}\r\nConnection: close\r\n{}\r\n{}", answer.status,
+                  answer.body.size() + answer.missingBytes, answer.headers, answer.body);
   for (std::string_view rest = text; !rest.empty();) {
     const auto sent = send(connection, rest.data(), rest.size(), kSendFlags);
     if (sent <= 0) return false;

@@ -11,9 +11,9 @@ namespace test {
 struct HttpAnswer {
   std::string body;
   int status = 200;
-  std::string headers;       // each ended by CR LF
-  size_t missingBytes = 0;   // announced, but never sent
-  bool staysOpen = false;    // the connection falls silent instead of closing
+  std::string headers;      // each ended by CR LF
+  size_t missingBytes = 0;  // announced, but never sent
+  bool staysOpen = false;   // the connection falls silent instead of closing
 };
 
 // A real HTTP server on the loopback address. Paths without an answer get a 404.

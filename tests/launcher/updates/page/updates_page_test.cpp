@@ -22,14 +22,16 @@ class UpdatesPage : public ::testing::Test, public test::LauncherDriver {
  protected:
   // Version 1.2.0 is a release whose launcher writes its arguments to "echo" and exits with 7.
   void Publish(bool rightDigest = true) {
-    const auto child = platform::WithSuffix(test::BuildFolder() / "tests/platform/child/test_child", platform::kProgramSuffix);
+    const auto child =
+        platform::WithSuffix(test::BuildFolder() / "tests/platform/child/test_child", platform::kProgramSuffix);
     const std::string archive = test::MakeZip({{kLauncherProgram, test::ReadFile(child)}, {kGameProgram, "new"}});
     const test::TempFolder scratch;
     test::WriteFile(scratch / "zip", rightDigest ? archive : "");
-    server_->Serve("/releases", {fmt::format(R"([{{"tag_name": "v2.0.0-beta", "prerelease": true}},
+    server_->Serve("/releases",
+                   {fmt::format(R"([{{"tag_name": "v2.0.0-beta", "prerelease": true}},
       {{"tag_name": "v1.2.0", "published_at": "2025-03-04T12:00:00Z", "body": "{}", "assets":
         [{{"name": "a.zip", "size": 3145728, "digest": "sha256:{}", "browser_download_url": "{}"}}]}}])",
-                                             kNotes, FileDigest(scratch / "zip"), server_->Serve("/a.zip", {archive}))});
+                                kNotes, FileDigest(scratch / "zip"), server_->Serve("/a.zip", {archive}))});
   }
 
   void OpenPage() {
@@ -61,7 +63,7 @@ TEST_F(UpdatesPage, OffersAReleaseShowsItsNotesInstallsItAndRestarts) {
   Press(SDL_SCANCODE_ESCAPE);
   Settle();
 
-  Press(SDL_SCANCODE_RETURN);
+  for (const SDL_Scancode key : {SDL_SCANCODE_DOWN, SDL_SCANCODE_UP, SDL_SCANCODE_RETURN}) Press(key);
   ASSERT_TRUE(RunUntil([&] { return Closing(); }));
   EXPECT_EQ(Close(), 7);
   EXPECT_EQ(test::ReadFile(Folder() / kGameProgram), "new");
