@@ -85,6 +85,8 @@ function(sl2_test name)
   sl2_folder_sources(sources)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${arg_LINK} test_support GTest::gmock_main)
+  # Optimising the tests themselves costs far more time than it saves.
+  target_compile_options(${name} PRIVATE -O0 $<$<BOOL:${WIN32}>:-Wa,-mbig-obj>)
   if(arg_DEPENDS)
     add_dependencies(${name} ${arg_DEPENDS})
   endif()
