@@ -4,6 +4,9 @@
 #include <vector>
 
 #include "standin/guest/d3d/entry_points.h"
+#include "standin/guest/game/song.h"
+#include "standin/guest/game/sound.h"
+#include "standin/guest/game/stage.h"
 #include "standin/guest/title.h"
 
 namespace guest {
@@ -11,7 +14,9 @@ namespace guest {
 const rex::GuestFunctionEntry* GuestFunctionMap() {
   static const auto map = [] {
     std::vector<rex::GuestFunctionEntry> rows;
-    for (const std::span<const rex::GuestFunctionEntry> functions : {TitleFunctions(), d3d::LibraryFunctions()}) {
+    for (const std::span<const rex::GuestFunctionEntry> functions :
+         {TitleFunctions(), game::SongFunctions(), game::StageFunctions(), game::SoundFunctions(),
+          d3d::LibraryFunctions()}) {
       rows.insert(rows.end(), functions.begin(), functions.end());
     }
     rows.emplace_back();

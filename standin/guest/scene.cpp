@@ -22,6 +22,11 @@ void Scene::Draw() {
   device_.SetRenderTarget(0, color_);
   device_.SetDepthStencilSurface(depth_);
   device_.Clear({.color = kBackground});
+  // Unbinding a buffer stamps a fence into its header.
+  device_.SetStreamSource(0, vertices_);
+  device_.SetIndices(indices_);
+  device_.SetStreamSource(0, {});
+  device_.SetIndices({});
   device_.Resolve({.destination = frontBuffer_, .callSite = kSceneResolveSite});
   device_.Present(frontBuffer_);
 }

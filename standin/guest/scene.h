@@ -17,6 +17,8 @@ class Scene {
   d3d::Surface color_;
   d3d::Surface depth_;
   d3d::Texture frontBuffer_;
+  d3d::VertexBuffer vertices_ = d3d::CreateVertexBuffer(std::array<d3d::Float4, 3>{});
+  d3d::IndexBuffer indices_ = d3d::CreateIndexBuffer(std::array<uint16_t, 3>{0, 1, 2});
 };
 
 }  // namespace guest

@@ -2,15 +2,11 @@
 
 #include <rex/cvar.h>
 #include <rex/logging.h>
-#include <rex/memory/memory.h>
 #include <rex/runtime.h>
 #include <rex/system/graphics_system.h>
 #include <rex/system/kernel_state.h>
 
-#include <algorithm>
-#include <optional>
-#include <string_view>
-
+#include "standin/guest/game/world.h"
 #include "standin/guest/scene.h"
 
 REX_DEFINE_FLAG(int32_t, standin_frames, 0, "Stand-in", "End the demo title after this many frames; 0: never");
@@ -18,52 +14,52 @@ REX_DEFINE_FLAG(int32_t, standin_frames, 0, "Stand-in", "End the demo title afte
 namespace guest {
 namespace {
 
-using rex::runtime::CallGuest;
+using game::AsGuestFunction;
+using game::Cpu;
 
 constexpr uint32_t kEntryPoint = 0x821D0000;
-constexpr uint32_t kShowTitleScreen = 0x821D0100;
-constexpr uint32_t kRunFrame = 0x821D0200;
+constexpr uint32_t kMainLoop = 0x821D05E0;
+constexpr uint32_t kRunApp = 0x821D0608;
+constexpr uint32_t kRunWithExceptionFilter = 0x826833C0;
 
-// The game's screen manager, and the title screen with its name.
-constexpr uint32_t kPushedScreens = 0x82A62FB0;
-constexpr uint32_t kCurrentScreen = 0x82A62FC0;
-constexpr uint32_t kTitleScreen = 0x82A63000;
-constexpr uint32_t kScreenNameOffset = 24;
-constexpr uint32_t kTitleScreenName = 0x82A63040;
+constexpr uint32_t kApp = 0x82B10000;
+constexpr game::Field<uint32_t> kAppPointer{0x82A5D9C0};
 
-std::optional<Scene> scene;
-
-rex::system::KernelState& Kernel() { return *rex::system::kernel_state(); }
-
-void ShowTitleScreen(PPCContext&, uint8_t* base) {
-  std::ranges::copy(std::string_view("splash_screen"), rex::GuestPointer<char>(base, kTitleScreenName));
-  rex::StoreGuest(base, kTitleScreen + kScreenNameOffset, kTitleScreenName);
-  rex::StoreGuest(base, kPushedScreens, kPushedScreens);  // an empty list
-  rex::StoreGuest(base, kCurrentScreen, kTitleScreen);
-}
-
-void RunFrame(PPCContext&, uint8_t*) {
-  scene->Draw();
-  Kernel().runtime()->graphics_system()->guest_gpu()->WaitForVerticalBlank();
-}
-
-void EntryPoint(PPCContext& ctx, uint8_t* base) {
-  scene.emplace(ctx, base);
-  CallGuest(kShowTitleScreen, ctx, base);
+void MainLoop(Cpu cpu) {
+  if (cpu.Globals()[kAppPointer] != kApp) return rex::LogError("[guest] The main loop has no application object");
+  const rex::system::KernelState& kernel = *rex::system::kernel_state();
+  Scene scene(cpu.ctx, cpu.base);
+  game::World world(cpu);
+  world.Start();
 
   const int64_t lastFrame = REX_FLAG(standin_frames);
   int64_t frames = 0;
-  for (; !Kernel().title_terminated() && (lastFrame <= 0 || frames < lastFrame); ++frames) {
-    CallGuest(kRunFrame, ctx, base);
+  for (; !kernel.title_terminated() && (lastFrame <= 0 || frames < lastFrame); ++frames) {
+    world.RunFrame();
+    scene.Draw();
+    kernel.runtime()->graphics_system()->guest_gpu()->WaitForVerticalBlank();
     if (frames == 0) rex::LogInfo("[guest] The first frame is done");
   }
   rex::LogInfo("[guest] The title ends after {} frames", frames);
 }
 
+// On the console this raises an exception, whose filter calls the function in r3. Translated code has no exceptions.
+void RunWithExceptionFilter(Cpu cpu) {
+  rex::LogError("[guest] The exception filter at {:#x} is never reached", cpu.ctx.r3.u32);
+}
+
+void RunApp(Cpu cpu) {
+  cpu.Globals()[kAppPointer] = cpu.ctx.r3.u32;
+  cpu.Call(kRunWithExceptionFilter, {kMainLoop});
+}
+
+void EntryPoint(Cpu cpu) { cpu.Call(kRunApp, {kApp}); }
+
 constexpr rex::GuestFunctionEntry kFunctions[] = {
-    {kEntryPoint, EntryPoint},
-    {kShowTitleScreen, ShowTitleScreen},
-    {kRunFrame, RunFrame},
+    {kEntryPoint, AsGuestFunction<EntryPoint>},
+    {kMainLoop, AsGuestFunction<MainLoop>},
+    {kRunApp, AsGuestFunction<RunApp>},
+    {kRunWithExceptionFilter, AsGuestFunction<RunWithExceptionFilter>},
 };
 
 }  // namespace

@@ -59,6 +59,7 @@ class Call {
     for (size_t i = 0; i < kCount; ++i) first[i] = i < words_.size() ? words_[i] : StackWord();
     return first;
   }
+  [[nodiscard]] PPCContext& Context() const { return ctx_; }
   [[nodiscard]] double Float() const { return f1_; }
 
   template <typename T>

@@ -1,13 +1,14 @@
 #include <rex/runtime.h>
 #include <rex/system/kernel_state.h>
-#include <rex/thread.h>
 
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <utility>
 
+#include "src/hooks.h"
 #include "standin/guest/d3d/library.h"
+#include "standin/guest/game/cpu.h"
 
 namespace guest::d3d {
 namespace {
@@ -15,7 +16,6 @@ namespace {
 // Every segment keeps this much room for the fence that ends it.
 constexpr uint32_t kFenceWords = 4;
 constexpr uint32_t kMaxPayloadWords = 0x4000;
-constexpr std::chrono::microseconds kPollInterval{100};
 
 uint32_t SegmentStart(const CommandBufferState& state, uint32_t segment) {
   return state.ring + segment * CommandBufferState::kSegmentSize;
@@ -109,7 +109,8 @@ void NewSegment(const Call& call) {
   if (words + kFenceWords > WordsLeft(call.Device().commands)) GoToNextSegment(call);
 }
 
-void PollGpu(const Call&) { rex::thread::PreciseSleep(kPollInterval); }
+// The game waits for the GPU by calling this over and over.
+void PollGpu(const Call&) { game::Hook(sl2::ThrottleGpuWait); }
 
 void Swap(const Call& call) {
   const auto [device, frontBuffer] = call.Words<2>();

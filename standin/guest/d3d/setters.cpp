@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "src/hooks.h"
 #include "standin/guest/d3d/library.h"
+#include "standin/guest/game/cpu.h"
 
 namespace guest::d3d::library {
 namespace {
@@ -47,8 +49,12 @@ void SetFloatConstants(const Call& call, xenos::ShaderType type) {
 }
 
 // A buffer that is unbound is in use until the next fence.
-void StampFence(const Call& call, uint32_t buffer) {
-  if (buffer != 0) call.At<BufferObject>(buffer).fence = call.Device().commands.lastFence + 1;
+void StampFence(const Call& call, uint32_t buffer, PPCRegister& header, bool (*hook)(PPCRegister&, PPCRegister&)) {
+  if (buffer == 0) return;
+  PPCRegister& fence = call.Context().r11;
+  fence.u64 = call.Device().commands.lastFence + 1;
+  header.u64 = buffer;
+  if (!game::Hook(hook, fence, header)) call.At<BufferObject>(buffer).fence = fence.u32;
 }
 
 template <size_t kCount>
@@ -108,7 +114,9 @@ void SetVertexDeclaration(const Call& call) { call.Device().vertexDeclaration = 
 void SetStreamSource(const Call& call) {
   const auto [self, stream, buffer, offset] = call.Words<4>();
   DeviceObject& device = call.Device();
-  if (device.streams.at(stream) != buffer) StampFence(call, device.streams[stream]);
+  if (device.streams.at(stream) != buffer) {
+    StampFence(call, device.streams[stream], call.Context().r28, sl2::StampVertexFenceUnwatched);
+  }
   device.streams[stream] = buffer;
 
   xenos::VertexFetch fetch;
@@ -125,7 +133,8 @@ void SetStreamSource(const Call& call) {
 void SetIndices(const Call& call) {
   const auto [self, buffer] = call.Words<2>();
   DeviceObject& device = call.Device();
-  if (device.indexBuffer != buffer) StampFence(call, device.indexBuffer);
+  if (device.indexBuffer != buffer)
+    StampFence(call, device.indexBuffer, call.Context().r30, sl2::StampIndexFenceUnwatched);
   device.indexBuffer = buffer;
 }
 
