@@ -52,7 +52,7 @@ TEST(RendererWindow, IsFilledOrLetterboxedAlikeOnEveryThread) {
     Rect scene;
   } cases[] = {
       {1920, 1200, {}, {0, 0, 1920, 1200}},
-      {2560, 1080, {}, {0, 0, 2560, 1080}},
+      {2560, 1080, {"--sl2_menu_bars=false"}, {0, 0, 2560, 1080}},
       {1920, 1200, {bars}, {0, 60, 1920, 1080}},
       {2560, 1080, {bars}, {320, 0, 1920, 1080}},
   };
@@ -74,6 +74,14 @@ TEST(RendererWindow, IsFilledOrLetterboxedAlikeOnEveryThread) {
       ExpectCleanEnd(running.CloseWindow());
     }
   }
+}
+
+TEST(RendererWindow, ShowsTheMenuBarsOverAFilledUltrawide) {
+  const GameInstallation game;
+  auto running = game.Start(InWindow(2560, 1080));
+  ASSERT_TRUE(running.WaitForLog("rendered at 2560x1080"));
+  running.WaitForPicture(ShowsSceneIn({320, 0, 1920, 1080}));
+  ExpectCleanEnd(running.CloseWindow());
 }
 
 TEST(RendererWindow, ShowsTheQuitPromptOverTheGame) {
