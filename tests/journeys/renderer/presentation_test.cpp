@@ -44,37 +44,35 @@ void ExpectCleanEnd(const test::GameResult& result) {
   EXPECT_THAT(result.log, Not(HasSubstr("[error]")));
 }
 
-TEST(RendererWindow, IsFilledOrLetterboxedAlikeOnEveryThread) {
-  const std::string bars = "--lumabridge_fill_screen=false";
-  const struct {
-    int width, height;
-    std::vector<std::string> flags;
-    Rect scene;
-  } cases[] = {
-      {1920, 1200, {}, {0, 0, 1920, 1200}},
-      {2560, 1080, {"--sl2_menu_bars=false"}, {0, 0, 2560, 1080}},
-      {1920, 1200, {bars}, {0, 60, 1920, 1080}},
-      {2560, 1080, {bars}, {320, 0, 1920, 1080}},
-  };
-  const std::vector<std::string> threadings[] = {
-      {},
-      {"--lumabridge_thread=false"},
-      {"--lumabridge_record_thread=true"},
-      {"--lumabridge_thread=false", "--lumabridge_record_thread=true"},
-  };
+struct Output {
+  const char* name;
+  const char* flag;
+  Rect scene;
+};
 
+using RendererOutput = testing::TestWithParam<Output>;
+
+TEST_P(RendererOutput, LooksTheSameWithAndWithoutEachThread) {
+  const auto& [name, flag, scene] = GetParam();
   const GameInstallation game;
-  for (const auto& row : cases) {
-    for (std::vector<std::string> flags : threadings) {
-      flags.insert(flags.end(), row.flags.begin(), row.flags.end());
-      SCOPED_TRACE(testing::PrintToString(flags) + " at " + std::to_string(row.width));
-      auto running = game.Start(InWindow(row.width, row.height, flags));
+  for (const char* thread : {"--lumabridge_thread=true", "--lumabridge_thread=false"}) {
+    for (const char* recordThread : {"--lumabridge_record_thread=true", "--lumabridge_record_thread=false"}) {
+      SCOPED_TRACE(std::string(thread) + " " + recordThread);
+      auto running =
+          game.Start(InWindow(scene.width + 2 * scene.x, scene.height + 2 * scene.y, {flag, thread, recordThread}));
       ASSERT_TRUE(running.WaitForLog("frame 1: 1 clears, 1 resolves (0 skipped)"));
-      running.WaitForPicture(ShowsSceneIn(row.scene)).Save("renderer_window_" + std::to_string(&row - cases));
+      running.WaitForPicture(ShowsSceneIn(scene)).Save(std::string("renderer_") + name);
       ExpectCleanEnd(running.CloseWindow());
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, RendererOutput,
+                         testing::Values(Output{"TallFilled", "--sl2_menu_bars=true", {0, 0, 1920, 1200}},
+                                         Output{"WideFilled", "--sl2_menu_bars=false", {0, 0, 2560, 1080}},
+                                         Output{"TallBoxed", "--lumabridge_fill_screen=false", {0, 60, 1920, 1080}},
+                                         Output{"WideBoxed", "--lumabridge_fill_screen=false", {320, 0, 1920, 1080}}),
+                         [](const auto& test) { return test.param.name; });
 
 TEST(RendererWindow, ShowsTheMenuBarsOverAFilledUltrawide) {
   const GameInstallation game;
