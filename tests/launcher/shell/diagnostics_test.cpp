@@ -71,6 +71,16 @@ TEST(Dumps, ACrashLeavesOne) {
   EXPECT_THAT(test::ReadFile(folder / "logs/launcher_001_crash.dmp"), HasSubstr(kDumpSignature));
 }
 
+TEST(Dumps, FollowTheLogIntoTheDocumentsFolder) {
+  if (platform::kWindows) GTEST_SKIP() << "the Documents folder can't be moved for one process";
+  const test::TempFolder folder, home;
+  const test::ScopedEnvironment homeVariable("HOME", platform::ToUtf8(home.Path())), config("XDG_CONFIG_HOME", {});
+  test::WriteFile(folder / "logs", "in the way");
+  test::RunIn(folder.Path(), test::kTestChild, " crash").Wait();
+  EXPECT_THAT(test::ReadTree(home / "Documents/sl2/logs"),
+              ElementsAre(Key("launcher_001.log"), Key("launcher_001_crash.dmp")));
+}
+
 TEST(Dumps, AStallLeavesOneAndAnErrorBoxDoesNot) {
   const test::TempFolder folder;
   EXPECT_EQ(test::RunIn(folder.Path(), test::kTestChild, " stall").Wait(), 0u);

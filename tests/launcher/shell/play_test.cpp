@@ -58,7 +58,7 @@ TEST_F(PlayTest, AGameWithoutAWindowLeavesTheOverlayUpAndOutlastsAnUpdate) {
   InstallGame();
   Start();
   app().profileStore = profile_store::LoadStore();
-  profile_store::PlayerProfile* profile = CreateProfile(app().profileStore, "Robin", "fox", 0, kLauncherVersion);
+  profile_store::PlayerProfile* profile = app().profileStore.FindCurrent();
   ASSERT_TRUE(profile);
   profile->last_used = 1;
   ASSERT_TRUE(SaveProfile(app().profileStore, *profile));

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/build_info.h"
 #include "launcher/shell/launcher.h"
 #include "launcher/shell/page_frame.h"
 #include "launcher/ui/ui.h"
+#include "platform/file_system.h"
 #include "platform/path.h"
 #include "tests/support/wait.h"
 
@@ -82,7 +84,17 @@ LauncherDriver::~LauncherDriver() {
   launcher::SetActiveLanguage(launcher::Language::English);
 }
 
+void LauncherDriver::Furnish(const LauncherOptions& options) const {
+  const std::filesystem::path executable = folder_ / "assets/default.xex";
+  if (options.gameData && !platform::Exists(executable)) WriteFile(executable, "");
+  profile_store::ProfileStore store = profile_store::LoadStore();
+  if (options.profile && !store.exists) {
+    ASSERT_TRUE(CreateProfile(store, "Player", profile_store::kDefaultAvatar, 0, build::kLauncherVersion));
+  }
+}
+
 void LauncherDriver::Start(const LauncherOptions& options) {
+  Furnish(options);
   launcher::LauncherSettings settings(Folder(), options.machine);
   settings.launcher_language = options.language;
   settings.launcher_ui_fullscreen = settings.launcher_ui_maximized = false;

@@ -30,6 +30,9 @@ struct LauncherOptions {
   launcher::Size size{1280, 760};
   launcher::Language language = launcher::Language::English;
   launcher::Machine machine = PlainMachine();
+  // What a launcher needs to open straight on its pages; each is added only where the test has not put its own.
+  bool gameData = true;  // an empty assets/default.xex
+  bool profile = true;   // "Player"
 };
 
 // Records what the launcher asks of the desktop, and answers its file dialogs.
@@ -117,6 +120,7 @@ class LauncherDriver {
   FakeDesktop desktop;
 
  private:
+  void Furnish(const LauncherOptions& options) const;
   void TakeOverInput();
   void BeforeFrame();
   void DrawScene();

@@ -75,6 +75,8 @@ int ShowABoxThenStall() {
 int main() {
   const std::vector<std::string> arguments = platform::Arguments();
   const std::string role = arguments.empty() ? "" : arguments.front();
+  // The launcher's hidden run for the list of achievements is not the game that a test waits for.
+  if (platform::CommandLine().find("--achievements_cache_only") != std::string::npos) return EXIT_FAILURE;
   if (role == "launcher") return RunLauncherAndPlay();
   if (role != "crash" && role != "stall") return PlayTheGame(std::ranges::count(arguments, "--window") > 0);
   launcher::StartLog(platform::ExecutableFolder());
