@@ -30,7 +30,7 @@ class ResolvedTexturesTest : public test::GpuTest {
     return texture;
   }
   void GuestWrites(uint32_t address) {
-    ++*memory->TranslateVirtual<volatile uint8_t>(rex::memory::kPhysicalViewA0 + address);
+    *memory->TranslateVirtual<volatile uint8_t>(rex::memory::kPhysicalViewA0 + address) = 1;
   }
   void Reallocated(uint32_t address) {
     ResolvedTextures::OnPhysicalMemoryInvalidated(&textures, address, 0x1000, true);
