@@ -1,0 +1,101 @@
+#include <gmock/gmock.h>
+#include <rex/filesystem.h>
+#include <stb_image_write.h>
+#include <xxhash.h>
+
+#include "platform/path.h"
+#include "tests/lumabridge/resources/texture_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/wait.h"
+
+namespace lumabridge {
+namespace {
+
+using rex::graphics::xenos::TextureFormat;
+using testing::ElementsAre;
+
+std::string Png(int width, int height, const std::vector<uint32_t>& pixels) {
+  std::string file;
+  const auto append = [](void* target, void* bytes, int length) {
+    static_cast<std::string*>(target)->append(static_cast<char*>(bytes), length);
+  };
+  stbi_write_png_to_func(append, &file, width, height, 4, pixels.data(), 0);
+  return file;
+}
+
+class TextureReplacementsTest : public test::TexturesTest {
+ protected:
+  void WaitForDecoding() {
+    ASSERT_TRUE(test::WaitUntil([&] { return log.Contains("texture replacements: decoded in"); }));
+  }
+
+  test::TempFolder folder;
+};
+
+TEST_F(TextureReplacementsTest, AnImageNamedByTheHashStandsInAndADamagedOneDoesNot) {
+  const base::Bytes first{1, 2, 3, 4}, second{5, 6, 7, 8};
+  const auto nameOf = [](const base::Bytes& bytes) {
+    return fmt::format("{:016x} hud.png", XXH3_64bits(bytes.data(), bytes.size()));
+  };
+  const std::string image = Png(2, 1, {0xFF0000FF, 0xFFFF0000});
+  test::WriteFile(folder / nameOf(first), image);
+  test::WriteFile(folder / nameOf(second), image.substr(0, 40));
+  const test::ScopedFlag setting("lumabridge_texture_replacements", platform::ToUtf8(folder.Path()));
+  OpenTextures(renderDevice());
+  WaitForDecoding();
+  NextFrame();
+
+  Describe({});
+  StoreLevel(0, first);
+  EXPECT_THAT(Sample(Bind()), ElementsAre(test::Color{1, 0, 0, 1}, test::Color{0, 0, 1, 1}));
+  EXPECT_NE(Bind(/*isSigned=*/true), Bind());
+  EXPECT_EQ(log.Count("drawn with " + nameOf(first)), 1);
+
+  // The same bytes, in a format whose swizzle an image would not survive.
+  Describe({.format = TextureFormat::k_16_16});
+  EXPECT_EQ(Bind()->GetTexture()->GetDesc().Width, 1u);
+
+  Describe({});
+  StoreLevel(0, second);
+  EXPECT_THAT(Read<uint32_t>(Bind()->GetTexture()).texels, ElementsAre(0x08070605));
+  EXPECT_EQ(log.Count("could not be read"), 1);
+  EXPECT_THAT(log.Text(rex::LogLevel::Warning), testing::HasSubstr(nameOf(second) + " could not be read: "));
+}
+
+TEST_F(TextureReplacementsTest, FindsTheFirstImageOfEachHashAndMakesItsMips) {
+  const std::string dot = Png(1, 1, {9});
+  test::WriteTree(folder.Path(),
+                  {{"a/0123456789abcdef.PNG", Png(5, 3, {0, 1, 8, 8, 99, 2, 3, 8, 8, 99, 99, 99, 99, 99, 99})},
+                   {"a b/0123456789ABCDEF_hud.jpeg", dot},
+                   {"00000000000000010.png", dot},
+                   {"000000000000002.png", dot},
+                   {"0000000000000003.gif", dot},
+                   {"0000000000000004.png", Png(16385, 1, std::vector<uint32_t>(16385))},
+                   {"0000000000000005.tga", ""}});
+  const test::ScopedFlag setting("lumabridge_texture_replacements", platform::ToUtf8(folder.Path()));
+  TextureReplacements replacements;
+  ASSERT_TRUE(replacements.Initialize(renderDevice()));
+  WaitForDecoding();
+  EXPECT_FALSE(replacements.Find(0x0123456789ABCDEF));
+  replacements.BeginFrame();
+
+  Diligent::ITextureView* view = replacements.Find(0x0123456789ABCDEF);
+  ASSERT_TRUE(view);
+  EXPECT_THAT(Read<uint32_t>(view->GetTexture(), 1).texels, ElementsAre(2, 8));
+  EXPECT_THAT(Read<uint32_t>(view->GetTexture(), 2).texels, ElementsAre(5));
+  EXPECT_TRUE(log.Contains("texture replacements: 3 images in"));
+  EXPECT_TRUE(log.Contains("texture 0123456789ABCDEF: 0123456789abcdef.PNG ready (5x3, 3 levels)"));
+  EXPECT_EQ(log.Count("0123456789abcdef.PNG and "), 1);
+  EXPECT_EQ(log.Count("could not be read"), 2);
+  EXPECT_EQ(log.Count("could not be read:"), 0);
+}
+
+TEST(TextureReplacements, ARelativeFolderLiesBesideTheExecutable) {
+  const test::LogCapture log;
+  const test::ScopedFlag setting("lumabridge_texture_replacements", "no such");
+  EXPECT_FALSE(TextureReplacements().Initialize(nullptr));
+  EXPECT_TRUE(log.Contains("no folder " + platform::ToUtf8(rex::filesystem::GetExecutableFolder() / "no such")));
+}
+
+}  // namespace
+}  // namespace lumabridge
