@@ -91,9 +91,11 @@ BlitOptions DisplayGamma::RampOptions(uint32_t format, uint32_t width, uint32_t 
     rex::LogInfo("[lumabridge] front buffer format {} ({}x{}): presented through the {}", format, width, height,
                  piecewiseLinear ? "piecewise linear gamma ramp" : "256-entry gamma table");
   }
+  // Both routes round to half precision in the shader: a target may truncate instead, and they must agree.
   return {.swizzle = swizzle,
           .ramp = rampTexture_->GetDefaultView(TEXTURE_VIEW_SHADER_RESOURCE),
-          .piecewiseLinearRamp = piecewiseLinear};
+          .piecewiseLinearRamp = piecewiseLinear,
+.halfPrecision = true};
 }
 
 ITextureView* DisplayGamma::Apply(IDeviceContext* context, Blitter& blitter, ITextureView* frontBuffer, uint32_t width,
@@ -115,10 +117,8 @@ bool DisplayGamma::ApplyToWindow(IDeviceContext* context, Blitter& blitter, ITex
                                  uint32_t height, uint32_t format, uint32_t swizzle, ITextureView* window) {
   if (width == 0 || height == 0 || !window || !frontBuffer || !graphics_) return false;
   Update(context);
-  BlitOptions options = RampOptions(format, width, height, swizzle);
-  options.halfPrecision = true;
   const BlitRect whole{0, 0, width, height};
-  blitter.Blit(context, frontBuffer, Blitter::Kind::kGamma, whole, window, whole, options);
+  blitter.Blit(context, frontBuffer, Blitter::Kind::kGamma, whole, window, whole, RampOptions(format, width, height, swizzle));
   return true;
 }
 

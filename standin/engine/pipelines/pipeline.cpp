@@ -13,8 +13,8 @@ constexpr Part kParts[] = {Part::VertexInput, Part::VertexShader, Part::PixelSha
 
 bool IsOfStage(const IShader* shader, SHADER_TYPE stage) { return shader && shader->GetDesc().ShaderType == stage; }
 
-std::nullptr_t Refuse(const PipelineStateCreateInfo& info, const char* fault) {
-  ReportError(fmt::format("pipeline '{}' is refused for {}", NameOrEmpty(info.PSODesc.Name), fault));
+std::nullptr_t Refuse(const PipelineStateCreateInfo& info, const char* fault, std::source_location where = std::source_location::current()) {
+  ReportError(fmt::format("pipeline '{}' is refused for {}", NameOrEmpty(info.PSODesc.Name), fault), where);
   return nullptr;
 }
 
@@ -188,6 +188,7 @@ VkPipeline Pipeline::MakePart(Part part) const {
   const Modules modules(gpu_->vk, StagesOf(part));
   if (!modules.Complete()) return VK_NULL_HANDLE;
   VkPipelineRenderingCreateInfo rendering = graphics_->Rendering();
+  if (part != Part::Output) rendering.colorAttachmentCount = 0;
   const VkGraphicsPipelineLibraryCreateInfoEXT library{
       .sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_LIBRARY_CREATE_INFO_EXT,
       .pNext = &rendering,

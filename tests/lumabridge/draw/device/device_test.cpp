@@ -182,12 +182,14 @@ TEST_F(WindowDevice, FollowsTheWindowsSize) {
 TEST_F(WindowDevice, LeavesTheSwapChainOfAMinimisedWindowAlone) {
   ShowFrames(2);
   SDL_MinimizeWindow(SystemWindow());
+  ASSERT_TRUE(Await([&] { return SDL_GetWindowFlags(SystemWindow()) & SDL_WINDOW_MINIMIZED; }));
   ASSERT_TRUE(Await([&] { return !device.FitSwapChainToWindow(); }));
   EXPECT_FALSE(device.WindowMatchesSwapChain());
   EXPECT_EQ(device.swapChain->GetDesc().Width, 320u);
   ShowFrames(4);
 
   SDL_RestoreWindow(SystemWindow());
+  SDL_RaiseWindow(SystemWindow());
   ASSERT_TRUE(Await([&] { return device.FitSwapChainToWindow() && device.swapChain->GetDesc().Width == 320; }));
   ShowFrames(4);
 }
