@@ -95,7 +95,7 @@ BlitOptions DisplayGamma::RampOptions(uint32_t format, uint32_t width, uint32_t 
   return {.swizzle = swizzle,
           .ramp = rampTexture_->GetDefaultView(TEXTURE_VIEW_SHADER_RESOURCE),
           .piecewiseLinearRamp = piecewiseLinear,
-.halfPrecision = true};
+          .halfPrecision = true};
 }
 
 ITextureView* DisplayGamma::Apply(IDeviceContext* context, Blitter& blitter, ITextureView* frontBuffer, uint32_t width,
@@ -118,7 +118,8 @@ bool DisplayGamma::ApplyToWindow(IDeviceContext* context, Blitter& blitter, ITex
   if (width == 0 || height == 0 || !window || !frontBuffer || !graphics_) return false;
   Update(context);
   const BlitRect whole{0, 0, width, height};
-  blitter.Blit(context, frontBuffer, Blitter::Kind::kGamma, whole, window, whole, RampOptions(format, width, height, swizzle));
+  blitter.Blit(context, frontBuffer, Blitter::Kind::kGamma, whole, window, whole,
+               RampOptions(format, width, height, swizzle));
   return true;
 }
 

@@ -13,7 +13,8 @@ constexpr Part kParts[] = {Part::VertexInput, Part::VertexShader, Part::PixelSha
 
 bool IsOfStage(const IShader* shader, SHADER_TYPE stage) { return shader && shader->GetDesc().ShaderType == stage; }
 
-std::nullptr_t Refuse(const PipelineStateCreateInfo& info, const char* fault, std::source_location where = std::source_location::current()) {
+std::nullptr_t Refuse(const PipelineStateCreateInfo& info, const char* fault,
+                      std::source_location where = std::source_location::current()) {
   ReportError(fmt::format("pipeline '{}' is refused for {}", NameOrEmpty(info.PSODesc.Name), fault), where);
   return nullptr;
 }

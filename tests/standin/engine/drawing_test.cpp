@@ -52,7 +52,8 @@ TEST_P(Drawing, StateSurvivesEverythingBetweenTwoDraws) {
   pass.Set("picture", ShaderView(picture));
   paintGreen.Set("result", picture->GetDefaultView(TEXTURE_VIEW_UNORDERED_ACCESS), SHADER_TYPE_COMPUTE);
 
-  context()->CopyTexture({.pSrcTexture = Upload(1, 1, TEX_FORMAT_RGBA8_UNORM, std::vector{0u}), .pDstTexture = picture});
+  context()->CopyTexture(
+      {.pSrcTexture = Upload(1, 1, TEX_FORMAT_RGBA8_UNORM, std::vector{0u}), .pDstTexture = picture});
   Use(pass);
   setTint(1);
   DrawPixel(0);
@@ -104,14 +105,15 @@ TEST_P(Drawing, TestsDepthAndStencilAndBlendsWithAGapInTheTargets) {
 
   auto info = Describe("layout(location = 1) out vec4 color; void main() { color = vec4(1); }");
   GraphicsPipelineDesc& desc = info.GraphicsPipeline;
-  desc = {.BlendDesc = {true, {{}, {true, BLEND_FACTOR_BLEND_FACTOR, BLEND_FACTOR_ONE}}},
-          .RasterizerDesc = {.CullMode = CULL_MODE_NONE, .FrontCounterClockwise = true, .ScissorEnable = true},
-          .DepthStencilDesc = {.DepthFunc = COMPARISON_FUNC_LESS_EQUAL,
-                               .StencilEnable = true,
-                               .FrontFace = {.StencilPassOp = STENCIL_OP_INCR_SAT, .StencilFunc = COMPARISON_FUNC_EQUAL}},
-          .NumRenderTargets = 2,
-          .RTVFormats = {TEX_FORMAT_UNKNOWN, TEX_FORMAT_RGBA8_UNORM},
-          .DSVFormat = TEX_FORMAT_D32_FLOAT_S8X24_UINT};
+  desc = {
+      .BlendDesc = {true, {{}, {true, BLEND_FACTOR_BLEND_FACTOR, BLEND_FACTOR_ONE}}},
+      .RasterizerDesc = {.CullMode = CULL_MODE_NONE, .FrontCounterClockwise = true, .ScissorEnable = true},
+      .DepthStencilDesc = {.DepthFunc = COMPARISON_FUNC_LESS_EQUAL,
+                           .StencilEnable = true,
+                           .FrontFace = {.StencilPassOp = STENCIL_OP_INCR_SAT, .StencilFunc = COMPARISON_FUNC_EQUAL}},
+      .NumRenderTargets = 2,
+      .RTVFormats = {TEX_FORMAT_UNKNOWN, TEX_FORMAT_RGBA8_UNORM},
+      .DSVFormat = TEX_FORMAT_D32_FLOAT_S8X24_UINT};
   Use(Make(info));
   const Rect firstTwo{-5, -5, 2, 99};
   context()->SetScissorRects(1, &firstTwo, 0, 0);
@@ -136,7 +138,8 @@ TEST_P(Drawing, ReadsVerticesAndIndicesFromDynamicBuffers) {
       void main() { gl_Position = vec4(position, 0, 1); tint = rgba; })");
   const LayoutElement elements[] = {{0, 0, 2}, {1, 0, 4, VT_UINT8, true}};
   info.GraphicsPipeline.InputLayout = {elements, 2};
-  BufferDesc desc{.Size = 3 << 20, .BindFlags = BIND_VERTEX_BUFFER, .Usage = USAGE_DYNAMIC, .CPUAccessFlags = CPU_ACCESS_WRITE};
+  BufferDesc desc{
+      .Size = 3 << 20, .BindFlags = BIND_VERTEX_BUFFER, .Usage = USAGE_DYNAMIC, .CPUAccessFlags = CPU_ACCESS_WRITE};
   const auto vertices = MakeBuffer(desc);
   desc.BindFlags = BIND_INDEX_BUFFER;
   const auto indices = MakeBuffer(desc);
@@ -149,7 +152,8 @@ TEST_P(Drawing, ReadsVerticesAndIndicesFromDynamicBuffers) {
   std::vector<uint32_t> expected;
   for (uint32_t x = 0; x < 100; ++x) {
     const uint32_t rgba = expected.emplace_back(kGreen | x);
-    WriteDynamicBuffer(context(), vertices, std::array{Vertex{}, Vertex{-1, -1, rgba}, Vertex{3, -1, rgba}, Vertex{-1, 3, rgba}});
+    WriteDynamicBuffer(context(), vertices,
+                       std::array{Vertex{}, Vertex{-1, -1, rgba}, Vertex{3, -1, rgba}, Vertex{-1, 3, rgba}});
     WriteDynamicBuffer(context(), indices, std::array<uint16_t, 5>{9, 9, 0, 1, 2});
     const Viewport pixel{.TopLeftX = static_cast<float>(x), .Width = 1, .Height = 1};
     context()->SetViewports(1, &pixel, 0, 0);

@@ -122,7 +122,9 @@ TEST_F(Pipelines, RefusesCodesAndCountsOutOfRange) {
       [](auto& desc) { desc.RasterizerDesc.SlopeScaledDepthBias = NAN; },
       [](auto& desc) { desc.DepthStencilDesc = {.DepthFunc = COMPARISON_FUNCTION{9}}; },
       [](auto& desc) { desc.DepthStencilDesc = {.StencilEnable = true, .BackFace = {STENCIL_OP{9}}}; },
-      [](auto& desc) { desc.BlendDesc.RenderTargets[0] = {true, BLEND_FACTOR{14}}; },
+      [](auto& desc) {
+        desc.BlendDesc.RenderTargets[0] = {true, BLEND_FACTOR{14}};
+      },
       [](auto& desc) { desc.BlendDesc.RenderTargets[0] = {.BlendEnable = true, .BlendOpAlpha = BLEND_OPERATION{0}}; },
       [](auto& desc) { desc.BlendDesc.RenderTargets[0].RenderTargetWriteMask = COLOR_MASK{16}; },
   };

@@ -1,6 +1,7 @@
 #include <numeric>
 
 #include "tests/standin/engine/engine_fixture.h"
+#include "tests/support/scoped_flag.h"
 
 namespace Diligent {
 namespace {
@@ -21,8 +22,8 @@ TEST_F(Resources, TheValidationLayerSeesAMissingBarrier) {
 
 TEST_F(Resources, AComputePassCarriesBufferWordsIntoATexture) {
   // Larger than the storage buffer range of some devices.
-  const auto memory = MakeBuffer(
-      {.Size = 512 << 20, .BindFlags = BIND_INDEX_BUFFER | BIND_SHADER_RESOURCE, .Mode = BUFFER_MODE_RAW});
+  const auto memory =
+      MakeBuffer({.Size = 512 << 20, .BindFlags = BIND_INDEX_BUFFER | BIND_SHADER_RESOURCE, .Mode = BUFFER_MODE_RAW});
   const auto scratch = MakeBuffer({.Size = 256, .BindFlags = BIND_UNORDERED_ACCESS, .Mode = BUFFER_MODE_RAW});
   constexpr uint32_t kFarOffset = 400 << 20;
   context()->UpdateBuffer(memory, 0, 8, std::array{1u, 2u}.data(), kTransition);
@@ -42,7 +43,8 @@ TEST_F(Resources, AComputePassCarriesBufferWordsIntoATexture) {
   pass.Set("Dest", scratch->GetDefaultView(BUFFER_VIEW_UNORDERED_ACCESS), SHADER_TYPE_COMPUTE);
   for (const auto& [view, first] : {std::pair{memory->GetDefaultView(BUFFER_VIEW_SHADER_RESOURCE), 4u}, {far, 12u}}) {
     pass.Set("Source", view, SHADER_TYPE_COMPUTE);
-    pass.binding->GetVariableByName(SHADER_TYPE_COMPUTE, "Constants")->SetInlineConstants(std::array{first, 10u}.data(), 0, 2);
+    pass.binding->GetVariableByName(SHADER_TYPE_COMPUTE, "Constants")
+        ->SetInlineConstants(std::array{first, 10u}.data(), 0, 2);
     Use(pass);
     context()->DispatchCompute({2});
   }
@@ -55,9 +57,24 @@ TEST_F(Resources, AComputePassCarriesBufferWordsIntoATexture) {
 
 TEST_F(Resources, InitialDataReachesEveryLevelAndSlice) {
   const TextureDesc descs[] = {
-      {.Type = RESOURCE_DIM_TEX_2D_ARRAY, .Width = 5, .Height = 3, .ArraySize = 2, .Format = TEX_FORMAT_R8_UNORM, .MipLevels = 3},
-      {.Type = RESOURCE_DIM_TEX_CUBE, .Width = 8, .Height = 8, .ArraySize = 6, .Format = TEX_FORMAT_BC1_UNORM, .MipLevels = 4},
-      {.Type = RESOURCE_DIM_TEX_3D, .Width = 4, .Height = 2, .Depth = 4, .Format = TEX_FORMAT_B5G6R5_UNORM, .MipLevels = 2},
+      {.Type = RESOURCE_DIM_TEX_2D_ARRAY,
+       .Width = 5,
+       .Height = 3,
+       .ArraySize = 2,
+       .Format = TEX_FORMAT_R8_UNORM,
+       .MipLevels = 3},
+      {.Type = RESOURCE_DIM_TEX_CUBE,
+       .Width = 8,
+       .Height = 8,
+       .ArraySize = 6,
+       .Format = TEX_FORMAT_BC1_UNORM,
+       .MipLevels = 4},
+      {.Type = RESOURCE_DIM_TEX_3D,
+       .Width = 4,
+       .Height = 2,
+       .Depth = 4,
+       .Format = TEX_FORMAT_B5G6R5_UNORM,
+       .MipLevels = 2},
   };
   std::vector<uint8_t> bytes(4096);
   std::iota(bytes.begin(), bytes.end(), 0);
@@ -83,7 +100,8 @@ TEST_F(Resources, InitialDataReachesEveryLevelAndSlice) {
         const uint64_t row = at % mip.DepthSliceSize / mip.RowSize;
         expected.push_back(bytes[i + at / mip.DepthSliceSize * kDepthStride + row * kStride + at % mip.RowSize]);
       }
-      EXPECT_EQ(Read<uint8_t>(texture, i % desc.MipLevels, i / desc.MipLevels).texels, expected) << desc.Format << " " << i;
+      EXPECT_EQ(Read<uint8_t>(texture, i % desc.MipLevels, i / desc.MipLevels).texels, expected)
+          << desc.Format << " " << i;
     }
   }
   EXPECT_EQ(GetMipLevelProperties(descs[0], 1).MipSize, 2u);
@@ -104,7 +122,8 @@ TEST_F(Resources, ViewsPickASliceAndASign) {
   RefCntAutoPtr<ITextureView> drawn;
   RefCntAutoPtr<ITextureView> sampled;
   texture->CreateView({.ViewType = TEXTURE_VIEW_RENDER_TARGET, .FirstArraySlice = 2, .NumArraySlices = 1}, &drawn);
-  texture->CreateView({.TextureDim = RESOURCE_DIM_TEX_2D, .Format = TEX_FORMAT_RGBA8_SNORM, .FirstArraySlice = 2}, &sampled);
+  texture->CreateView({.TextureDim = RESOURCE_DIM_TEX_2D, .Format = TEX_FORMAT_RGBA8_SNORM, .FirstArraySlice = 2},
+                      &sampled);
   texture.Release();
   context()->ClearRenderTarget(drawn, std::array{129 / 255.0f, 127 / 255.0f, 0.0f, 0.0f}.data(), kTransition);
 
@@ -151,6 +170,25 @@ TEST_F(Resources, AFrameThatUsesUpTheDynamicHeapSpoilsOnlyItself) {
   Use(pass);
   DrawPixel(0);
   EXPECT_THAT(Pixels(target), ElementsAre(kRed));
+}
+
+TEST_F(Resources, TimestampsNeedTheirFeatureAndReuseTheirSlots) {
+  RefCntAutoPtr<IQuery> query;
+  renderDevice()->CreateQuery({.Type = QUERY_TYPE_TIMESTAMP}, &query);
+  EXPECT_FALSE(query);
+  ExpectComplaint("made without its type");
+
+  const test::ScopedFlag passes("lumabridge_gpu_passes", "true");
+  Reopen();
+  renderDevice()->CreateQuery({.Type = QUERY_TYPE_TIMESTAMP}, &query);
+  QueryDataTimestamp times[2];
+  for (QueryDataTimestamp& time : times) {
+    for (int i = 0; i < 2100; ++i) context()->EndQuery(query);
+    context()->WaitForIdle();
+    ASSERT_TRUE(query->GetData(&time, sizeof(time)));
+  }
+  EXPECT_GT(times[1].Counter, times[0].Counter);
+  EXPECT_LT(times[1].Counter - times[0].Counter, 100 * times[0].Frequency);
 }
 
 TEST_F(Resources, RefusesWhatIsOutOfRange) {

@@ -188,8 +188,10 @@ TEST_F(WindowDevice, LeavesTheSwapChainOfAMinimisedWindowAlone) {
   EXPECT_EQ(device.swapChain->GetDesc().Width, 320u);
   ShowFrames(4);
 
+  // Window managers may not let a program bring its own window back, but they show a new one.
+  SDL_HideWindow(SystemWindow());
   SDL_RestoreWindow(SystemWindow());
-  SDL_RaiseWindow(SystemWindow());
+  SDL_ShowWindow(SystemWindow());
   ASSERT_TRUE(Await([&] { return device.FitSwapChainToWindow() && device.swapChain->GetDesc().Width == 320; }));
   ShowFrames(4);
 }

@@ -19,7 +19,8 @@ constexpr uint32_t kLevels = 1024;
 struct Graphics : rex::system::IGraphicsSystem {
   Graphics() {
     for (uint32_t i = 0; i < 256; ++i) ramp.table[i] = (i * i * 1023 / (255 * 255)) << 20 | (1023 - 4 * i) << 10 | i;
-    for (uint32_t i = 0; i < 128; ++i) ramp.piecewiseLinear[i] = {512 * i | 512 << 16, 4 * i * i | (8 * i) << 16, 65472 | 64 << 16};
+    for (uint32_t i = 0; i < 128; ++i)
+      ramp.piecewiseLinear[i] = {512 * i | 512 << 16, 4 * i * i | (8 * i) << 16, 65472 | 64 << 16};
   }
   bool QueryGammaRamp(GammaRamp* result) override {
     if (answers) *result = ramp;
@@ -44,7 +45,8 @@ class DisplayGammaTest : public test::GpuTest {
   static uint32_t Level(uint32_t x, int channel) { return std::array{x, 1023 - x, 2 * x % kLevels}[channel]; }
 
   double Expected(uint32_t format, uint32_t level, int channel) const {
-    if (format == k8888) return (graphics.ramp.table[std::lround(level * 255.0 / 1023)] >> (20 - 10 * channel) & 1023) / 1023.0;
+    if (format == k8888)
+      return (graphics.ramp.table[std::lround(level * 255.0 / 1023)] >> (20 - 10 * channel) & 1023) / 1023.0;
     const uint32_t segment = graphics.ramp.piecewiseLinear[level / 8][channel];
     return std::min(((segment & 0xFFFF) + (level % 8) / 8.0 * (segment >> 16)) / 65472, 1.0);
   }
@@ -55,13 +57,15 @@ class DisplayGammaTest : public test::GpuTest {
 
   void ExpectRamp(uint32_t format, uint32_t swizzle) {
     const auto window = MakeTarget(kLevels, 1, TEX_FORMAT_RGBA32_FLOAT);
-    ASSERT_TRUE(gamma.ApplyToWindow(context(), blitter, ShaderView(front), kLevels, 1, format, swizzle, test::TargetView(window)));
+    ASSERT_TRUE(gamma.ApplyToWindow(context(), blitter, ShaderView(front), kLevels, 1, format, swizzle,
+                                    test::TargetView(window)));
     const auto direct = Read<std::array<float, 4>>(window);
     const auto halves = Read<std::array<uint16_t, 4>>(Apply(format, kLevels, swizzle)->GetTexture());
     for (uint32_t x = 0; x < kLevels; ++x) {
       for (int channel = 0; channel < 4; ++channel) {
         const double expected = channel == 3 ? 1 : Expected(format, Level(x, swizzle >> 3 * channel & 7), channel);
-        ASSERT_NEAR(test::HalfToFloat(halves.At(x, 0)[channel]), expected, expected / 1024 + 1e-7) << x << " " << channel;
+        ASSERT_NEAR(test::HalfToFloat(halves.At(x, 0)[channel]), expected, expected / 1024 + 1e-7)
+            << x << " " << channel;
         ASSERT_EQ(direct.At(x, 0)[channel], test::HalfToFloat(halves.At(x, 0)[channel])) << x << " " << channel;
       }
     }
@@ -112,7 +116,8 @@ TEST_F(DisplayGammaTest, DeclinesForGoodWithoutARamp) {
   EXPECT_EQ(log.Count("does not report the display gamma ramp (SDK patch 0004 missing)"), 1);
   graphics.answers = true;
   EXPECT_EQ(Apply(k8888), nullptr);
-  EXPECT_FALSE(gamma.ApplyToWindow(context(), blitter, ShaderView(front), 1, 1, k8888, kIdentity, test::TargetView(front)));
+  EXPECT_FALSE(
+      gamma.ApplyToWindow(context(), blitter, ShaderView(front), 1, 1, k8888, kIdentity, test::TargetView(front)));
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ class BlitterTest : public test::GpuTest {
     for (uint32_t y = 0; y < image.height; ++y) {
       for (uint32_t x = 0; x < image.width; ++x) {
         const bool inside = x - rect.x < rect.width && y - rect.y < rect.height;
-        ASSERT_THAT(image.At(x, y), Pointwise(FloatNear(tolerance), inside ? expected(x - rect.x, y - rect.y) : kBackground))
+        ASSERT_THAT(image.At(x, y),
+                    Pointwise(FloatNear(tolerance), inside ? expected(x - rect.x, y - rect.y) : kBackground))
             << "kind " << static_cast<int>(kind) << " at " << x << ", " << y;
       }
     }
@@ -56,10 +57,12 @@ class BlitterTest : public test::GpuTest {
   // Sample n of every pixel holds n + 1 in red, 10 (n + 1) in green, and the pixel's x in blue.
   RefCntAutoPtr<ITexture> PaintSamples() {
     const auto vertex = MakeShader(renderDevice(), GlslStage::kVertex, R"(
-        void main() { gl_Position = vec4(vec2((gl_VertexIndex << 1) & 2, gl_VertexIndex & 2) * 2.0 - 1.0, 0, 1); })", "VS");
+        void main() { gl_Position = vec4(vec2((gl_VertexIndex << 1) & 2, gl_VertexIndex & 2) * 2.0 - 1.0, 0, 1); })",
+                                   "VS");
     const auto pixel = MakeShader(renderDevice(), GlslStage::kFragment, R"(
         layout(location = 0) out vec4 color;
-        void main() { color = vec4(gl_SampleID + 1, 10 * (gl_SampleID + 1), floor(gl_FragCoord.x), 1); })", "PS");
+        void main() { color = vec4(gl_SampleID + 1, 10 * (gl_SampleID + 1), floor(gl_FragCoord.x), 1); })",
+                                  "PS");
     GraphicsPipelineStateCreateInfo info;
     info.GraphicsPipeline = {.RasterizerDesc = {.CullMode = CULL_MODE_NONE},
                              .NumRenderTargets = 1,
@@ -91,7 +94,8 @@ class BlitterTest : public test::GpuTest {
   RefCntAutoPtr<ITexture> PackTexture(ITexture* depth, bool float24) {
     RefCntAutoPtr<ITextureView> stencil;
     const bool isFloat = depth->GetDesc().Format == TEX_FORMAT_D32_FLOAT_S8X24_UINT;
-    depth->CreateView({.Format = isFloat ? TEX_FORMAT_X32_TYPELESS_G8X24_UINT : TEX_FORMAT_X24_TYPELESS_G8_UINT}, &stencil);
+    depth->CreateView({.Format = isFloat ? TEX_FORMAT_X32_TYPELESS_G8X24_UINT : TEX_FORMAT_X24_TYPELESS_G8_UINT},
+                      &stencil);
     const BlitRect whole{0, 0, depth->GetDesc().Width, 1};
     auto packed = MakeTarget(whole.width, 1, TEX_FORMAT_RGBA8_UNORM);
     blitter.Blit(context(), ShaderView(depth), Kind::kDepthStencilPacked, whole, TargetView(packed), whole,
@@ -125,9 +129,12 @@ TEST_F(BlitterTest, BringsFloatTargetsIntoTheGuestsRange) {
   const auto source = Paint(2, 2, [](float, float) { return Color{40, -1, 3, 0.4f}; });
   const BlitRect rect{0, 0, 2, 2};
   for (const Kind kind : {Kind::kColor, Kind::kScaled, Kind::kBox}) {
-    ExpectBlit(source, kind, rect, rect, {.float7e3Source = true}, [](float, float) { return Color{31.875f, 0, 3, 1 / 3.f}; });
-    ExpectBlit(source, kind, rect, rect, {.float7e3Source = true, .alphaTwoBits = false},
-               [](float, float) { return Color{31.875f, 0, 3, 0.4f}; });
+    ExpectBlit(source, kind, rect, rect, {.float7e3Source = true}, [](float, float) {
+      return Color{31.875f, 0, 3, 1 / 3.f};
+    });
+    ExpectBlit(source, kind, rect, rect, {.float7e3Source = true, .alphaTwoBits = false}, [](float, float) {
+      return Color{31.875f, 0, 3, 0.4f};
+    });
   }
 }
 
@@ -135,12 +142,18 @@ TEST_F(BlitterTest, StretchesAndSwizzles) {
   const auto source = Paint(12, 10, Gradient);
   const BlitRect from{2, 1, 4, 6};
   const BlitRect to{3, 2, 8, 12};
-  const auto stretched = [](float x, float y) { return Gradient(2 + (x + 0.5f) / 2 - 0.5f, 1 + (y + 0.5f) / 2 - 0.5f); };
+  const auto stretched = [](float x, float y) {
+    return Gradient(2 + (x + 0.5f) / 2 - 0.5f, 1 + (y + 0.5f) / 2 - 0.5f);
+  };
   ExpectBlit(source, Kind::kScaled, from, to, {}, stretched, 0.02f);
 
   constexpr uint32_t kGreenRedZeroOne = 1 | 0 << 3 | 4 << 6 | 5 << 9;
-  ExpectBlit(source, Kind::kScaled, from, to, {.swapRedBlue = true, .colorFactor = 2, .swizzle = kGreenRedZeroOne},
-             [&](float x, float y) { return Color{2 * stretched(x, y)[1], 2 * stretched(x, y)[2], 0, 2}; }, 0.04f);
+  ExpectBlit(
+      source, Kind::kScaled, from, to, {.swapRedBlue = true, .colorFactor = 2, .swizzle = kGreenRedZeroOne},
+      [&](float x, float y) {
+        return Color{2 * stretched(x, y)[1], 2 * stretched(x, y)[2], 0, 2};
+      },
+      0.04f);
   ExpectBlit(source, Kind::kDepthScaled, from, to, {}, [](float x, float) {
     const float nearest = 2 + std::floor(x / 2);
     return Color{nearest, nearest, nearest, nearest};
@@ -149,26 +162,35 @@ TEST_F(BlitterTest, StretchesAndSwizzles) {
 
 TEST_F(BlitterTest, BoxAveragesAllThatAPixelCovers) {
   const auto noise = [](float x, float y) { return Color{std::fmod(x * x * 7 + y * 13, 11.f), x, y * y, 1}; };
-  ExpectBlit(Paint(20, 16, noise), Kind::kBox, {4, 4, 16, 12}, {1, 2, 4, 2}, {}, [&](float x, float y) {
-    Color mean{};
-    for (int i = 0; i < 4 * 6; ++i) {
-      for (int c = 0; c < 4; ++c) mean[c] += noise(4 + 4 * x + i % 4, 4 + 6 * y + i / 4)[c] / (4 * 6);
-    }
-    return mean;
-  }, 0.05f);
+  ExpectBlit(
+      Paint(20, 16, noise), Kind::kBox, {4, 4, 16, 12}, {1, 2, 4, 2}, {},
+      [&](float x, float y) {
+        Color mean{};
+        for (int i = 0; i < 4 * 6; ++i) {
+          for (int c = 0; c < 4; ++c) mean[c] += noise(4 + 4 * x + i % 4, 4 + 6 * y + i / 4)[c] / (4 * 6);
+        }
+        return mean;
+      },
+      0.05f);
 }
 
 TEST_F(BlitterTest, TakesOneSampleOrTheirMean) {
   const auto source = PaintSamples();
   const BlitRect from{2, 2, 4, 4};
   const BlitRect to{5, 5, 4, 4};
-  ExpectBlit(source, Kind::kColorMsaa, from, to, {.samples = 4}, [](float x, float) { return Color{2.5f, 25, x + 2, 1}; });
-  ExpectBlit(source, Kind::kColorMsaa, from, to, {.samples = 4, .sample = 2, .swapRedBlue = true},
-             [](float x, float) { return Color{x + 2, 30, 3, 1}; });
-  ExpectBlit(source, Kind::kColorMsaa, from, to, {.samples = 4, .float7e3Source = true},
-             [](float x, float) { return Color{2.5f, (10 + 20 + 30 + 31.875f) / 4, x + 2, 1}; });
+  ExpectBlit(source, Kind::kColorMsaa, from, to, {.samples = 4}, [](float x, float) {
+    return Color{2.5f, 25, x + 2, 1};
+  });
+  ExpectBlit(source, Kind::kColorMsaa, from, to, {.samples = 4, .sample = 2, .swapRedBlue = true}, [](float x, float) {
+    return Color{x + 2, 30, 3, 1};
+  });
+  ExpectBlit(source, Kind::kColorMsaa, from, to, {.samples = 4, .float7e3Source = true}, [](float x, float) {
+    return Color{2.5f, (10 + 20 + 30 + 31.875f) / 4, x + 2, 1};
+  });
   ExpectBlit(source, Kind::kDepthMsaa, from, to, {.samples = 4}, [](float, float) { return Color{1, 1, 1, 1}; });
-  ExpectBlit(source, Kind::kDepthMsaa, from, to, {.samples = 4, .sample = 3}, [](float, float) { return Color{4, 4, 4, 4}; });
+  ExpectBlit(source, Kind::kDepthMsaa, from, to, {.samples = 4, .sample = 3}, [](float, float) {
+    return Color{4, 4, 4, 4};
+  });
 }
 
 TEST_F(BlitterTest, StretchesDepthIntoADepthTarget) {
@@ -188,7 +210,7 @@ TEST_F(BlitterTest, PacksDepthAndGetsItBackWithTheTileHalvesSwapped) {
                         {1.0f, 0xFFFFFF, 0xF00000},
                         {0.25f, 0x400000, 0xD00000},
                         {0.375f, 0x600000, 0xD80000},
-                        {0x1p-16f, 0x000100, 0x040000},  // Denormal as 20e4.
+                        {0x1p-16f, 0x000100, 0x040000},        // Denormal as 20e4.
                         {0x1.000018p-2f, 0x400006, 0xD00002},  // Halfway, and rounded to even.
                         {0x1.000008p-2f, 0x400002, 0xD00000}};
   std::vector<float> depths;
@@ -223,7 +245,8 @@ TEST_F(BlitterTest, FillsOnlyWhatIsAskedFor) {
   blitter.FillDepthStencil(context(), TargetView(depth), {1, 0, 1, 1}, true, 0, false, 0x22);
   blitter.FillDepthStencil(context(), TargetView(depth), {2, 0, 1, 1}, false, 0, true, 0x33);
   blitter.FillDepthStencil(context(), TargetView(depth), {3, 0, 1, 1}, false, 0, false, 0x44);
-  EXPECT_THAT(Read<uint32_t>(PackTexture(depth, false)).texels, testing::ElementsAre(0xFFFFFF11, 0x11, 0xFFFFFF33, 0xFFFFFF11));
+  EXPECT_THAT(Read<uint32_t>(PackTexture(depth, false)).texels,
+              testing::ElementsAre(0xFFFFFF11, 0x11, 0xFFFFFF33, 0xFFFFFF11));
 
   const auto withoutStencil = Upload(1, 1, TEX_FORMAT_D32_FLOAT, std::vector{0.5f});
   blitter.FillDepthStencil(context(), TargetView(withoutStencil), {0, 0, 1, 1}, false, 1, true, 1);
