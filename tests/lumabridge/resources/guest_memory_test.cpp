@@ -127,7 +127,11 @@ TEST(MapAhead, CountsThePagesWithoutAccessInsteadOfTouchingThem) {
   const auto memory = platform::ReservedMemory::Reserve(kSize);
   ASSERT_TRUE(platform::CommitPages(memory->data(), kSize - 3 * GuestMemory::kPageSize));
   std::thread(MapAhead, std::stop_token(), std::span(memory->data(), kSize)).join();
-  EXPECT_TRUE(log.Contains("(3 pages without access)")) << log.Text();
+  // Wine reads through a page's protection.
+  uint8_t byte = 0;
+  const bool protectionHolds = !platform::ReadOwnMemory(memory->data() + kSize - 1, &byte, 1);
+  EXPECT_TRUE(protectionHolds || std::filesystem::path::preferred_separator == '\\');
+  EXPECT_TRUE(log.Contains(protectionHolds ? "(3 pages without access)" : "(0 pages without access)")) << log.Text();
 }
 
 }  // namespace
