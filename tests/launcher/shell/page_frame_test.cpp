@@ -311,7 +311,7 @@ TEST_F(ShellTest, AChosenPathIsTakenOnceAndMayComeTooLate) {
 TEST_F(ShellTest, EveryLanguageFitsAtBothSizes) {
   const FrameFacts everything{.lastPlay = FrameFacts::LastPlay{"26.12.2026", "120 h"},
                               .achievements = FrameFacts::AchievementCount{12, 50},
-                              .offeredVersion = "v0.2.0"};
+                              .offeredVersion = "0.2.0"};
   for (const Size size : {Size{1280, 760}, Size{1920, 1080}}) {
     Start({.commandLine = " --launcher_update_url=x", .size = size});
     Plug({.kind = SDL_JOYSTICK_TYPE_DRUM_KIT});
