@@ -32,6 +32,8 @@ rex::PPCImageInfo DescribeImage(const rex::GuestFunctionEntry* functionMap) {
 Sl2App::Sl2App(rex::ui::WindowedAppContext& context, const rex::GuestFunctionEntry* functionMap)
     : ReXApp(context, "sl2", DescribeImage(functionMap)) {}
 
+Sl2App::~Sl2App() { lumabridge::Shutdown(); }
+
 bool Sl2App::SetupEnvironment() {
   const std::filesystem::path folder = rex::filesystem::GetExecutableFolder();
   WriteDefaultConfig(folder / "sl2.toml");

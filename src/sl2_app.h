@@ -11,6 +11,7 @@ namespace sl2 {
 class Sl2App final : public rex::ReXApp {
  public:
   Sl2App(rex::ui::WindowedAppContext& context, const rex::GuestFunctionEntry* functionMap);
+  ~Sl2App() override;
 
  private:
   bool SetupEnvironment() override;

@@ -20,6 +20,8 @@ void Initialize(const Profile& profile, rex::system::IGraphicsSystem* graphics, 
   StartHooks(profile, listeners);
 }
 
+void Shutdown() { renderer::Shutdown(); }
+
 bool RendererOn() { return Listeners().renderer; }
 
 double CameraWidening() { return renderer::CameraWidening(); }

@@ -20,6 +20,9 @@ struct Profile;
 void Initialize(const Profile& profile, rex::system::IGraphicsSystem* graphics, rex::ui::Window* window,
                 const std::filesystem::path& cacheFolder);
 
+// After the guest's threads and the graphics system have stopped, and before the process begins to exit.
+void Shutdown();
+
 [[nodiscard]] bool RendererOn();
 
 // The factor by which the game must widen its cameras to fill the output; 1 while the renderer is off.

@@ -31,7 +31,7 @@ struct Renderer {
   CommandRing ring;
 };
 
-Renderer* running = nullptr;
+std::unique_ptr<Renderer> running;
 
 struct SwapCounts {
   uint64_t issued = 0;
@@ -150,7 +150,6 @@ void StartExecuting(Renderer& renderer, IGraphicsSystem& graphics) {
                 .presentWithSwaps = swaps.has_value(),
                 .firstSequence = swaps ? swaps->issued : 0});
   const char* place = threaded ? InstallGates(graphics) : "on the game's render thread";
-  if (threaded) std::atexit(StopRing);
   if (swaps) graphics.SetSwapCallback(OnSwapCount, nullptr);
 
   rex::LogInfo(
@@ -174,9 +173,8 @@ bool Initialize(const Profile& profile, IGraphicsSystem* graphics, rex::ui::Wind
     rex::LogError("[lumabridge] renderer: {}; the Xenos path draws", failure);
     return false;
   }
-  // Made after the Vulkan driver was loaded, so that at exit it is destroyed before the driver's own statics are.
-  static const std::unique_ptr<Renderer> owner = std::move(starting);
-  running = owner.get();
+  running = std::move(starting);
+  std::atexit(Shutdown);
   auto& [settings, device, host, executor, ring] = *running;
 
   TurnShaderStorageOff();
@@ -192,6 +190,14 @@ bool Initialize(const Profile& profile, IGraphicsSystem* graphics, rex::ui::Wind
   executor.emplace(settings, *host, ring, display);
   StartExecuting(*running, *graphics);
   return true;
+}
+
+void Shutdown() {
+  if (!running) return;
+  // A command that outlasted the ring's patience would go on in what is destroyed here.
+  running->ring.WaitIdle();
+  StopRing();
+  running.reset();
 }
 
 double CameraWidening() { return running ? running->settings.CameraWidening() : 1.0; }

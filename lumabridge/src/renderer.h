@@ -20,6 +20,10 @@ namespace lumabridge::renderer {
 [[nodiscard]] bool Initialize(const Profile& profile, rex::system::IGraphicsSystem* graphics, rex::ui::Window* window,
                               const std::filesystem::path& cacheRoot);
 
+// Finishes what is queued, ends the renderer's threads and releases the device, once the guest's threads and the
+// command processor have stopped. It also runs at exit, but by then the Vulkan driver may be tearing itself down.
+void Shutdown();
+
 // The factor by which the game must widen its cameras to fill the output; 1 while the renderer is off.
 [[nodiscard]] double CameraWidening();
 

@@ -44,7 +44,7 @@ void ReadBackLock(const PPCContext& context, const uint8_t* base);
 void OnGateWait(void* context, int64_t position, rex::system::SignalType signal);
 [[nodiscard]] int64_t OnGatePosition(void* context);
 void OnSignalGate(void* context);
-// For the process's exit list.
+// For the renderer's shutdown.
 void StopRing();
 
 }  // namespace lumabridge::renderer
