@@ -9,12 +9,16 @@
 #include "platform/command_line.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
+#include "platform/system.h"
 #include "tests/support/wait.h"
 
 namespace test {
 namespace {
 
 constexpr char kWindowTitle[] = "Stagelark 2";
+
+// Wine starts its desktop from the first program that shows a window, and would lose it with that program's job.
+constexpr auto kLifetime = platform::kWindows ? platform::Lifetime::Independent : platform::Lifetime::Tied;
 
 }  // namespace
 
@@ -37,6 +41,12 @@ void Screenshot::Save(std::string_view name) const {
 
 RunningGame::RunningGame(platform::Process process, std::filesystem::path logFile)
     : process_(std::move(process)), logFile_(std::move(logFile)) {}
+
+RunningGame::~RunningGame() {
+  if (process_.Wait(std::chrono::milliseconds(0))) return;
+  process_.Terminate();
+  process_.Wait();
+}
 
 bool RunningGame::WaitWhileRunning(const std::function<bool()>& condition) {
   bool holds = false;
@@ -105,7 +115,7 @@ RunningGame GameInstallation::Start(std::vector<std::string> arguments) const {
   const ScopedEnvironment store("QUORVANT_VESSIKS_DIR", platform::ToUtf8(ProfileStore()));
   auto process = platform::Process::Start({.program = root_ / build::kGameProgram,
                                            .commandLine = platform::JoinArguments(arguments),
-                                           .lifetime = platform::Lifetime::Tied});
+                                           .lifetime = kLifetime});
   if (!process) throw std::runtime_error("The game could not be started: " + process.GetStatus().Message());
   return {std::move(*process), logFile};
 }

@@ -30,6 +30,8 @@ struct Screenshot : platform::WindowPicture {
 class RunningGame {
  public:
   RunningGame(platform::Process process, std::filesystem::path logFile);
+  RunningGame(RunningGame&&) = delete;
+  ~RunningGame();
 
   [[nodiscard]] std::string Log() const { return ReadFile(logFile_); }
   [[nodiscard]] bool WaitForLog(std::string_view text);
