@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -38,10 +39,25 @@ struct CallRecord {
   // Taken only while dumping.
   uint32_t commandBufferPosition = 0;
   std::string drawState;
+
+  CallRecord* enclosing = nullptr;
+  size_t depth = 0;
 };
 
-// The calls that this thread is inside, outermost first.
-thread_local std::vector<CallRecord> callLog;
+// The top of the stack of calls that this thread is inside; each is owned from its enter to its leave. No container,
+// because MinGW may free a thread's variables before it runs their destructors.
+constinit thread_local CallRecord* innermostCall = nullptr;
+
+CallRecord& PushCall() {
+  auto* record = new CallRecord;
+  record->enclosing = std::exchange(innermostCall, record);
+  record->depth = record->enclosing ? record->enclosing->depth + 1 : 0;
+  return *record;
+}
+
+std::unique_ptr<CallRecord> PopCall() {
+  return std::unique_ptr<CallRecord>(std::exchange(innermostCall, innermostCall->enclosing));
+}
 
 struct CallCounters {
   std::atomic<uint32_t> engine{0};
@@ -82,7 +98,7 @@ void Trace::OnCallEnter(D3DCall call, const PPCContext& context, const uint8_t* 
   CallCounters& counters = counters_[static_cast<size_t>(call)];
   ++(otherThread ? counters.otherThreads : internal ? counters.internal : counters.engine);
 
-  CallRecord& record = callLog.emplace_back();
+  CallRecord& record = PushCall();
   record.call = GuestCall::At(call, context);
   record.callerSite = CallerSite(context, base);
   record.otherThread = otherThread;
@@ -98,11 +114,10 @@ void Trace::OnCallEnter(D3DCall call, const PPCContext& context, const uint8_t* 
 }
 
 void Trace::OnCallLeave(const PPCContext& context, const uint8_t* base) {
-  const CallRecord record = std::move(callLog.back());
-  callLog.pop_back();
+  const std::unique_ptr<CallRecord> record = PopCall();
   if (!Dumping()) return;
 
-  const std::string line = DumpLine(record, context.r3.u32, base);
+  const std::string line = DumpLine(*record, context.r3.u32, base);
   const std::lock_guard lock(dumpMutex_);
   dumpLines_.push_back(fmt::format("#{} {}", dumpCallNumber_++, line));
 }
@@ -113,7 +128,7 @@ uint32_t Trace::CommandBufferPosition(uint32_t device, const uint8_t* base) cons
 }
 
 std::string Trace::DumpLine(const CallRecord& record, uint32_t result, const uint8_t* base) const {
-  std::string line(callLog.size() * kIndentPerLevel, ' ');
+  std::string line(record.depth * kIndentPerLevel, ' ');
   line += DescribeCall(record.call, base, profile_);
   if (!record.drawState.empty()) line += " | " + record.drawState;
   line += fmt::format(" -> {:#x} from {:#x} < {:#x}", result, record.call.callSite, record.callerSite);
