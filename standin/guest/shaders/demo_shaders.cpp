@@ -7,7 +7,7 @@ namespace guest {
 using rex::graphics::xenos::ShaderType;
 
 constexpr ShaderSource kSpriteVertexShader{ShaderType::Vertex, R"(
-  vfetch r1.xyz1, r0.x, vf0, float3, stride=6
+  vfetch r1.xyz1, r0.x, vf95, float3, stride=6
   vfetch_mini r2.xy00, float2, offset=3
   vfetch_mini r3, byte4, offset=5
   dp4 oPos.x, r1, c0

@@ -16,7 +16,8 @@ struct ShaderSource {
   [[nodiscard]] std::vector<uint32_t> Microcode() const { return rex::graphics::Assemble(type, text); }
 };
 
-// Vertices in vf0 are a float3 position, float2 texture coordinates and a byte4 colour; c0 to c3 are the matrix's rows.
+// Vertices in vf95 are a float3 position, float2 texture coordinates and a byte4 colour; c0 to c3 are the matrix's
+// rows.
 extern const ShaderSource kSpriteVertexShader;
 // The texture at tf0 times the vertices' colour.
 extern const ShaderSource kSpritePixelShader;

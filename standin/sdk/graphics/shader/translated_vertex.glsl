@@ -35,7 +35,9 @@ uint Swap(uint word, uint endian) {
 
 uint ReadMemory(uint word) { return xe_shared_memory.words[min(word, LAST_MEMORY_WORD)]; }
 
-uvec2 VertexStream(uint constant) { return uvec2(FetchConstantWord(2u * constant), FetchConstantWord(2u * constant + 1u)); }
+uvec2 VertexStream(uint constant) {
+  return uvec2(FetchConstantWord(2u * constant), FetchConstantWord(2u * constant + 1u));
+}
 
 // Words outside the stream read as 0.
 uint ReadStream(uvec2 stream, int word) {

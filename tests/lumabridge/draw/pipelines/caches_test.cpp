@@ -267,9 +267,10 @@ TEST_F(PipelineFilesTest, AForeignOrDamagedDriverCacheIsIgnored) {
   ASSERT_FALSE(saved.empty());
   std::string foreign = saved;
   foreign[foreign.size() / 2] ^= 1;
-  for (const std::string& contents : {foreign, saved.substr(0, 7), std::string(5000, '\xFF')}) {
+  for (const std::string& contents : {saved, foreign, saved.substr(0, 7), std::string(5000, '\xFF')}) {
     test::WriteFile(folder / "title.vkcache", contents);
     StartRun();
+    EXPECT_EQ(log.Contains("damaged or another driver's"), contents != saved);
     const Programs programs = Analyze(kCoveringShader, "mov oC0, r0");
     EXPECT_TRUE(ReadyPipeline(Describe(programs), programs).ready);
   }

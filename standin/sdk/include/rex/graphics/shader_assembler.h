@@ -1,6 +1,6 @@
 // Turns shader text into microcode, for the demo title and for tests. One instruction a line; ';' starts a comment.
 //
-//   vfetch r1.xyz1, r0.x, vf0, float3, stride=6     ; a vertex shader finds its vertex's index in r0.x
+//   vfetch r1.xyz1, r0.x, vf95, float3, stride=6    ; r0.x is the index; the guest feeds stream n through vf(95-n)
 //   vfetch_mini r2, byte4, offset=3                 ; also: signed, integer, nozero, rounded, exp=N
 //   tfetch2d r0.xy_w, r0.xy, tf1, offset_x=0.5      ; tfetch3d, tfetchcube; texels, bias=N, filter=point|linear
 //   dp4 oPos.x, r1, c0                              ; exports: oPos, oPts, o0-o15; oC0-oC3, oDepth
