@@ -3,7 +3,7 @@ set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
-set(CMAKE_CXX_FLAGS_DEBUG "-O1 -g1")
+set(CMAKE_CXX_FLAGS_DEBUG "-Og -g1")
 set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
 
@@ -17,7 +17,8 @@ list(APPEND SL2_WARNINGS -Wno-restrict -Wno-maybe-uninitialized -Wno-array-bound
 
 set(SL2_SANITIZE "" CACHE STRING "The sanitizers to build with, as -fsanitize takes them")
 if(SL2_SANITIZE)
-  add_compile_options(-fsanitize=${SL2_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # The check of virtual tables needs type information, which glslang is built without.
+  add_compile_options(-fsanitize=${SL2_SANITIZE} -fno-sanitize=vptr -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_definitions(_GLIBCXX_ASSERTIONS)
   add_link_options(-fsanitize=${SL2_SANITIZE})
 endif()
