@@ -9,6 +9,7 @@
 #include <new>
 #include <string_view>
 
+#include "bench/report.h"
 #include "lumabridge/src/capture/capture.h"
 #include "lumabridge/src/capture/command_ring.h"
 #include "lumabridge/src/capture/hooks.h"
@@ -109,7 +110,8 @@ int main(int argc, char** argv) {
   const uint64_t hooked = InstructionsPerDraw("hooked");
   const uint64_t plain = InstructionsPerDraw("plain");
   if (hooked == 0 || plain == 0) return EXIT_FAILURE;
-  fmt::print("capture: {} instructions a draw (limit {}; the guest's own work is {}), {} allocations in {} draws\n",
-             hooked - plain, kInstructionLimit, plain, extraAllocations, kMeasuredFrames * kDrawsPerFrame);
-  return hooked - plain <= kInstructionLimit && extraAllocations <= 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+  bench::Report report;
+  report.AtMost("Capturing a draw, instructions", "the guest without hooks", hooked - plain, kInstructionLimit);
+  report.AtMost("Capturing a draw, allocations", "the guest without hooks", extraAllocations, 0);
+  return report.ExitCode();
 }

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "bench/report.h"
 #include "lumabridge/src/capture/command_ring.h"
 
 namespace {
@@ -102,7 +103,7 @@ int main() {
     ring = std::max(ring, CommandsPerSecond<CommandRing>());
     locked = std::max(locked, CommandsPerSecond<LockedQueue>());
   }
-  fmt::print("command ring: {:.1f} million commands a second, the locked queue {:.1f} million: {:.1f} times as many\n",
-             ring / 1e6, locked / 1e6, ring / locked);
-  return locked > 0 && ring > locked ? EXIT_SUCCESS : EXIT_FAILURE;
+  bench::Report report;
+  report.MoreThan("Command ring, commands a second", "a mutex-and-condition queue", locked > 0 ? ring / locked : 0, 1);
+  return report.ExitCode();
 }

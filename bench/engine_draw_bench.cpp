@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/report.h"
 #include "lumabridge/src/draw/device.h"
 #include "lumabridge/src/draw/gpu_objects.h"
 
@@ -127,15 +128,15 @@ void operator delete(void* memory, size_t) noexcept { std::free(memory); }
 int main() {
   lumabridge::Device device;
   if (!device.Create({}, false, 1)) return EXIT_FAILURE;
-  uint64_t total = 0;
+  bench::Report report;
   for (const bool keptBindings : {true, false}) {
     Scene scene(device);
     uint64_t made = 0;
     for (uint32_t frame = 0; frame < kWarmFrames; ++frame) scene.DrawFrame(keptBindings, false);
     for (uint32_t frame = 0; frame < kMeasuredFrames; ++frame) made += scene.DrawFrame(keptBindings, true);
-    fmt::print("{}: {} allocations in {} draws\n", keptBindings ? "kept bindings" : "a variable set for each draw",
-               made, kMeasuredFrames * kDrawsPerFrame);
-    total += made;
+    report.AtMost(
+        keptBindings ? "Engine draw with kept bindings, allocations" : "Engine draw that sets a variable, allocations",
+        "", made, 0);
   }
-  return total == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+  return report.ExitCode();
 }

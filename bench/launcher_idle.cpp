@@ -2,8 +2,7 @@
 
 #include <SDL3/SDL.h>
 
-#include <cstdio>
-
+#include "bench/report.h"
 #include "launcher/shell/launcher.h"
 #include "tests/support/launcher/launcher_driver.h"
 
@@ -19,12 +18,10 @@ double FramesPerSecond(launcher::Launcher& loop, std::chrono::seconds time, cons
          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool Measure(
-    const char* what, double limit, launcher::Launcher& loop, const std::function<void()>& eachStep = [] {}) {
-  FramesPerSecond(loop, 3s, eachStep);  // to settle
-  const double rate = FramesPerSecond(loop, 5s, eachStep);
-  std::printf("%-24s %5.1f frames a second (at most %g)\n", what, rate, limit);
-  return rate <= limit;
+double SettledRate(
+    launcher::Launcher& loop, const std::function<void()>& eachStep = [] {}) {
+  FramesPerSecond(loop, 3s, eachStep);
+  return FramesPerSecond(loop, 5s, eachStep);
 }
 
 }  // namespace
@@ -32,16 +29,18 @@ bool Measure(
 int main() {
   test::LauncherDriver driver;
   driver.Start();
-  bool met = Measure("idle", 5, driver.Loop());
+  bench::Report report;
+  report.AtMost("Idle launcher, frames a second", "", SettledRate(driver.Loop()), 5);
 
   test::VirtualPad& pad = driver.Plug();
   Sint16 noise = 5000;
-  met &= Measure("with a trembling stick", 5, driver.Loop(), [&] {
+  const auto tremble = [&] {
     pad.SetAxis(SDL_GAMEPAD_AXIS_RIGHTX, noise ^= 0x400);
     SDL_Delay(4);
-  });
+  };
+  report.AtMost("Launcher with a trembling stick, frames a second", "", SettledRate(driver.Loop(), tremble), 5);
 
   SDL_MinimizeWindow(driver.app().window);
-  met &= Measure("minimised", 0, driver.Loop());
-  return met ? 0 : 1;
+  report.AtMost("Minimised launcher, frames a second", "", SettledRate(driver.Loop()), 0);
+  return report.ExitCode();
 }

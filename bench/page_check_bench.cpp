@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "bench/report.h"
 #include "lumabridge/src/draw/device.h"
 #include "lumabridge/src/resources/guest_memory.h"
 
@@ -28,7 +29,8 @@ Microseconds Time(Action action) {
 }
 
 // The two are timed in turns, and the best round of each counts, so that other load on the machine falls out.
-bool Measure(lumabridge::Device& device, uint32_t length, bool withCopy) {
+// False when it did not measure what it should.
+bool Measure(bench::Report& report, lumabridge::Device& device, uint32_t length, bool withCopy) {
   rex::cvar::SetFlagByName("lumabridge_compare_unwatched", withCopy ? "true" : "false");
   const auto memory = rex::memory::Memory::Create();
   GuestMemory mirror(*memory, device.renderDevice, *device.recordQueue);
@@ -53,10 +55,10 @@ bool Measure(lumabridge::Device& device, uint32_t length, bool withCopy) {
 
   const lumabridge::UploadStatistics statistics = mirror.TakeUploadStatistics();
   const bool allCompared = statistics.uploads == 0 && statistics.comparedBytes == uint64_t{length} * kRounds;
-  fmt::print("{:5} KB {:14} {:7.1f} us, XXH3 {:7.1f} us: {:.2f} times (limit {}){}\n", length >> 10,
-             withCopy ? "with the copy" : "by hash", check.count(), hash.count(), check / hash, kLimit,
-             allCompared ? "" : "; NOT every page was compared and found unchanged");
-  return allCompared && check / hash <= kLimit;
+  report.AtMost(
+      fmt::format("Checking {} KB of unchanged pages {}, time", length >> 10, withCopy ? "by copy" : "by hash"),
+      "one XXH3 pass", check / hash, kLimit);
+  return allCompared;
 }
 
 }  // namespace
@@ -68,9 +70,11 @@ int main() {
   lumabridge::Device device;
   if (!device.Create({}, false, 0)) return 1;
 
-  bool met = true;
+  bench::Report report;
   for (const uint32_t length : {256u << 10, 4u << 20}) {
-    for (const bool withCopy : {true, false}) met &= Measure(device, length, withCopy);
+    for (const bool withCopy : {true, false}) {
+      if (!Measure(report, device, length, withCopy)) return EXIT_FAILURE;
+    }
   }
-  return met ? 0 : 1;
+  return report.ExitCode();
 }
