@@ -100,12 +100,10 @@ float ConfiguredNumber(Object config, std::string_view name) {
 }
 
 void BuildHighwayCamera(Cpu cpu) {
-  constexpr std::pair<Field<float>, std::string_view> kValues[] = {{highway::kCameraY, "y_pos"},
-                                                                   {highway::kCameraZ, "z_pos"},
-                                                                   {highway::kFov, "fov"},
-                                                                   {highway::kFadeStart, "fade_start"},
-                                                                   {highway::kFadeLength, "fade_length"},
-                                                                   {highway::kTrackSpeed, "track_speed"}};
+  constexpr std::pair<Field<float>, std::string_view> kValues[] = {
+      {highway::kCameraY, "y_pos"},         {highway::kCameraZ, "z_pos"},        {highway::kFov, "fov"},
+      {highway::kPitch, "pitch"},           {highway::kFadeStart, "fade_start"}, {highway::kFadeLength, "fade_length"},
+      {highway::kTrackSpeed, "track_speed"}};
   const Object self = cpu.Self();
   for (const auto& [field, name] : kValues) self[field] = ConfiguredNumber(cpu.At(cpu.ctx.r4.u32), name);
   self[highway::kLength] = self[highway::kFadeStart] + self[highway::kFadeLength];

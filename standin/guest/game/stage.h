@@ -65,6 +65,7 @@ inline constexpr uint32_t kDraw = 0x822F7CC0;
 
 namespace highway {
 inline constexpr Field<float> kCameraY{0}, kCameraZ{4}, kFov{8}, kFadeStart{12}, kFadeLength{16}, kTrackSpeed{20};
+inline constexpr Field<float> kPitch{24};
 inline constexpr Field<float> kNoteSpeed{584}, kLength{588};
 inline constexpr Field<uint32_t> kGemTracksBegin{600}, kGemTracksEnd{604};
 inline constexpr uint32_t kGemTrackSize = 12;

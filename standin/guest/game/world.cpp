@@ -20,7 +20,7 @@ constexpr uint32_t kMostUsers = 32;
 
 constexpr Note kSong[] = {{250, 0b001}, {400, 0b010}, {550, 0b110}, {1000, 0b001, 600}};
 
-constexpr ConfigValue kTrackConfig[] = {{"y_pos", -96.5f},   {"z_pos", 46.25f},   {"fov", 40},           {"pitch", -50},
+constexpr ConfigValue kTrackConfig[] = {{"y_pos", -96.5f},   {"z_pos", 36.5f},    {"fov", 40},           {"pitch", -45},
                                         {"fade_start", 110}, {"fade_length", 30}, {"track_speed", 1.25f}};
 
 struct Move {
@@ -189,6 +189,11 @@ void World::RunFrame() {
   UpdateStage();
   UpdateSound();
   ++frame_;
+}
+
+void World::RunPausedFrame() {
+  cpu_.Call(view::kSetUp, {view});
+  cpu_.Call(panel::kUpdateGamePanel, {gamePanel});
 }
 
 void World::PlaySong() {

@@ -39,6 +39,8 @@ class World {
   // The logos, the intro, then the title screen; also sets the song up.
   void Start();
   void RunFrame();
+  // Nothing moves, but the view follows the window and the song stays on the screen.
+  void RunPausedFrame();
 
   [[nodiscard]] Object Allocate(uint32_t size = 1024);
   [[nodiscard]] Object NewText(std::string_view text);

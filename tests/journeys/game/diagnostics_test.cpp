@@ -13,7 +13,8 @@ using testing::HasSubstr;
 bool EveryDrawMatches(const std::string& log) {
   const size_t report = log.find("verify: frames ");
   const std::string totals = report == std::string::npos ? "" : log.substr(report, 1000);
-  return std::regex_search(totals, std::regex(R"(CPU draw calls (\d+):[^]* \1 of \1 draw calls fully match)"));
+  return std::regex_search(totals,
+                           std::regex(R"(CPU draw calls 31:[^]* 31 of 31 draw calls fully match .*\(100\.0 %\))"));
 }
 
 TEST(Diagnostics, TheFlagsDumpAndVerifyAFrame) {

@@ -20,8 +20,8 @@ struct Rect {
 };
 
 std::vector<std::string> InWindow(int width, int height, std::vector<std::string> flags = {}) {
-  flags.insert(flags.end(), {"--lumabridge=true", "--fullscreen=false", "--window_width=" + std::to_string(width),
-                             "--window_height=" + std::to_string(height)});
+  flags.insert(flags.end(), {"--standin_scene=false", "--lumabridge=true", "--fullscreen=false",
+                             "--window_width=" + std::to_string(width), "--window_height=" + std::to_string(height)});
   return flags;
 }
 
