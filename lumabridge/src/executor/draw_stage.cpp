@@ -5,7 +5,10 @@
 
 #include <algorithm>
 
+#include <rex/system/kernel_state.h>
+#include "lumabridge/src/draw/draw_path.h"
 #include "lumabridge/src/executor/command_fields.h"
+#include "lumabridge/src/executor/upload_ahead.h"
 #include "lumabridge/src/flags.h"
 
 namespace lumabridge::renderer {
@@ -38,9 +41,26 @@ uint8_t PassFlagsOf(const HostTarget& target) {
 
 }  // namespace
 
-void DrawStage::ExecuteDraw(const Command& command) {
-  const DrawRequest request = Prepare(command);
-  Finish(command, request, DrawResult{});
+void DrawStage::ExecuteDraw(const Command& command, UploadAhead& uploadAhead) {
+  if (!host_.drawPath && !StartDrawPath(uploadAhead)) return;
+  DrawRequest request = Prepare(command);
+  request.uploadedAhead = uploadAhead.CoversCurrentDraw();
+  Finish(command, request, host_.drawPath->Draw(request));
+}
+
+bool DrawStage::StartDrawPath(UploadAhead& uploadAhead) {
+  if (drawPathFailed_) return false;
+  const rex::system::KernelState& kernel = *rex::system::kernel_state();
+  auto drawPath = std::make_unique<DrawPath>(DrawPath::Environment{
+      host_.device, registers_, *kernel.memory(), host_.resolvedTextures, *settings_.profile, settings_.scales.main});
+  if (!drawPath->Initialize(settings_.PipelineStorageFolder(kernel.title_id()))) {
+    rex::LogError("[lumabridge] could not set up the draw path; draws are skipped");
+    drawPathFailed_ = true;
+    return false;
+  }
+  drawPath->SetUploadAhead([&uploadAhead] { uploadAhead.LookAhead(); });
+  host_.drawPath = std::move(drawPath);
+  return true;
 }
 
 DrawRequest DrawStage::Prepare(const Command& command) {

@@ -13,6 +13,8 @@
 
 namespace lumabridge::renderer {
 
+class UploadAhead;
+
 // A draw of the game's 2D layer, as frame generation follows it from frame to frame (D124).
 struct LayerDraw {
   uint64_t key = 0;  // The same for the same element in the next frame.
@@ -24,9 +26,9 @@ struct LayerDraw {
 // Everything around a draw: its targets, what the draw path is to do with it, and where it leaves the main 3D view.
 class DrawStage : Stage {
  public:
-  DrawStage(const Stage& shared, const rex::graphics::RegisterFile& registers) : Stage(shared), registers_(registers) {}
+  DrawStage(const Stage& shared, rex::graphics::RegisterFile& registers) : Stage(shared), registers_(registers) {}
 
-  void ExecuteDraw(const Command& command);
+  void ExecuteDraw(const Command& command, UploadAhead& uploadAhead);
 
   // Before the draw path's work. The request points into the command and into this stage, until the next call.
   [[nodiscard]] DrawRequest Prepare(const Command& command);
@@ -39,6 +41,7 @@ class DrawStage : Stage {
   [[nodiscard]] std::optional<LayerDraw> AsLayerDraw(const DrawRequest& request);
 
  private:
+  [[nodiscard]] bool StartDrawPath(UploadAhead& uploadAhead);
   [[nodiscard]] DrawTargets SelectTargets(const Command& command);
   void MarkDrawPass(const Command& command, const HostTarget* mainTarget);
   void DecideWaiting(HostTarget* mainTarget, DrawRequest& request) const;
@@ -55,7 +58,8 @@ class DrawStage : Stage {
   [[nodiscard]] bool HasOutputSize(const HostTarget* target) const;
   [[nodiscard]] rex::graphics::reg::DrawInitiator Initiator() const;
 
-  const rex::graphics::RegisterFile& registers_;
+  rex::graphics::RegisterFile& registers_;
+  bool drawPathFailed_ = false;
   std::array<Copy, std::tuple_size_v<decltype(Command::copies)>> copies_;
   std::vector<std::array<uint32_t, 2>> layerPositions_;
   std::bitset<64> jitterLoggedPrimitives_;

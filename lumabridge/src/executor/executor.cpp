@@ -35,6 +35,7 @@ void Executor::ExecuteCommand(const Command& command) {
   if (!presentation_.swapQueue.Empty()) {
     presents_.PresentSwappedFrames(/*makeRoom=*/false, ++commandsWhileFramesWait_ % kCommandsPerTimeCheck == 0);
   }
+  uploadAhead_.BeginCommand();
   ApplyRegisterDeltas(command.delta, registers_.values.data());
   Dispatch(command);
   host_.Queue().Tick();
@@ -42,13 +43,13 @@ void Executor::ExecuteCommand(const Command& command) {
 
 void Executor::Dispatch(const Command& command) {
   switch (command.kind) {
-    case CommandKind::Draw: return draws_.ExecuteDraw(command);
+    case CommandKind::Draw: return draws_.ExecuteDraw(command, uploadAhead_);
     case CommandKind::Clear: return clears_.ExecuteClear(command);
     case CommandKind::Resolve: return resolves_.ExecuteResolve(command);
     case CommandKind::BeginTiling: return targets_.BeginTiling(command);
     case CommandKind::EndTiling: return resolves_.ExecuteEndTiling(command);
     case CommandKind::Present: return presents_.ExecutePresent(command);
-    case CommandKind::FrameEnd: return frameEnds_.ExecuteFrameEnd(command);
+    case CommandKind::FrameEnd: uploadAhead_.FollowFlag(); return frameEnds_.ExecuteFrameEnd(command);
     case CommandKind::ReadBack: return readBacks_.ExecuteReadBack(command);
     default: return;
   }

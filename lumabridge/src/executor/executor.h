@@ -9,6 +9,7 @@
 #include "lumabridge/src/executor/present_stage.h"
 #include "lumabridge/src/executor/read_back_stage.h"
 #include "lumabridge/src/executor/resolve_stage.h"
+#include "lumabridge/src/executor/upload_ahead.h"
 
 namespace lumabridge::renderer {
 
@@ -38,6 +39,7 @@ class Executor {
   Targets targets_;
   const Stage shared_;
 
+  UploadAhead uploadAhead_{host_, ring_, registers_};
   DrawStage draws_{shared_, registers_};
   ClearStage clears_{shared_};
   ResolveStage resolves_{shared_, presentation_.hudLessScene};

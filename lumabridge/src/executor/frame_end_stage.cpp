@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "lumabridge/src/draw/draw_path.h"
 #include "lumabridge/src/flags.h"
 #include "lumabridge/src/machine.h"
 #include "platform/processor.h"
@@ -34,9 +35,10 @@ void FrameEndStage::ExecuteFrameEnd(const Command& command) {
   FollowRecordThreadFlags();
   FreeUnusedTextures(command.frame);
 
-  draws_.Add(DrawStatistics{});
+  draws_.Add(host_.drawPath ? host_.drawPath->TakeStatistics() : DrawStatistics{});
   if (framesEnded == 1 || framesEnded % kReportPeriod == 0) LogReport(command);
   if (framesEnded % kSummaryPeriod == 0) measures_.LogSummary(command.frame, statistics_.presents.Run());
+  if (host_.drawPath) host_.drawPath->EndFrame(view_.continued);
   statistics_.frame = {};
 }
 
@@ -106,6 +108,10 @@ void FrameEndStage::TakeResources(Report& report) {
   report.renderTargets = {host_.renderTargets.Count(), host_.renderTargets.MemoryBytes()};
   report.resolvedTextures = {host_.resolvedTextures.Count(), host_.resolvedTextures.MemoryBytes()};
   report.resolves = host_.resolvedTextures.TakeStatistics();
+  if (host_.drawPath) {
+    report.drawPath = host_.drawPath->Totals();
+    report.mirror = host_.drawPath->TakeGuestMemoryStatistics();
+  }
   report.deviceMemory = DeviceMemoryOf(host_.device.renderDevice);
   if (host_.device.pipelineLibraries) report.pipelineLibraries = host_.device.PipelineLibraryStatistics();
 }

@@ -1,6 +1,12 @@
 #include "lumabridge/src/executor/host.h"
+#include "lumabridge/src/draw/draw_path.h"
 
 namespace lumabridge::renderer {
+
+Host::Host(Device& hostDevice) : device(hostDevice) {}
+
+// Recorded operations point at the members.
+Host::~Host() { Queue().Sync(); }
 
 void Host::Start(const Settings& settings) {
   renderTargets.Initialize(device.renderDevice, settings.scales);

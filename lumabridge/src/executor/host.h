@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <utility>
 
 #include "lumabridge/src/draw/device.h"
@@ -12,6 +13,10 @@
 #include "lumabridge/src/resources/render_targets.h"
 #include "lumabridge/src/resources/resolved_textures.h"
 
+namespace lumabridge {
+class DrawPath;
+}
+
 namespace lumabridge::renderer {
 
 // The renderer's own passes over the game's images. Their work is recorded like any other use of the context.
@@ -23,9 +28,8 @@ struct PostPasses {
 // What the executor keeps on the host's GPU. The device outlives it.
 class Host {
  public:
-  explicit Host(Device& hostDevice) : device(hostDevice) {}
-  // Recorded operations point at the members.
-  ~Host() { Queue().Sync(); }
+  explicit Host(Device& hostDevice);
+  ~Host();
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
 
@@ -45,6 +49,7 @@ class Host {
   Device& device;
   RenderTargets renderTargets;
   ResolvedTextures resolvedTextures;
+  std::unique_ptr<DrawPath> drawPath;  // From the first draw on.
   PostPasses post;
   FrameTimer frameTimer;
   PassTimer passTimer;

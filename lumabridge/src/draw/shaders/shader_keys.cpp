@@ -1,4 +1,5 @@
 #include "lumabridge/src/draw/shaders/shader_keys.h"
+#include <rex/graphics/draw_util.h>
 
 namespace lumabridge {
 namespace {
@@ -18,9 +19,7 @@ uint32_t CentroidInterpolators(const RegisterFile& registers) {
 
 bool AllowsEarlyDepthStencil(const ShaderAnalysis& shader, reg::ColorControl control) {
   if (shader.killsPixels || shader.writesDepth || shader.exportsToMemory) return false;
-  const bool alphaRejects =
-      control.alphaToMask || (control.alphaTest && control.alphaFunction != xenos::CompareFunction::Always);
-  return !(shader.writtenColorTargets & 1) || !alphaRejects;
+  return !(shader.writtenColorTargets & 1) || !CoverageDependsOnAlpha(control);
 }
 
 }  // namespace
