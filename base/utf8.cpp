@@ -33,6 +33,14 @@ std::string_view Utf8Truncate(std::string_view text, size_t maxBytes) {
   return text.substr(0, maxBytes);
 }
 
+bool IsValidUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const size_t before = text.size();
+    if (TakeCodePoint(text) == kReplacementCharacter && before - text.size() == 1) return false;
+  }
+  return true;
+}
+
 std::string_view WithoutByteOrderMark(std::string_view text) {
   return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
 }

@@ -17,6 +17,8 @@ std::string_view Utf8Prefix(std::string_view text, size_t count);
 // The whole characters that fit into `maxBytes`.
 std::string_view Utf8Truncate(std::string_view text, size_t maxBytes);
 
+bool IsValidUtf8(std::string_view text);
+
 std::string_view WithoutByteOrderMark(std::string_view text);
 
 // Takes one character off a text that is not empty. A malformed byte gives the replacement character.

@@ -123,6 +123,10 @@ bool CategoryContent(App& app, const SettingsCategory& category, const Rect& con
     UpdatesCategory(app, content);
     return false;
   }
+  if (category.page == Page::ModsPacks) {
+    app.ModPacksCategory(content);
+    return false;
+  }
   std::vector<OptionRow> rows = category.Rows(app.settings);
   const bool changed = RowList(app, rows, content);
   if (!rows.empty() && ShortcutPressed(Action::Y)) ShowMoreInfo(app, rows[app.settingsPage.settings_row[app.page]]);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "launcher/controls/input_capture.h"
+#include "launcher/mods/mods.h"
 #include "launcher/settings/settings.h"
 #include "launcher/settings/settings_page.h"
 #include "launcher/shell/dialogs.h"
@@ -106,6 +107,16 @@ class App {
   // --- First run and DLC (content/)
 
   // --- Mod packs (mods/)
+  void ModPacksCategory(const ui::Rect& area);
+  void StartModPacksScan();
+  // Takes the chosen file and whatever work has ended, whichever page shows.
+  void PollModPacks();
+  // An archive, a folder or a mod.toml. Does nothing while an addition runs.
+  void StartModPackAdd(const std::string& path, bool replace);
+  // A pack that needs preparing comes on once that is done.
+  void SwitchModPack(size_t index, bool on);
+  void DeleteModPack(size_t index);
+  void WaitForModPacks();
 
   // --- Profiles and achievements (profile_pages/)
 
@@ -165,6 +176,7 @@ class App {
   SettingsPageState settingsPage;
   InputCapture capture;
   Updates updates;
+  Mods mods;
 
  private:
   // features.cpp

@@ -14,7 +14,10 @@ namespace launcher {
 void App::StartFeatures() { StartUpdates(); }
 
 // Every frame, also during the first run: achievements, the profile's games, the update check, DLC, mod packs.
-void App::PollFeatures() { PollUpdateCheck(); }
+void App::PollFeatures() {
+  PollUpdateCheck();
+  PollModPacks();
+}
 
 // The first-run set-up draws the whole window, with its own backdrop, header and footer.
 void App::DrawFirstRun(ImVec2 size) {
@@ -35,13 +38,17 @@ void App::DrawPage() {
 void App::DrawFeatureDialogs(ImVec2 /*size*/) {}
 
 // A disc image on the first run's ISO step, a folder on the DLC page, a pack on the Packs page.
-void App::FileDropped(const char* /*path*/) {}
+void App::FileDropped(const char* path) {
+  if (!firstRun && page == Page::ModsPacks) StartModPackAdd(path, false);
+}
 
 // The key capture, then the controller capture.
 bool App::CaptureEvent(const SDL_Event& event) { return CaptureKey(event); }
 
 FrameFacts App::Facts() const {
   FrameFacts facts;
+
+  facts.modPackFocus = mods.modPacksFocus;
 
   facts.updateCheckFinished = updates.updateCheck.has_value();
   if (const Release* release = OfferedRelease()) facts.offeredVersion = release->VersionText();
@@ -62,6 +69,7 @@ std::vector<const char*> App::ListBusyReasons() const {
       {"the game", gameRunning},
       {"the update check", updates.updateCheckTask.Running()},
       {"an update", updates.update.Status().Running()},
+      {"the mod packs", mods.Busy()},
   };
   std::vector<const char*> reasons;
   for (const auto& [reason, holds] : conditions) {
@@ -95,7 +103,10 @@ void App::GameEnded(int exitCode) {
 
 // With WaitForTask: achievements, the update check, the ISO check, DLC, the profile's games, mod packs. Jobs with a
 // thread of their own stop when the App goes.
-void App::WaitForTasks() { WaitForTask("the update check", updates.updateCheckTask); }
+void App::WaitForTasks() {
+  WaitForTask("the update check", updates.updateCheckTask);
+  WaitForModPacks();
+}
 
 // While the device and SDL still exist; the App itself outlives both.
 void App::ReleaseTextures() { titleTexture.reset(); }

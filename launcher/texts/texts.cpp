@@ -54,6 +54,8 @@ Language UiLanguage(Language saved) {
 
 const char* LanguageName(Language language) { return kLanguageInfo[IndexOf(language)].name; }
 
+std::string_view LanguageCode(Language language) { return kLanguageInfo[IndexOf(language)].code; }
+
 const TextTable& TextsFor(Language language) {
   static const auto tables = [] {
     std::array<TextTable, kLanguageInfo.size()> all;

@@ -26,6 +26,9 @@ inline constexpr std::array kLanguages = {Language::English, Language::German, L
 // The language's name in that language.
 [[nodiscard]] const char* LanguageName(Language language);
 
+// "en", "de", "fr", "es" or "it".
+[[nodiscard]] std::string_view LanguageCode(Language language);
+
 using TextTable = std::array<const char*, kTextCount>;
 
 // The complete table of a language, with English where it has no translation. It lives until the process ends.

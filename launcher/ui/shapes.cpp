@@ -77,4 +77,12 @@ void ProgressBar(const Rect& rect, float fraction, Color track, Color fill) {
   }
 }
 
+void DrawSpinner(ImVec2 center, float radius) {
+  constexpr float kRadiansPerSecond = 5, kArcRadians = 4.7f;
+  const auto angle = static_cast<float>(kRadiansPerSecond * ImGui::GetTime());
+  ImDrawList& list = *ImGui::GetWindowDrawList();
+  list.PathArcTo(center, Scaled(radius), angle, angle + kArcRadians, 32);
+  list.PathStroke(color::kAccent, ImDrawFlags_None, Scaled(2.2f));
+}
+
 }  // namespace launcher::ui

@@ -15,5 +15,7 @@ void StrokeRect(const Rect& rect, Color color, float rounding = 0, float thickne
 void Panel(const Rect& rect, Color fill, Color outline, float rounding);
 void DashedRect(const Rect& rect, Color color, float rounding, float dash, float gap);
 void ProgressBar(const Rect& rect, float fraction, Color track, Color fill);
+// A turning arc in the accent colour.
+void DrawSpinner(ImVec2 center, float radius);
 
 }  // namespace launcher::ui

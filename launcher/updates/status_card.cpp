@@ -51,13 +51,6 @@ Summary Summarise(const App& app) {
           color::kSoftDanger, color::kSoftDanger};
 }
 
-void DrawSpinner(ImVec2 center) {
-  const auto angle = static_cast<float>(5 * ImGui::GetTime());
-  ImDrawList& list = *ImGui::GetWindowDrawList();
-  list.PathArcTo(center, Scaled(9), angle, angle + 4.7f, 32);
-  list.PathStroke(color::kAccent, ImDrawFlags_None, Scaled(2.2f));
-}
-
 float SummaryHeight(const Summary& summary, float width) {
   return ui::LineHeight(kTitle) + Scaled(4) + ui::WrappedTextHeight(kDetail, width, kDetailLineStep, summary.detail);
 }
@@ -66,7 +59,7 @@ float SummaryHeight(const Summary& summary, float width) {
 void DrawSummary(const Summary& summary, float left, float top, float width) {
   const ImVec2 iconCenter{left + Scaled(kMargin + kIconSize / 2), top + ui::LineHeight(kTitle) / 2};
   if (summary.icon == Icon::None) {
-    DrawSpinner(iconCenter);
+    ui::DrawSpinner(iconCenter, 9);
   } else {
     ui::DrawIcon(summary.icon, iconCenter - ImVec2(1, 1) * Scaled(kIconSize / 2), kIconSize, summary.iconColor);
   }

@@ -1,0 +1,190 @@
+#include <gmock/gmock.h>
+
+#include "launcher/mods/patch.h"
+#include "launcher/mods/preparation.h"
+#include "launcher/mods/prepared_list.h"
+#include "tests/launcher/mods/pack_maker.h"
+#include "tests/support/corruption.h"
+#include "tests/support/failure_sweep.h"
+#include "tests/support/wait.h"
+
+namespace launcher {
+namespace {
+
+using namespace test;
+using ::testing::AnyOf;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+bool GoOn(uint64_t) { return true; }
+
+PatchResult Apply(const TempFolder& folder, std::string_view patch, const PatchProgress& progress = GoOn) {
+  WriteFile(folder / "patch", patch);
+  return ApplyPatch(folder / "base", folder / "patch", folder / "out/target", progress);
+}
+
+TEST(Patch, WorksInBlocksAndACancelLeavesTheTarget) {
+  constexpr uint64_t kMiB = 1 << 20;
+  const TempFolder folder;
+  std::string base(kMiB + 10, 0);
+  for (size_t i = 0; i < base.size(); ++i) base[i] = static_cast<char>(i % 251);
+  const std::string result = base.substr(3) + base;
+  const std::string patch = DeltaHeader(base, result) + CopyOp(3, base.size() - 3) + DataOp(base);
+  WriteTree(folder.Path(), {{"base", base}, {"out/target", "old"}});
+
+  EXPECT_EQ(Apply(folder, patch, [](uint64_t bytes) { return bytes < 2 * kMiB; }).message, "cancelled");
+  EXPECT_EQ(ReadTree(folder / "out"), (Tree{{"target", "old"}}));
+
+  std::vector<uint64_t> reports;
+  EXPECT_TRUE(Apply(folder, patch, [&](uint64_t bytes) { return reports.emplace_back(bytes) != 0; }).ok);
+  EXPECT_TRUE(ReadTree(folder / "out") == (Tree{{"target", result}}));
+  EXPECT_THAT(reports, ElementsAre(kMiB, kMiB + 10, 2 * kMiB + 10, 2 * kMiB + 17, 3 * kMiB + 17, 3 * kMiB + 27));
+}
+
+TEST(Patch, NamesWhatIsWrongAndLeavesNothing) {
+  const std::string header = DeltaHeader(kBase, kResult);
+  const auto claiming = [&](uint64_t resultSize) { return std::string(header).replace(48, 8, U64(resultSize)); };
+  const std::pair<std::string, std::string> cases[] = {
+      {header.substr(0, 87), "truncated patch: header"},
+      {"X" + header.substr(1), "not a patch (magic)"},
+      {claiming(0x400000001), "the result would be over 16 GiB"},
+      {claiming(0x400000000), "truncated patch: the operations end early"},
+      {header + DataOp(kResult).substr(0, 20), "truncated patch: DATA"},
+      {header + CopyOp(0, 1).substr(0, 16), "truncated patch: COPY"},
+      {header + DataOp(""), "DATA of length 0"},
+      {header + CopyOp(0, 0), "COPY of length 0"},
+      {header + CopyOp(11, 1), "COPY outside the base"},
+      {header + CopyOp(UINT64_MAX, 2), "COPY outside the base"},
+      {header + CopyOp(10, 1) + DataOp(kResult), "DATA passes the result's size"},
+      {header + CopyOp(0, 11) + CopyOp(0, 2), "COPY passes the result's size"},
+      {header + "\xFF", "unknown operation 255"},
+      {SamplePatch() + "x", "bytes after the last operation"},
+      {header + DataOp("hello, world"), "the result's SHA-256 differs"},
+      {DeltaHeader("hello", ""), "the game file's size differs"},
+      {DeltaHeader("HELLO WORLD", ""), "the game file's SHA-256 differs"},
+  };
+  const TempFolder folder;
+  EXPECT_EQ(Apply(folder, SamplePatch()).message, "the game file is missing");
+  WriteTree(folder.Path(), {{"base", kBase}, {"out/target", "old"}});
+  for (const auto& [patch, message] : cases) {
+    const PatchResult result = Apply(folder, patch);
+    EXPECT_EQ(result.message, message);
+    EXPECT_FALSE(result.ok) << message;
+    EXPECT_EQ(result.baseMismatch, message.starts_with("the game file")) << message;
+    EXPECT_EQ(result.damaged, !result.baseMismatch) << message;
+    EXPECT_EQ(ReadTree(folder / "out"), (Tree{{"target", "old"}})) << message;
+  }
+}
+
+CORRUPTION_ROW(BinaryPatch, base::AsBytes(SamplePatch()), [](base::ByteSpan bytes) {
+  const TempFolder folder;
+  WriteFile(folder / "base", kBase);
+  const bool applied = Apply(folder, base::AsText(bytes)).ok;
+  EXPECT_EQ(ReadFile(folder / "out/target"), applied ? kResult : "");
+  return applied;
+})
+
+TEST(PreparedList, KeepsTheLastOfAPathAndSkipsWhatItCannotRead) {
+  const TempFolder pack;
+  WriteFile(pack / "prepared.txt",
+            "differs 1 2 3 -4 a b.mid\r\nok 1 2 3 aa Songs/X.mid\nOK 1 2 3 aa c\nok 1 x 3 aa d\nok 1 2 3 aa \n"
+            "ok 5 -6 7 bb   songs/x.mid");
+  ASSERT_TRUE(WritePreparedList(pack.Path(), ReadPreparedList(pack.Path())));
+  EXPECT_EQ(ReadFile(pack / "prepared.txt"), kPreparedHeading + "ok 5 -6 7 bb songs/x.mid\ndiffers 1 2 3 -4 a b.mid\n");
+}
+
+// An installation with a pack of two patches.
+struct PatchedGame {
+  PatchedGame() {
+    WriteTree(root / "assets", game);
+    WriteTree(pack, {{"mod.toml", Descriptor("neon")},
+                     {"patches/B.mid.DELTA", SamplePatch()},
+                     {"patches/a/c.mid.delta", SamplePatch()}});
+  }
+
+  ModPackPreparationStatus Prepare() const {
+    ModPackPreparation job;
+    job.Start(root.Path(), "neon");
+    EXPECT_TRUE(WaitUntil([&] { return !job.Status().Running(); }));
+    return job.Status();
+  }
+  ModPack Read() const { return ReadModPacks(root.Path()).packs.at(0); }
+
+  const Tree game = {{"default.xex", ""}, {"b.mid", kBase}, {"A/c.mid", kBase}};
+  const Tree results = {{"B.mid", kResult}, {"a/c.mid", kResult}};
+  const TempFolder root;
+  const std::filesystem::path pack = ModsFolder(root.Path()) / "neon";
+};
+
+TEST(Preparation, DoesOnlyWhatIsLeftAndRemembersAGameFileThatDiffers) {
+  const PatchedGame game;
+  WriteFile(game.pack / "files/B.mid.part123", "left by a killed launcher");
+  WriteFile(game.root / "assets/A/c.mid", "HELLO WORLD");
+  EXPECT_EQ(game.Read().state, ModPackState::NeedsPreparing);
+  EXPECT_EQ(game.Read().bytesToWrite, 24u);
+
+  ModPackPreparationStatus status = game.Prepare();
+  EXPECT_EQ(status.state, PreparationState::Failed);
+  EXPECT_EQ(status.kind, ModPackState::GameFileDiffers);
+  EXPECT_EQ(status.detail, "a/c.mid");
+  EXPECT_EQ(ReadTree(game.pack / "files"), (Tree{{"B.mid", kResult}}));
+  EXPECT_EQ(game.Read().state, ModPackState::GameFileDiffers);
+
+  WriteFile(game.root / "assets/A/c.mid", kBase);
+  std::filesystem::last_write_time(game.root / "assets/A/c.mid",
+                                   std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  EXPECT_EQ(game.Read().state, ModPackState::NeedsPreparing);
+  status = game.Prepare();
+  EXPECT_EQ(status.state, PreparationState::Done);
+  EXPECT_EQ(status.fileCount, 1u);
+  EXPECT_EQ(status.bytesDone, 23u);
+  EXPECT_EQ(game.Read().state, ModPackState::Ready);
+
+  WriteFile(game.pack / "files/B.mid", "cut");
+  EXPECT_EQ(game.Read().bytesToWrite, 12u);
+}
+
+TEST(Preparation, ABadPatchAnywhereStopsItBeforeAnyIsApplied) {
+  const PatchedGame game;
+  WriteFile(game.pack / "patches/z.delta", "text");
+  const ModPackPreparationStatus status = game.Prepare();
+  EXPECT_EQ(status.message + ": " + status.detail, "not a patch: z");
+  EXPECT_FALSE(exists(game.pack / "files"));
+}
+
+TEST(Preparation, NeverWritesThroughALink) {
+  const PatchedGame game;
+  create_directories(game.pack / "files");
+  std::error_code error;
+  create_directory_symlink(game.root / "assets/A", game.pack / "files/a", error);
+  if (error) GTEST_SKIP() << "no links here";
+  create_symlink(game.root / "assets/b.mid", game.pack / "prepared.txt.tmp");
+  EXPECT_THAT(game.Prepare().message, StartsWith("a link in the way of "));
+  remove_all(game.pack / "files");
+  create_directory_symlink(game.root / "assets", game.pack / "files");
+  EXPECT_EQ(game.Prepare().message, "the pack's files folder is a link");
+  EXPECT_EQ(ReadTree(game.root / "assets"), game.game);
+}
+
+TEST(Preparation, AFailureLeavesWholeResultsBlamesNothingAndTheNextRunFinishes) {
+  SweepFileFailures([](FaultyRun& run) {
+    const PatchedGame game;
+    ModPackPreparationStatus status;
+    run([&] { status = game.Prepare(); });
+    const Tree made = exists(game.pack / "files") ? ReadTree(game.pack / "files") : Tree();
+    EXPECT_THAT(made, AnyOf(IsEmpty(), Tree{{"B.mid", kResult}}, game.results));
+    EXPECT_TRUE(status.state == PreparationState::Done ? made == game.results : !status.message.empty());
+    EXPECT_THAT(ReadFile(game.pack / "prepared.txt"), Not(HasSubstr("differs")));
+
+    EXPECT_EQ(game.Prepare().state, PreparationState::Done);
+    EXPECT_EQ(ReadTree(game.pack / "files"), game.results);
+    EXPECT_EQ(game.Read().state, ModPackState::Ready);
+    EXPECT_EQ(ReadTree(game.root / "assets"), game.game);
+  });
+}
+
+}  // namespace
+}  // namespace launcher
