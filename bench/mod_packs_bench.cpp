@@ -7,8 +7,10 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 
+#include "bench/report.h"
 #include "launcher/mods/mod_packs.h"
 #include "launcher/mods/pack_addition.h"
 #include "launcher/mods/patch.h"
@@ -25,7 +27,8 @@ constexpr uint64_t kMiB = 1 << 20;
 constexpr int kRounds = 5;
 
 // The two are timed in turns, and the best round of each counts, so that other load on the machine falls out.
-bool Compare(const char* name, double limit, const Work& ours, const Work& reference, const fs::path& output) {
+// Work that fails is infinitely slow.
+double TimeRatio(const Work& ours, const Work& reference, const fs::path& output) {
   bool worked = true;
   const auto time = [&](const Work& work) {
     fs::remove_all(output);
@@ -39,9 +42,7 @@ bool Compare(const char* name, double limit, const Work& ours, const Work& refer
     best = std::min(best, time(ours));
     bestReference = std::min(bestReference, time(reference));
   }
-  fmt::print("{}: {:.2f} s against {:.2f} s, {:.2f} times (limit {}){}\n", name, best.count(), bestReference.count(),
-             best / bestReference, limit, worked ? "" : "; it FAILED");
-  return worked && best / bestReference <= limit;
+  return worked ? best / bestReference : std::numeric_limits<double>::infinity();
 }
 
 // Deflates to about half its size.
@@ -77,24 +78,21 @@ double PeakMiB() {
   return usage.ru_maxrss / 1024.0;
 }
 
-bool MeasurePatch() {
-  constexpr double kMemoryLimit = 16;
+void MeasurePatch(bench::Report& report) {
   const test::TempFolder folder;
   WritePatchFiles(folder);
   const fs::path base = folder / "base", target = folder / "out/target";
+  const auto apply = [&] { return launcher::ApplyPatch(base, folder / "patch", target, [](auto) { return true; }).ok; };
+  const auto hashAndCopy = [&] {
+    return launcher::FileDigest(base) != launcher::FileDigest(folder / "result") && fs::copy_file(base, target);
+  };
   const double peakBefore = PeakMiB();
-  const bool fast = Compare(
-      "patch", 1.2, [&] { return launcher::ApplyPatch(base, folder / "patch", target, [](auto) { return true; }).ok; },
-      [&] {
-        return launcher::FileDigest(base) != launcher::FileDigest(folder / "result") && fs::copy_file(base, target);
-      },
-      folder / "out");
-  const double extra = PeakMiB() - peakBefore;
-  fmt::print("patch: the peak of memory rose by {:.1f} MiB from {:.1f} (limit {})\n", extra, peakBefore, kMemoryLimit);
-  return fast && extra <= kMemoryLimit;
+  report.AtMost("Patching a 512 MiB file", "hashing both and copying once",
+                TimeRatio(apply, hashAndCopy, folder / "out"), 1.2);
+  report.AtMost("Patching a 512 MiB file, MiB of memory", "the peak before", PeakMiB() - peakBefore, 16);
 }
 
-bool MeasureUnpacking() {
+void MeasureUnpacking(bench::Report& report) {
   const test::TempFolder folder;
   const auto shell = [&](const char* command) {
     return std::system(fmt::format("cd '{}' && {}", folder.Path().native(), command).c_str()) == 0;
@@ -108,15 +106,17 @@ bool MeasureUnpacking() {
     return launcher::ModPackAddTask(folder.Path(), folder / "pack.zip", false).result ==
            launcher::ModPackAddResult::Added;
   };
-  return shell("zip -qr pack.zip pack") &&
-         Compare(
-             "unpack", 1.5, add, [&] { return shell("unzip -q pack.zip -d userdata/Mods"); },
-             launcher::ModsFolder(folder.Path()));
+  const auto unzip = [&] { return shell("unzip -q pack.zip -d userdata/Mods"); };
+  shell("zip -qr pack.zip pack");
+  report.AtMost("Adding a deflated mod pack", "unzip -q", TimeRatio(add, unzip, launcher::ModsFolder(folder.Path())),
+                1.5);
 }
 
 }  // namespace
 
 int main() {
-  const bool patchHolds = MeasurePatch();
-  return MeasureUnpacking() && patchHolds ? 0 : 1;
+  bench::Report report;
+  MeasurePatch(report);
+  MeasureUnpacking(report);
+  return report.ExitCode();
 }
