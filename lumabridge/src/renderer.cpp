@@ -13,6 +13,7 @@
 
 #include "lumabridge/src/capture/capture.h"
 #include "lumabridge/src/executor/executor.h"
+#include "lumabridge/src/executor/scene_upscaler.h"
 #include "lumabridge/src/executor/view_settings.h"
 #include "lumabridge/src/flags.h"
 #include "lumabridge/src/post/overlay.h"
@@ -95,11 +96,10 @@ Overlay* CreateOverlay(const Device& device) {
   return overlay;
 }
 
-void SetUpPostProcessing(Settings& settings) {
-  if (const UpscalerMode* mode = FindUpscalerMode(REX_FLAG(lumabridge_antialiasing))) {
-    DecideUpscaler(settings, *mode, UpscalerStatus{});
-  }
+void SetUpPostProcessing(Settings& settings, Host& host) {
+  SetUpUpscaler(settings, host);
   DecideMipBias(settings);
+  SetUpFrameGeneration(settings, host);
 }
 
 // The command processor must not tell the game that work is done while the renderer's thread is still behind.
@@ -184,7 +184,7 @@ bool Initialize(const Profile& profile, IGraphicsSystem* graphics, rex::ui::Wind
   SetUpOcclusionQueries();
   host->post.gamma.Initialize(device.renderDevice, graphics);
   const Display display{window, CreateOverlay(device)};
-  SetUpPostProcessing(settings);
+  SetUpPostProcessing(settings, *host);
 
   host->Start(settings);
   executor.emplace(settings, *host, ring, display);

@@ -67,6 +67,7 @@ bool DrawPath::Initialize(const std::filesystem::path& storageBase) {
   }
   BeginTextureFrame();
   pipelineCache_.Initialize(gpu, constants_.Buffers(guestMemory_.View()), device_.pipelineLibraries);
+  motion_.Initialize(gpu, constants_.Buffers());
   if (!storageBase.empty()) files_.OpenStorage(gpu, storageBase);
   ChooseAlphaToCoverage();
   return true;
@@ -96,13 +97,21 @@ void DrawPath::ForgetBoundState() {
   constants_.ForgetUploads();
 }
 
-void DrawPath::EndFrame(bool /*skipObjectMotionEnd*/) {
+uint32_t DrawPath::DrawObjectMotion(Diligent::ITextureView* motionVectors, Diligent::ITextureView* depthStencil) {
+  if (!motion_.AnyKept()) return 0;
+  ForgetBoundState();
+  guestMemory_.TransitionForDraw();
+  return motion_.Replay(motionVectors, depthStencil);
+}
+
+void DrawPath::EndFrame(bool skipObjectMotionEnd) {
   files_.EndFrame();
   primitives_.ResetFrame();
   guestMemory_.EndFrame();
   BeginTextureFrame();
   drawBindings_.EndFrame();
   ReleaseUnusedBindings();
+  motion_.EndFrame(skipObjectMotionEnd);
 }
 
 void DrawPath::ReleaseUnusedBindings() {

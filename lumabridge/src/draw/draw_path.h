@@ -12,9 +12,11 @@
 #include "lumabridge/src/draw/draw_request.h"
 #include "lumabridge/src/draw/draw_statistics.h"
 #include "lumabridge/src/draw/translation/draw_constants.h"
+#include "lumabridge/src/draw/translation/motion_draws.h"
 #include "lumabridge/src/draw/translation/pipeline_variants.h"
 #include "lumabridge/src/draw/translation/resource_binder.h"
 #include "lumabridge/src/draw/translation/shader_lookup.h"
+#include "lumabridge/src/draw/translation/view_tracker.h"
 #include "lumabridge/src/resources/guest_memory.h"
 #include "lumabridge/src/resources/guest_textures.h"
 #include "lumabridge/src/resources/primitives.h"
@@ -53,6 +55,12 @@ class DrawPath {
 
   // Records the draw that the registers describe, or drops it and counts why. The registers are left as they were.
   DrawResult Draw(const DrawRequest& request);
+
+  // What the draws have told of the main view.
+  [[nodiscard]] const ViewTracker& View() const { return view_; }
+  std::optional<CameraVote::Outcome> CloseCameraVote() { return motion_.CloseVote(); }
+  // Draws the motion of the view's objects that moved on their own (D48); gives how many.
+  uint32_t DrawObjectMotion(Diligent::ITextureView* motionVectors, Diligent::ITextureView* depthStencil);
 
   // `skipObjectMotionEnd`: the main view goes on in the next frame (D159).
   void EndFrame(bool skipObjectMotionEnd);
@@ -93,7 +101,6 @@ class DrawPath {
   [[nodiscard]] bool PlaceOnTarget(HostDraw& draw) const;
   [[nodiscard]] float LodBias(const HostDraw& draw) const;
   void UploadGuestData(HostDraw& draw, uint64_t uploadsBefore);
-  void FollowView(HostDraw& draw, DrawResult& result);
   void Record(HostDraw& draw, Diligent::IPipelineState* pipeline);
 
   [[nodiscard]] bool UploadedAhead(const HostDraw& draw) const { return draw.request.uploadedAhead && batchIntact_; }
@@ -123,6 +130,8 @@ class DrawPath {
   DrawConstants constants_;
   ResourceBinder binder_{registers_, drawBindings_, pipelineCache_, context_, statistics_};
   PipelineVariants variants_{shaderCache_, pipelineCache_, files_, statistics_};
+  ViewTracker view_;
+  MotionDraws motion_{registers_, shaderCache_, pipelineCache_, files_, context_, statistics_};
 
   PipelineDescription lastDescription_;
   PipelineCache::Entry* lastPipeline_ = nullptr;

@@ -186,8 +186,9 @@ bool DrawPath::DrawInternal(HostDraw& draw, DrawResult& result) {
   constants_.Upload(draw, Frame());
   if (!binder_.Bind(Frame())) return Fail();
 
-  FollowView(draw, result);
+  const bool jittered = view_.Follow(draw, constants_.KeptVertexConstants(), result);
   Record(draw, pipeline);
+  if (jittered) motion_.Consider(draw, constants_.KeptVertexConstants(), constants_.System());
   return true;
 }
 
@@ -401,14 +402,6 @@ void DrawPath::UploadGuestData(HostDraw& draw, uint64_t uploadsBefore) {
   }
   if (primitives_.Upload()) ++statistics_.uploadCopies;
   guestMemory_.TransitionForDraw();
-}
-
-void DrawPath::FollowView(HostDraw& draw, DrawResult& result) {
-  result.depthTest = draw.description.depthTest;
-  result.depthWrite = draw.description.depthWrite;
-  if (!draw.mainView || !draw.request.jitterDraw) return;
-  draw.viewport.TopLeftX += draw.request.jitterPair[0];
-  draw.viewport.TopLeftY += draw.request.jitterPair[1];
 }
 
 void DrawPath::Record(HostDraw& draw, Diligent::IPipelineState* pipeline) {

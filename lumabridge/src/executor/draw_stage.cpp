@@ -4,6 +4,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <bit>
 
 #include <rex/system/kernel_state.h>
 #include "lumabridge/src/draw/draw_path.h"
@@ -83,6 +84,9 @@ void DrawStage::Finish(const Command& command, const DrawRequest& request, const
   }
   if (result.jitterAfterViewApplied) NoteJitterAfterView(result);
   NoteResolveRead(request.targets, result.resolveRead);
+  if (const std::optional<LayerDraw> layer = AsLayerDraw(request)) {
+    host_.post.overlayMotion.Record(layer->key, layer->vertexProgram, layer->primitiveType, layer->positions);
+  }
   FollowView(command, request.targets, result);
 }
 
@@ -105,7 +109,8 @@ std::optional<LayerDraw> DrawStage::AsLayerDraw(const DrawRequest& request) {
 
   layerPositions_.clear();
   for (const uint8_t* vertex = vertices.bytes; layerPositions_.size() < count; vertex += stride) {
-    layerPositions_.push_back({rex::LoadBigEndian<uint32_t>(vertex), rex::LoadBigEndian<uint32_t>(vertex + kWordSize)});
+    layerPositions_.push_back({std::bit_cast<float>(rex::LoadBigEndian<uint32_t>(vertex)),
+                               std::bit_cast<float>(rex::LoadBigEndian<uint32_t>(vertex + kWordSize))});
   }
   const auto primitiveType = static_cast<uint32_t>(Initiator().primitiveType);
   const uint64_t identity[] = {request.vs->hash, request.ps ? request.ps->hash : 0, uint64_t{stride} << 32 | count,
@@ -162,6 +167,7 @@ void DrawStage::DecideViewFeatures(const Command& command, DrawRequest& request)
   request.outputHeight = settings_.profile->output_height;
   // After a frame without a view, this one's may not reach the upscaler either, and its jitter would show.
   request.jitterDraw = inView && features.upscaler && (!features.foundFromDraws || view_.lastFrameHadView);
+  request.jitterPair = host_.post.upscaler.CurrentJitter();
   view_.jitteredThisFrame |= request.jitterDraw;
   request.jitterAfterView = features.jitterAfterUpscale && view_.ended && view_.jitteredThisFrame &&
                             request.targets[kDepthTargetSlot] &&

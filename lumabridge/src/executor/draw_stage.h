@@ -20,7 +20,7 @@ struct LayerDraw {
   uint64_t key = 0;  // The same for the same element in the next frame.
   uint64_t vertexProgram = 0;
   uint32_t primitiveType = 0;
-  std::span<const std::array<uint32_t, 2>> positions;  // Each vertex's first two words, in host order.
+  std::span<const OverlayPoint> positions;  // Each vertex's first two floats.
 };
 
 // Everything around a draw: its targets, what the draw path is to do with it, and where it leaves the main 3D view.
@@ -61,7 +61,7 @@ class DrawStage : Stage {
   rex::graphics::RegisterFile& registers_;
   bool drawPathFailed_ = false;
   std::array<Copy, std::tuple_size_v<decltype(Command::copies)>> copies_;
-  std::vector<std::array<uint32_t, 2>> layerPositions_;
+  std::vector<OverlayPoint> layerPositions_;
   std::bitset<64> jitterLoggedPrimitives_;
   LogQuota drawBeforeViewLog_{3};
 };

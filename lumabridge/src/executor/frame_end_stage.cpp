@@ -100,6 +100,7 @@ Report FrameEndStage::TakeReport(const Command& command) {
   report.draws = std::exchange(draws_, {});
   report.view = std::exchange(statistics_.view, {});
   TakeResources(report);
+  TakeUpscaling(report);
   TakeTimes(report);
   return report;
 }
@@ -114,6 +115,24 @@ void FrameEndStage::TakeResources(Report& report) {
   }
   report.deviceMemory = DeviceMemoryOf(host_.device.renderDevice);
   if (host_.device.pipelineLibraries) report.pipelineLibraries = host_.device.PipelineLibraryStatistics();
+}
+
+void FrameEndStage::TakeUpscaling(Report& report) {
+  PostPasses& post = host_.post;
+  if (settings_.view.upscaler) {
+    const Upscaler::Statistics counts = post.upscaler.TakeStatistics();
+    report.upscaler = {std::string(post.upscaler.Name()),
+                       counts.applied,
+                       counts.withoutHistory,
+                       counts.resetsHonoured,
+                       counts.evaluatedLate,
+                       counts.evaluatedAtOnce};
+  }
+  if (settings_.frameGeneration) {
+    const FrameGeneration::Statistics frames = post.frameGeneration.TakeStatistics();
+    const OverlayMotion::Statistics layer = post.overlayMotion.TakeStatistics();
+    report.frameGeneration = {frames.generated, frames.framesWithout, layer.draws, layer.matched};
+  }
 }
 
 void FrameEndStage::TakeTimes(Report& report) {

@@ -9,6 +9,9 @@
 #include "lumabridge/src/executor/settings.h"
 #include "lumabridge/src/post/blitter.h"
 #include "lumabridge/src/post/display_gamma.h"
+#include "lumabridge/src/post/temporal/frame_generation.h"
+#include "lumabridge/src/post/temporal/overlay_motion.h"
+#include "lumabridge/src/post/temporal/upscaler.h"
 #include "lumabridge/src/record_queue.h"
 #include "lumabridge/src/resources/render_targets.h"
 #include "lumabridge/src/resources/resolved_textures.h"
@@ -23,6 +26,12 @@ namespace lumabridge::renderer {
 struct PostPasses {
   Blitter blitter;
   DisplayGamma gamma;
+
+  // These use the context directly.
+  Upscaler upscaler;
+  FrameGeneration frameGeneration;
+  OverlayMotion overlayMotion;
+  std::optional<ViewInputs> frameGenerationInputs;  // From this frame's upscaled view, until its present.
 };
 
 // What the executor keeps on the host's GPU. The device outlives it.

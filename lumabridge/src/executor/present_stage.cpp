@@ -22,6 +22,7 @@ void PresentStage::ExecutePresent(const Command& command) {
   } else {
     PresentDirectly(command);
   }
+  host_.post.frameGenerationInputs.reset();
   host_.ForgetBoundState();
 }
 
@@ -32,7 +33,7 @@ void PresentStage::NoteCommandInterval() {
 
 void PresentStage::EndViewFrame() {
   targets_.CopyReducedTargetsToMain();
-  view_.EndFrame(settings_.view);
+  if (view_.EndFrame(settings_.view) && settings_.view.upscaler) host_.post.upscaler.NextJitter();
 }
 
 bool PresentStage::WaitsForSwap(const Command& command) const {
@@ -93,24 +94,50 @@ void PresentStage::PresentDirectly(const Command& command) {
 }
 
 void PresentStage::PresentWithFrameGeneration(const PresentArgs& frontBuffer) {
-  DrawFrontBuffer(host_.device.context, host_.post, frontBuffer, presentedImage_.targetView);
-
-  HudLessScene& scene = state_.hudLessScene;
-  if (std::exchange(scene.ready, false) && frontBuffer.view && EnsureFrameImage(hudLessImage_)) {
-    PresentArgs hudLess = frontBuffer;
-    hudLess.view = scene.texture->GetDefaultView(TEXTURE_VIEW_SHADER_RESOURCE);
-    hudLess.size = SizeOf(scene.texture);
-    DrawFrontBuffer(host_.device.context, host_.post, hudLess, hudLessImage_.targetView);
-  }
+  PrepareFrameGeneration();
+  const BlitRect picture = DrawFrontBuffer(host_.device.context, host_.post, frontBuffer, presentedImage_.targetView);
+  ITexture* hudLess = DrawHudLessImage(frontBuffer);
 
   const Clock::time_point now = Clock::now();
   if (const auto last = std::exchange(lastGameFrame_, now); last && Milliseconds(now - *last) < kStallMs) {
     state_.gameFrameInterval.Add(Milliseconds(now - *last));
   }
 
-  CopyToBackBuffer(presentedImage_.shaderView);
-  DrawOverlay(BackBuffer());
-  PresentBackBuffer();
+  FrameGeneration& generation = host_.post.frameGeneration;
+  ITextureView* generated = generation.Generate(
+      host_.device.context, presentedImage_.texture, hudLess,
+      {picture.x, picture.y, static_cast<int32_t>(picture.width), static_cast<int32_t>(picture.height)});
+  for (ITextureView* image : {generated, presentedImage_.shaderView}) {
+    if (!image) continue;
+    CopyToBackBuffer(image);
+    DrawOverlay(BackBuffer());
+    PresentBackBuffer();
+  }
+  generation.EndFrame();
+}
+
+void PresentStage::PrepareFrameGeneration() {
+  PostPasses& post = host_.post;
+  const std::optional<ViewInputs>& inputs = post.frameGenerationInputs;
+  if (!inputs) {
+    post.overlayMotion.Clear();
+    return;
+  }
+  if (const Profile& profile = *settings_.profile; profile.overlay_motion) {
+    post.overlayMotion.Draw(host_.device.renderDevice, host_.device.context, inputs->motionVectors, inputs->depth,
+                            profile.output_width, profile.output_height, profile.overlay_motion_callback);
+  }
+  post.frameGeneration.Prepare(host_.device.context, *inputs, FfxSize(presentedImage_.texture));
+}
+
+// Null when this frame has no copy of the scene.
+ITexture* PresentStage::DrawHudLessImage(PresentArgs frontBuffer) {
+  HudLessScene& scene = state_.hudLessScene;
+  if (!std::exchange(scene.ready, false) || !frontBuffer.view || !EnsureFrameImage(hudLessImage_)) return nullptr;
+  frontBuffer.view = scene.texture->GetDefaultView(TEXTURE_VIEW_SHADER_RESOURCE);
+  frontBuffer.size = SizeOf(scene.texture);
+  DrawFrontBuffer(host_.device.context, host_.post, frontBuffer, hudLessImage_.targetView);
+  return hudLessImage_.texture;
 }
 
 bool PresentStage::HoldForSwap(const PresentArgs& frontBuffer, uint64_t sequence) {
@@ -136,6 +163,7 @@ void PresentStage::PresentSwappedFrames(bool makeRoom, bool checkTime) {
 
 // A minimised window shows nothing, but the game's frames go on and their resources have to be released.
 void PresentStage::EndFrameWithoutWindow() {
+  host_.post.overlayMotion.Clear();
   EndFrameTimers(0, 0);
   ++host_.device.displayFrameCounter;
   host_.device.EndFrameWithoutPresent();
@@ -199,6 +227,10 @@ void PresentStage::EndFrameTimers(double rendererMs, double commandIntervalMs) {
 void PresentStage::BeginNextFrame() {
   host_.frameTimer.Begin(host_.device.context);
   host_.passTimer.BeginFrame();
+  if (settings_.view.upscaler) {
+    const PassScope pass(host_.passTimer, PassKind::Upscaler);
+    host_.post.upscaler.EvaluateLate(host_.device.context);
+  }
 }
 
 // The running total starts again at every report.

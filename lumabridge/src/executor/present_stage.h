@@ -55,6 +55,8 @@ class PresentStage : Stage {
 
   void PresentDirectly(const Command& command);
   void PresentWithFrameGeneration(const PresentArgs& frontBuffer);
+  void PrepareFrameGeneration();
+  [[nodiscard]] Diligent::ITexture* DrawHudLessImage(PresentArgs frontBuffer);
   [[nodiscard]] bool HoldForSwap(const PresentArgs& frontBuffer, uint64_t sequence);
   void EndFrameWithoutWindow();
 

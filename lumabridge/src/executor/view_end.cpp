@@ -24,9 +24,24 @@ bool ViewEnd::EndView(const SurfaceDescription& source) {
   if (!view_.open) return false;
 
   const PassScope pass(host_.passTimer, PassKind::Upscaler);
-  targets_.CopyReducedTargetsToMain();
+  const HostTarget* color = view_.color.target;
+  const bool wanted = !settings_.view.ownScale || (color && color->kind == TargetKind::Reduced);
+  bool upscaled = false;
+  if (wanted && upscaler_.CanApply()) {
+    upscaled = upscaler_.Apply();
+  } else {
+    upscaler_.Skip();
+  }
+  if (upscaled) CountPairApplication();
+  targets_.CopyReducedTargetsToMain(upscaled ? color : nullptr);
   view_.End();
   return std::exchange(view_.scaledViewAntialiased, false);
+}
+
+void ViewEnd::CountPairApplication() {
+  if (!settings_.view.maySpanTwoFrames) return;
+  ViewCounts::Pairs& pairs = statistics_.view.pairs;
+  ++(view_.continued ? pairs.appliedInSecondFrame : pairs.appliedWithinOneFrame);
 }
 
 // The second frame of a pair drew nothing of the view, so no draw opened it again.

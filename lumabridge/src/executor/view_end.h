@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumabridge/src/executor/scene_upscaler.h"
 #include "lumabridge/src/executor/stage.h"
 
 namespace lumabridge::renderer {
@@ -10,7 +11,7 @@ class ViewEnd : Stage {
  public:
   enum class Role { None, UpscalePoint, Pause };
 
-  explicit ViewEnd(const Stage& shared) : Stage(shared) {}
+  explicit ViewEnd(const Stage& shared) : Stage(shared), upscaler_(shared) {}
 
   [[nodiscard]] Role RoleOf(const Command& resolve, const SurfaceDescription& source) const;
 
@@ -21,8 +22,10 @@ class ViewEnd : Stage {
   void PauseView();
 
  private:
+  void CountPairApplication();
   void TakeUpPausedView(const SurfaceDescription& source);
 
+  SceneUpscaler upscaler_;
   LogQuota frameGenerationLog_;
 };
 

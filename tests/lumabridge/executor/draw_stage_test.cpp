@@ -111,13 +111,13 @@ TEST_F(DrawStageTest, AnInlineDrawAfterTheViewKeepsItsKeyAsItMoves) {
   const CapturedProgram program{.hash = 7};
   Command draw = scene;
   draw.vs = &program;
-  draw.data = {9, 9, 0, 0, 0, 1, 0, 0, 0, 2, 9, 9, 9, 9, 0, 0, 0, 3, 0, 0, 1, 0, 9, 9, 9, 9};
+  draw.data = {9, 9, 0, 0, 0, 1, 0, 0, 0, 2, 9, 9, 9, 9, 0x40, 0x40, 0, 0, 0x43, 0x80, 0, 0, 9, 9, 9, 9};
   draw.copies[draw.copyCount++] = {.offset = 2, .length = 24};
   EXPECT_FALSE(draws->AsLayerDraw(RunDraw(draw)));
 
   view.ended = true;
   const LayerDraw first = draws->AsLayerDraw(RunDraw(draw)).value();
-  EXPECT_EQ(first.positions.back(), (std::array<uint32_t, 2>{3, 256}));
+  EXPECT_EQ(first.positions.back(), (OverlayPoint{3, 256}));
   draw.data[5] = 50;
   EXPECT_EQ(draws->AsLayerDraw(RunDraw(draw)).value().key, first.key);
   draw.ps = &program;

@@ -14,6 +14,7 @@
 #include "lumabridge/src/renderer.h"
 #include "tests/lumabridge/executor/stage_test.h"
 #include "tests/support/scoped_flag.h"
+#include "tests/support/upscalers/fake_fidelity_fx.h"
 #include "tests/support/wait.h"
 
 namespace lumabridge::renderer {
@@ -77,6 +78,7 @@ class PresentTest : public WindowTest {
 
   const Profile profile{.output_width = kOutput.width, .output_height = kOutput.height};
   Settings settings{.profile = &profile};
+  test::FakeFidelityFx fidelityFx;
   Device device;
   Overlay overlay;
   CommandRing ring;
@@ -105,6 +107,48 @@ TEST_F(PresentTest, EveryWayOfPresentingEndsEachFrameOnceAndFollowsTheWindowsSiz
   runAndResize();
   settings.frameGeneration = true;
   runAndResize();
+}
+
+// Notes a texel at the left edge of every image that is presented.
+class WatchedSwapChain : public Diligent::ISwapChain {
+ public:
+  explicit WatchedSwapChain(Device& device) : device_(device), real_(device.swapChain) {}
+
+  const Diligent::SwapChainDesc& GetDesc() const override { return real_->GetDesc(); }
+  Diligent::ITextureView* GetCurrentBackBufferRTV() override { return real_->GetCurrentBackBufferRTV(); }
+  void Resize(uint32_t width, uint32_t height) override { real_->Resize(width, height); }
+  void Present(uint32_t syncInterval) override {
+    const auto image = test::ReadTextureBytes(device_, GetCurrentBackBufferRTV()->GetTexture());
+    std::memcpy(&shown.emplace_back(), &image.texels[image.texels.size() / 2], sizeof(uint32_t));
+    real_->Present(syncInterval);
+  }
+
+  std::vector<uint32_t> shown;
+
+ private:
+  Device& device_;
+  Diligent::RefCntAutoPtr<Diligent::ISwapChain> real_;
+};
+
+TEST_F(PresentTest, GeneratedFramesAlternateWithTheGamesWhileItsFramesHaveAView) {
+  settings.frameGeneration = host->post.frameGeneration.Load(device.renderDevice);
+  auto* const swapChain = new WatchedSwapChain(device);
+  device.swapChain = swapChain;
+  const auto input = [&](Diligent::TEXTURE_FORMAT format) {
+    return MakeTexture(device.renderDevice, "Input", 16, 9, format, Diligent::BIND_SHADER_RESOURCE);
+  };
+  const auto depth = input(kDepthCopyFormat), motion = input(kMotionVectorFormat);
+
+  for (const bool hasView : {true, true, true, false, true, true}) {
+    if (hasView) host->post.frameGenerationInputs = ViewInputs{depth, motion};
+    RunFrame();
+  }
+  constexpr uint32_t kGenerated = test::FakeFidelityFx::kMarker;
+  EXPECT_EQ(swapChain->shown,
+            (std::vector{kGreen, kGenerated, kGreen, kGenerated, kGreen, kGreen, kGreen, kGenerated, kGreen}));
+  EXPECT_EQ(fidelityFx.generations.back().generationRect, (ffx::Rectangle{0, 10, 320, 180}));
+  EXPECT_NE(fidelityFx.configurations.back().hudLessColor.image, VK_NULL_HANDLE);
+  EXPECT_EQ(log.Text(rex::LogLevel::Warning), "");
 }
 
 TEST_F(PresentTest, AFrameWaitsForItsSwapButNotForEver) {
