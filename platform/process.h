@@ -29,6 +29,9 @@ struct ProcessOptions {
 class Process {
  public:
   static Result<Process> Start(const ProcessOptions& options);
+  // As the Windows shell would start it: found by its name, and after asking the user when it needs more rights. The
+  // command line has no leading blank here. Always a failure on POSIX.
+  static Result<Process> StartThroughShell(const std::string& programName, const std::string& commandLine);
 
   Process(Process&&) noexcept;
   Process& operator=(Process&&) noexcept;

@@ -67,7 +67,9 @@ bool App::CaptureKey(const SDL_Event& event) {
       captured = WithHeldModifiers(capture.modifiers, MouseButtonName(event.button.button));
       break;
     case SDL_EVENT_GAMEPAD_BUTTON_DOWN:
-      if (event.gbutton.button == SDL_GAMEPAD_BUTTON_EAST) CancelAssignment();
+      if (event.gbutton.button != SDL_GAMEPAD_BUTTON_EAST) break;
+      CancelAssignment();
+      capture.waitForPadRelease = true;
       break;
     case SDL_EVENT_TEXT_INPUT:
     case SDL_EVENT_MOUSE_BUTTON_UP:

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "launcher/controls/input_names.h"
 #include "launcher/settings/key_binding.h"
 
 namespace launcher {
@@ -134,7 +135,10 @@ KeyDisplay KeyDisplayText(std::string_view alternative) {
   return display;
 }
 
-std::string ControlLabel(const LauncherSettings&, Control control) { return Tr(PadControlLabel(control)); }
+std::string ControlLabel(const LauncherSettings& settings, Control control) {
+  const InputName* input = FindInputName(InputNamesOf(settings.KeyboardPart()), control);
+  return input ? input->name : Tr(PadControlLabel(control));
+}
 
 std::string DebugKeysOnControls(const LauncherSettings& settings) {
   if (!settings.mnk_mode) return {};

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/controls/controls_state.h"
 #include "launcher/controls/input_capture.h"
 #include "launcher/mods/mods.h"
 #include "launcher/settings/settings.h"
@@ -103,6 +104,16 @@ class App {
   void AssignCapturedKey(std::string_view alternative);
 
   // --- Controllers and instruments (controls/)
+  void ControlsPage(const ui::Rect& area);
+  // After any page: lets a calibration's result run out, and closes a meter that the frame did not show.
+  void FinishControlsFrame();
+  void CloseMicrophoneMeter();
+  // While a button waits or a calibration runs, takes what the player presses. True when consumed.
+  bool CaptureInput(const SDL_Event& event);
+  // Gives it to the waiting button, ends the wait and saves.
+  void AssignButton(RemapSource source);
+  // The same for as long as the App lives.
+  [[nodiscard]] const std::string& ControllerKey(SDL_JoystickID id);
 
   // --- First run and DLC (content/)
 
@@ -175,6 +186,7 @@ class App {
   // --- The features' state, destroyed from the last to the first
   SettingsPageState settingsPage;
   InputCapture capture;
+  ControlsState controls;
   Updates updates;
   Mods mods;
 

@@ -116,6 +116,7 @@ void App::DrawPageInFrame(ImVec2 size) {
   defaultFocusId = backFocusId = 0;
   ui::BeginFrameFocus();
   DrawPage();
+  FinishControlsFrame();
   const ImGuiID firstItem = ui::EndFrameFocus();
   if (defaultFocusId == 0) defaultFocusId = firstItem;
   HeaderAndFooter(size);
@@ -160,7 +161,7 @@ void App::HandleShortcuts() {
   // The press that closed a popup in the last frame must not act again here.
   const bool popupOpen = ui::AnyPopupOpen();
   const bool popupWasOpen = std::exchange(popupWasOpen_, popupOpen);
-  if (!popupOpen && !popupWasOpen && !capture.Waiting() && !capture.waitForPadRelease) RunShortcut();
+  if (!popupOpen && !popupWasOpen && !capture.OwnsInput()) RunShortcut();
 }
 
 void App::RunShortcut() {

@@ -1,7 +1,10 @@
 // Where the shell calls the features. Wherever several take a turn, they do so in the order that the comment gives.
 
+#include <SDL3/SDL_events.h>
+
 #include <utility>
 
+#include "launcher/controls/game_input.h"
 #include "launcher/shell/app.h"
 #include "launcher/shell/play_page.h"
 #include "launcher/shell/task_wait.h"
@@ -29,6 +32,7 @@ void App::DrawPage() {
   if (IsModsPage(page) || IsSettingsPage(page)) return SettingsPage(pageArea);
   switch (page) {
     case Page::Play: PlayPage(*this, Facts(), pageArea); break;
+    case Page::Controls: ControlsPage(pageArea); break;
 
     default: break;
   }
@@ -43,13 +47,18 @@ void App::FileDropped(const char* path) {
 }
 
 // The key capture, then the controller capture.
-bool App::CaptureEvent(const SDL_Event& event) { return CaptureKey(event); }
+bool App::CaptureEvent(const SDL_Event& event) {
+  // The stream of an unplugged microphone records silence for ever. The meter opens whichever is there by itself.
+  if (event.type == SDL_EVENT_AUDIO_DEVICE_REMOVED && event.adevice.recording) CloseMicrophoneMeter();
+  return capture.Swallows(event, CaptureKey(event) || CaptureInput(event));
+}
 
 FrameFacts App::Facts() const {
   FrameFacts facts;
 
   facts.modPackFocus = mods.modPacksFocus;
 
+  facts.microphoneShown = controls.shown.kind == DeviceCard::Kind::Microphone;
   facts.updateCheckFinished = updates.updateCheck.has_value();
   if (const Release* release = OfferedRelease()) facts.offeredVersion = release->VersionText();
 
@@ -64,12 +73,15 @@ std::vector<const char*> App::ListBusyReasons() const {
       {"a focus request", ui::FocusRequestPending()},
       {"an animation", ui::Animating()},
       {"the page's focus", (wantDefaultFocus || defaultFocusNextFrame) && !firstRun},
+      {"the controls' focus", controls.focusSectionNext},
       {"a notice", now < capture.noticeUntil},
       {"the Settings rows moving", now < keepAwakeUntil},
       {"the game", gameRunning},
       {"the update check", updates.updateCheckTask.Running()},
       {"an update", updates.update.Status().Running()},
       {"the mod packs", mods.Busy()},
+      {"the microphone's meter", controls.meter.IsOpen()},
+      {"GameInput's installer", GameInputState() == GameInputStatus::Installing},
   };
   std::vector<const char*> reasons;
   for (const auto& [reason, holds] : conditions) {
@@ -85,6 +97,7 @@ void App::SetLanguage(Language newLanguage) {
 
 void App::GameStarted() {
   request = Request::None;
+  CloseMicrophoneMeter();
   gameRunning = true;
   lastExitCode = 0;
   profileNotice.clear();

@@ -69,7 +69,7 @@ Hints PackHints(ModPackFocus focus) {
 
 Hints ControlsHints(const FrameFacts& facts) {
   if (ui::AnyEditing()) return EditingHints();
-  return {A(facts.controlsValueRowFocused ? Text::HintChangeValue : Text::HintReassign), X(Text::HintClear),
+  return {A(facts.microphoneShown ? Text::HintChangeValue : Text::HintReassign), X(Text::HintClear),
           Y(Text::Tips), B()};
 }
 

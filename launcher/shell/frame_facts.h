@@ -37,7 +37,7 @@ struct FrameFacts {
   bool dlcGroupAllOn = false;
   ModPackFocus modPackFocus = ModPackFocus::None;
   SecretHint secretHint = SecretHint::None;
-  bool controlsValueRowFocused = false;
+  bool microphoneShown = false;
 
   bool creatingFirstProfile = false;  // the create dialog has no Cancel
   bool editingNewProfile = false;

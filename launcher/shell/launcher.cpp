@@ -10,6 +10,7 @@
 #include <array>
 #include <utility>
 
+#include "launcher/controls/game_input.h"
 #include "launcher/controls/gamepads.h"
 #include "launcher/shell/app.h"
 #include "launcher/shell/arguments.h"
@@ -109,6 +110,8 @@ bool Launcher::Start(LauncherSettings settings) {
   SetActiveLanguage(language);
 
   SDL_SetMainReady();
+  ProbeGameInput(settings.options_path.parent_path());
+  UpdateGameInputRawHint();
   sdlStarted_ = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMEPAD);
   if (!sdlStarted_ || !window_.emplace(settings).Get()) return fail(SDL_GetError());
   watchdog_.Start(platform::HangProbe(window_->Get()));
@@ -150,6 +153,7 @@ void Launcher::StartImGui() {
 bool Launcher::Step() {
   Heartbeat();
   SetModal(app_->gameRunning);
+  if (!app_->gameRunning) FollowGameInputInstaller();
   if (app_->request == Request::Play && !app_->gameRunning) game_->Play(commandLine_);
 
   bool waited = false;
@@ -214,7 +218,7 @@ void Launcher::PrepareFrame(ImVec2 size) {
     ui::ReleaseTextures();
   }
   const bool padNavigates =
-      game_->PadsReleased() && !app_->capture.Waiting() && !app_->capture.waitForPadRelease && !app_->gameRunning;
+      game_->PadsReleased() && !app_->capture.OwnsInput() && !app_->gameRunning;
   ImGuiConfigFlags& flags = ImGui::GetIO().ConfigFlags;
   flags = padNavigates ? flags | ImGuiConfigFlags_NavEnableGamepad : flags & ~ImGuiConfigFlags_NavEnableGamepad;
 
@@ -272,6 +276,8 @@ void Launcher::ReleaseGraphics() {
 }
 
 void Launcher::ReleaseWindow() {
+  if (app_) app_->CloseMicrophoneMeter();
+  CloseGameInput();
   window_.reset();
   if (std::exchange(sdlStarted_, false)) SDL_Quit();
 }

@@ -83,6 +83,8 @@ Result<Process> Process::Start(const ProcessOptions& options) {
   return Status(error);
 }
 
+Result<Process> Process::StartThroughShell(const std::string&, const std::string&) { return Status(ENOSYS); }
+
 Process::Process(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Process::Process(Process&&) noexcept = default;
 Process& Process::operator=(Process&&) noexcept = default;

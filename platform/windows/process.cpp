@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
 #include "platform/windows/win32.h"
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 namespace platform {
 namespace {
@@ -49,6 +51,19 @@ Result<Process> Process::Start(const ProcessOptions& options) {
   return Process(std::move(state));
 }
 
+Result<Process> Process::StartThroughShell(const std::string& programName, const std::string& commandLine) {
+  const std::wstring program = win32::Wide(programName), parameters = win32::Wide(commandLine);
+  SHELLEXECUTEINFOW request = {};
+  request.cbSize = sizeof request;
+  request.fMask = SEE_MASK_NOCLOSEPROCESS;
+  request.lpVerb = L"open";
+  request.lpFile = program.c_str();
+  request.lpParameters = parameters.c_str();
+  request.nShow = SW_SHOWNORMAL;
+  if (!ShellExecuteExW(&request) || !request.hProcess) return Status::LastError();
+  return Process(std::make_unique<State>(UniqueHandle(request.hProcess), nullptr, GetProcessId(request.hProcess)));
+}
+
 Process::Process(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Process::Process(Process&&) noexcept = default;
 Process& Process::operator=(Process&&) noexcept = default;
@@ -59,8 +74,7 @@ uint32_t Process::Id() const { return state_->id; }
 std::optional<uint32_t> Process::Wait(std::chrono::milliseconds timeout) {
   if (WaitForSingleObject(state_->process.get(), static_cast<DWORD>(timeout.count())) == WAIT_TIMEOUT) return {};
   DWORD code = 0;
-  GetExitCodeProcess(state_->process.get(), &code);
-  return code;
+  return GetExitCodeProcess(state_->process.get(), &code) ? code : 1;
 }
 
 uint32_t Process::Wait() { return *Wait(std::chrono::milliseconds(INFINITE)); }

@@ -1,0 +1,52 @@
+#include "launcher/controls/game_input_system.h"
+
+#include <SDL3/SDL_gamepad.h>
+
+#include "platform/dynamic_library.h"
+#include "platform/process.h"
+
+namespace launcher {
+namespace {
+
+constexpr std::uint32_t kProcedureNotFound = 0x8007007F;
+constexpr std::uint32_t kNoInterface = 0x80004002;
+
+constexpr std::size_t kGuidDriverByte = 14;
+constexpr std::uint8_t kGameInputDriver = 'g';
+
+GameInputSystem* replacement = nullptr;
+
+}  // namespace
+
+// The library's interfaces are not declared in this project, and a call through a wrong layout is a crash. So the
+// library is only looked for, and then counts as one that lacks our version.
+GameInputSystem::Opened GameInputSystem::Open() {
+  const auto library = platform::DynamicLibrary::Open("gameinput.dll");
+  if (!library) return LibraryMissing{};
+  return NotAnswered{library->Find<void (*)()>("GameInputCreate") ? kNoInterface : kProcedureNotFound};
+}
+
+platform::Result<GameInputSystem::InstallerWatch> GameInputSystem::StartInstaller(const std::string& commandLine) {
+  auto started = platform::Process::StartThroughShell("msiexec.exe", commandLine);
+  if (!started) return started.GetStatus();
+  const auto process = std::make_shared<platform::Process>(*std::move(started));
+  return InstallerWatch([process] { return process->Wait(std::chrono::milliseconds(0)); });
+}
+
+bool GameInputSystem::Drives(SDL_JoystickID joystick) const {
+  return SDL_GetJoystickGUIDForID(joystick).data[kGuidDriverByte] == kGameInputDriver;
+}
+
+std::string GameInputSystem::DeviceIdText(SDL_JoystickID joystick) const {
+  const char* path = SDL_GetGamepadPathForID(joystick);
+  return path ? path : "";
+}
+
+GameInputSystem& CurrentGameInputSystem() {
+  static GameInputSystem machine;
+  return replacement ? *replacement : machine;
+}
+
+void ReplaceGameInputSystem(GameInputSystem* system) { replacement = system; }
+
+}  // namespace launcher
