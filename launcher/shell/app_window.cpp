@@ -74,6 +74,8 @@ bool App::HandleEvent(const SDL_Event& event) {
 void App::LauncherWindow(ImVec2 size) {
   if (std::exchange(defaultFocusNextFrame, false)) wantDefaultFocus = true;
   GImGui->ConfigNavWindowingWithGamepad = false;
+  // A tap of X or Alt would send the focus to a menu bar that there is not, and so out of a scroll area.
+  GImGui->NavWindowingToggleLayer = false;
   input.ApplyGlyphs();
   PollFeatures();
 
