@@ -251,7 +251,8 @@ std::optional<CalibrationEntry> CalibrationRun::Released(TimePoint now) const {
 
 void CalibrationRun::LogNoMovement(const std::string& key, const AnalogSamples& samples) const {
   std::string inputs;
-  for (std::size_t i = 0; i < kAnalogInputCount; ++i) inputs += fmt::format(" {}>{}", tracks_[i].rest, samples.values[i]);
+  for (std::size_t i = 0; i < kAnalogInputCount; ++i)
+    inputs += fmt::format(" {}>{}", tracks_[i].rest, samples.values[i]);
   LogLine("the %s's assignment for %s found no movement:%s", InfoOf(kind_).logName, key.c_str(), inputs.c_str());
 }
 

@@ -17,7 +17,18 @@ namespace launcher {
 enum class CalibrationKind { Whammy, Tilt };
 
 // The inputs that may carry them: the six axes in SDL's order, the accelerometer, and GameInput's tilt byte.
-enum class AnalogInput { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, AccelX, AccelY, AccelZ, GameInputTilt };
+enum class AnalogInput {
+  LeftX,
+  LeftY,
+  RightX,
+  RightY,
+  LeftTrigger,
+  RightTrigger,
+  AccelX,
+  AccelY,
+  AccelZ,
+  GameInputTilt
+};
 inline constexpr std::size_t kAnalogInputCount = 10;
 
 // As an entry spells it: "rx".

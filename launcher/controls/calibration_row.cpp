@@ -36,7 +36,8 @@ ItemBits DrawCalibrationRow(Section& section, const Wording& wording, Calibratio
                             const std::optional<CalibrationEntry>& stored, float level) {
   const Rect row = section.NextRow(), chip = RowTrailingRect(row, kAssignmentChipWidth);
   const float meterRight = chip.x0 - Scaled(kMeterGap), middle = row.Center().y;
-  const Rect meter = Rect{meterRight - Scaled(kMeterWidth), middle, meterRight, middle}.Grown(0, Scaled(kMeterHeight) / 2);
+  const Rect meter =
+      Rect{meterRight - Scaled(kMeterWidth), middle, meterRight, middle}.Grown(0, Scaled(kMeterHeight) / 2);
   const ImGuiID id = ImGui::GetID(wording.id);
   section.AddFocusable(id);
 

@@ -82,7 +82,8 @@ void ChoicePopup::DrawChoice(std::size_t index, const Rect& rect) {
   ui::DrawText(kValueText, {rect.x0 + Scaled(14), rect.y0}, bits.focused || current ? color::kBright : color::kBody,
                ui::Ellipsize(kValueText, labels_[index], rect.Width() - Scaled(54)), rect.Height());
   if (!current) return;
-  ui::DrawIcon(Icon::Check, {rect.x1 - Scaled(30), rect.Center().y - Scaled(kCheckSize) / 2}, kCheckSize, color::kAccent);
+  ui::DrawIcon(Icon::Check, {rect.x1 - Scaled(30), rect.Center().y - Scaled(kCheckSize) / 2}, kCheckSize,
+               color::kAccent);
 }
 
 }  // namespace launcher

@@ -30,7 +30,8 @@ const Controller* ChosenController(const ControlsState& state, std::span<const C
   const auto known = state.controllerKeys.find(state.selected.controller);
   const auto rank = [&](const Controller& controller) {
     const bool sameKey = known != state.controllerKeys.end() && known->second == controller.key;
-    return std::tuple(controller.id == state.selected.controller, sameKey, controller.IsGuitar(), controller.IsDrumKit());
+    return std::tuple(controller.id == state.selected.controller, sameKey, controller.IsGuitar(),
+                      controller.IsDrumKit());
   };
   return controllers.empty() ? nullptr : &*std::ranges::max_element(controllers, {}, rank);
 }
@@ -47,7 +48,8 @@ class Pane {
       : app_(app),
         bounds_{area.x0 + Scaled(kPaneLeft), area.y0, area.x1 - Scaled(kPageMargin), area.y1},
         microphone_(app.controls.selected.kind == Kind::Microphone),
-        controller_(app.controls.selected.kind == Kind::Controller ? ChosenController(app.controls, controllers) : nullptr) {}
+        controller_(app.controls.selected.kind == Kind::Controller ? ChosenController(app.controls, controllers)
+                                                                   : nullptr) {}
 
   [[nodiscard]] DeviceCard Card() const {
     if (controller_) return {Kind::Controller, controller_->id};
@@ -108,8 +110,8 @@ class Pane {
   [[nodiscard]] std::vector<FocusSection> ScrollingSection() const {
     // Each device has items of its own, and scrolls by itself.
     ImGui::PushID(Card().Scope());
-    ui::BeginScrollArea("##mapping", {bounds_.x0, bounds_.y0 + Scaled(kRuleTop + 1), bounds_.x1 + Scaled(kScrollbarRoom),
-                                      bounds_.y1 - Scaled(28)});
+    ui::BeginScrollArea("##mapping", {bounds_.x0, bounds_.y0 + Scaled(kRuleTop + 1),
+                                      bounds_.x1 + Scaled(kScrollbarRoom), bounds_.y1 - Scaled(28)});
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     Section section(app_, origin, bounds_.Width());
     if (controller_) {

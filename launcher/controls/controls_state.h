@@ -33,7 +33,7 @@ struct ControlsState {
   DeviceCard selected;
   DeviceCard shown;
   bool focusSectionNext = false;  // a card was chosen without the mouse
-  bool focusInPane = false;  // as of the last frame
+  bool focusInPane = false;       // as of the last frame
 
   std::map<SDL_JoystickID, std::string> controllerKeys;  // SDL never gives an id twice
   ChoicePopup choicePopup;

@@ -48,13 +48,15 @@ CardContent ControllerCard(const Controller& controller) {
 DeviceStatus KeyboardStatus(const LauncherSettings& settings) {
   if (!settings.mnk_mode) return {Tr(Text::OffExperimental), color::kMuted};
   std::string status = Tr(Text::OnExperimental);
-  if (const InstrumentPart part = settings.KeyboardPart(); part != InstrumentPart::Guitar) AddDetail(status, PartLabel(part));
+  if (const InstrumentPart part = settings.KeyboardPart(); part != InstrumentPart::Guitar)
+    AddDetail(status, PartLabel(part));
   return {status, color::kSuccess};
 }
 
 // Nothing while GameInput works, or when there is nothing to install it from.
 std::optional<DeviceStatus> GameInputCardStatus() {
-  if (GameInputState() == GameInputStatus::Installing) return DeviceStatus{Tr(Text::GameInputInstalling), color::kMuted};
+  if (GameInputState() == GameInputStatus::Installing)
+    return DeviceStatus{Tr(Text::GameInputInstalling), color::kMuted};
   if (GameInputState() == GameInputStatus::Available || !GameInputInstallerPresent()) return std::nullopt;
   return DeviceStatus{Tr(GameInputStillMissing() ? Text::GameInputFailed : Text::GameInputMissing), color::kSoftDanger};
 }
@@ -63,14 +65,17 @@ std::vector<CardContent> ListCards(const LauncherSettings& settings, std::span<c
   std::vector<CardContent> cards;
   for (const Controller& controller : controllers) cards.push_back(ControllerCard(controller));
   cards.push_back({{Kind::Keyboard}, Icon::Keyboard, Tr(Text::KeyboardAndMouse), KeyboardStatus(settings)});
-  cards.push_back({{Kind::Microphone}, Icon::Microphone, Tr(Text::Microphone), MicrophoneLabel(settings.usb_microphones.front())});
+  cards.push_back(
+      {{Kind::Microphone}, Icon::Microphone, Tr(Text::Microphone), MicrophoneLabel(settings.usb_microphones.front())});
   if (const auto status = GameInputCardStatus()) {
     cards.push_back({{Kind::GameInput}, Icon::Guitar, Tr(Text::XboxOneGuitars), *status});
   }
   return cards;
 }
 
-void DrawDot(ImVec2 center, Color color) { ImGui::GetWindowDrawList()->AddCircleFilled(center, Scaled(kDotRadius), color); }
+void DrawDot(ImVec2 center, Color color) {
+  ImGui::GetWindowDrawList()->AddCircleFilled(center, Scaled(kDotRadius), color);
+}
 
 void DrawCard(const Rect& rect, const CardContent& content, const ItemBits& bits, bool shown) {
   if (bits.hovered) DrawRowHover(rect);
@@ -110,7 +115,8 @@ void DrawInvitation(const Rect& area, float cardsBottom) {
 
 void OfferInstallation(App& app) {
   if (GameInputState() == GameInputStatus::Installing) return;
-  app.Confirm(Tr(Text::InstallGameInputTitle), Tr(Text::InstallGameInputBody), Tr(Text::Install), RunGameInputInstaller);
+  app.Confirm(Tr(Text::InstallGameInputTitle), Tr(Text::InstallGameInputBody), Tr(Text::Install),
+              RunGameInputInstaller);
 }
 
 // A press chooses the card; without the mouse it also leads into the card's section, as Right does.

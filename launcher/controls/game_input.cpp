@@ -55,7 +55,8 @@ void Probe() {
   CloseGameInput();
   const std::string outcome = OpenGameInput();
   const char* remedy = "";
-  if (!state.api) remedy = GameInputInstallerPresent() ? "; its installer is beside the launcher" : "; no installer here";
+  if (!state.api)
+    remedy = GameInputInstallerPresent() ? "; its installer is beside the launcher" : "; no installer here";
   LogLine("GameInput 3: %s (Xbox One guitars and drum kits such as the PDP Riffmaster)%s", outcome.c_str(), remedy);
 }
 

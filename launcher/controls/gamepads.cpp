@@ -44,8 +44,7 @@ void Activate(SDL_JoystickID id) {
 
 bool IsPlainPadOnGameInput(SDL_JoystickID id) {
   const SDL_JoystickType type = SDL_GetJoystickTypeForID(id);
-  return CurrentGameInputSystem().Drives(id) && type != SDL_JOYSTICK_TYPE_GUITAR &&
-         type != SDL_JOYSTICK_TYPE_DRUM_KIT;
+  return CurrentGameInputSystem().Drives(id) && type != SDL_JOYSTICK_TYPE_GUITAR && type != SDL_JOYSTICK_TYPE_DRUM_KIT;
 }
 
 // Each device that is reported another way hides at most one GameInput pad of the same make.

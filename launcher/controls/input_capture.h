@@ -35,7 +35,7 @@ struct InputCapture {
   std::optional<Control> keyTarget;  // the control that gets the next key
   std::size_t keySlot = 0;           // which of its alternatives
   TimePoint keyWaitStart;
-  std::set<int> swallowedKeys;      // the scancodes that went down during the wait, unseen by ImGui
+  std::set<int> swallowedKeys;  // the scancodes that went down during the wait, unseen by ImGui
   HeldModifiers modifiers;
   bool swallowKeyRepeats = false;  // the last key that went down was captured
 

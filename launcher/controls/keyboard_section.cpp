@@ -157,8 +157,8 @@ void SensitivityRow(Section& section) {
   const ImGuiID id = ImGui::GetID("##sensitivity");
 
   DrawControlsRowLabel(row, chip.x0, {.text = Tr(Text::MouseSensitivity), .focused = IsActiveItemFlag(id)});
-  const ItemBits bits =
-      DrawChipButton(id, chip, {.label = fmt::format("{:.1f}×", settings.mnk_sensitivity), .enabled = settings.mnk_mouse});
+  const ItemBits bits = DrawChipButton(
+      id, chip, {.label = fmt::format("{:.1f}×", settings.mnk_sensitivity), .enabled = settings.mnk_mouse});
   const Color chevrons = settings.mnk_mouse ? color::kBody : color::kMuted;
   const float top = chip.Center().y - Scaled(kChevronSize) / 2;
   ui::DrawIcon(Icon::ChevronLeft, {chip.x0 + Scaled(kChevronInset), top}, kChevronSize, chevrons, kChevronStroke);

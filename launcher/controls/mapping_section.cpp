@@ -45,7 +45,8 @@ void InputRow(Section& section, const Controller& controller, const InputName& i
 
   App& app = section.app;
   if (app.capture.buttonTarget == target) {
-    if (DrawInputRow(section, input, {.label = Tr(Text::PressAButton), .assigning = true}).pressed) app.CancelAssignment();
+    if (DrawInputRow(section, input, {.label = Tr(Text::PressAButton), .assigning = true}).pressed)
+      app.CancelAssignment();
     return;
   }
 
@@ -75,7 +76,8 @@ void MappingSection(Section& section, const Controller& controller) {
   }
 
   const ButtonMasks masks = RemapOf(section.app, controller.id).Masks();
-  for (const InputGroup& group : InputNamesOf(controller.PlaysDrums() ? InstrumentPart::Drums : InstrumentPart::Guitar)) {
+  for (const InputGroup& group :
+       InputNamesOf(controller.PlaysDrums() ? InstrumentPart::Drums : InstrumentPart::Guitar)) {
     for (const InputName& input : group.inputs) InputRow(section, controller, input, masks);
   }
 }

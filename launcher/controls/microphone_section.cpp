@@ -30,7 +30,9 @@ constexpr MeterZone kMeterZones[] = {
 };
 
 // Around the ends of so many positions.
-std::ptrdiff_t Stepped(std::ptrdiff_t position, int step, std::ptrdiff_t count) { return (position + step + count) % count; }
+std::ptrdiff_t Stepped(std::ptrdiff_t position, int step, std::ptrdiff_t count) {
+  return (position + step + count) % count;
+}
 
 std::string DeviceText(const std::string& device) {
   if (device.empty()) return Tr(Text::MicrophoneNone);
@@ -52,7 +54,8 @@ StepperAction Stepper(Section& section, const char* id, Text label, std::string_
 }
 
 void DeviceRow(Section& section, MicrophoneOptions& microphone) {
-  const StepperAction action = Stepper(section, "mic_device", Text::MicrophoneDevice, DeviceText(microphone.device), true);
+  const StepperAction action =
+      Stepper(section, "mic_device", Text::MicrophoneDevice, DeviceText(microphone.device), true);
   if (action.clear) {
     microphone.device.clear();
   } else if (action.step != 0) {
@@ -80,7 +83,8 @@ void ChannelRow(Section& section, MicrophoneOptions& microphone) {
 }
 
 void GainRow(Section& section, MicrophoneOptions& microphone) {
-  const StepperAction action = Stepper(section, "mic_gain", Text::Gain, GainText(microphone.gain), !microphone.device.empty());
+  const StepperAction action =
+      Stepper(section, "mic_gain", Text::Gain, GainText(microphone.gain), !microphone.device.empty());
   if (action.clear) {
     microphone.gain = 0;
   } else if (action.step != 0) {
@@ -139,7 +143,8 @@ void MicrophoneSection(Section& section) {
 
 DeviceStatus MicrophoneLabel(const MicrophoneOptions& microphone) {
   if (microphone.device.empty() || !AudioRuns()) return {Tr(Text::MicrophoneOff), color::kMuted};
-  return {DeviceText(microphone.device), FindRecordingDevice(microphone.device) != 0 ? color::kSuccess : color::kSoftDanger};
+  return {DeviceText(microphone.device),
+          FindRecordingDevice(microphone.device) != 0 ? color::kSuccess : color::kSoftDanger};
 }
 
 }  // namespace launcher

@@ -51,8 +51,8 @@ constexpr SourceButton kSourceButtons[] = {
     {"rt", kRightTriggerSource},
 };
 
-constexpr std::array<std::string_view, kRemapTargetCount> kTargetNames = {"a",  "b",  "x",  "y",     "lb",   "rb",   "lt",
-                                                                          "rt", "ls", "rs", "start", "back", "guide"};
+constexpr std::array<std::string_view, kRemapTargetCount> kTargetNames = {
+    "a", "b", "x", "y", "lb", "rb", "lt", "rt", "ls", "rs", "start", "back", "guide"};
 
 constexpr std::string_view kDefaultPairs =
     "a=south|paddle4,b=east|paddle2,x=west|paddle3,y=north|paddle1,lb=lb,rb=rb,lt=lt,rt=rt,ls=ls,rs=rs,"
@@ -60,7 +60,9 @@ constexpr std::string_view kDefaultPairs =
 
 constexpr SourceMask BitOf(RemapSource source) { return SourceMask{1} << source; }
 
-bool Names(std::string_view text, std::string_view name) { return base::EqualsIgnoringCase(TrimWhiteSpace(text), name); }
+bool Names(std::string_view text, std::string_view name) {
+  return base::EqualsIgnoringCase(TrimWhiteSpace(text), name);
+}
 
 SourceMask ParseSources(std::string_view sources) {
   SourceMask mask = 0;
@@ -85,7 +87,8 @@ void ParseRemapPairs(std::string_view pairs, ButtonMasks& masks) {
     const std::size_t equals = pair.find('=');
     if (equals == std::string_view::npos) continue;
     for (std::size_t target = 0; target < kRemapTargetCount; ++target) {
-      if (Names(pair.substr(0, equals), kTargetNames[target])) masks.masks[target] = ParseSources(pair.substr(equals + 1));
+      if (Names(pair.substr(0, equals), kTargetNames[target]))
+        masks.masks[target] = ParseSources(pair.substr(equals + 1));
     }
   }
 }

@@ -61,7 +61,8 @@ struct StepperArrows {
     const float right = room.x1 - Scaled(kArrowWidth);
     const float left = right - std::max(textWidth, Scaled(kNarrowestStepperValue));
     ui::DrawText(kStepperValue, {(left + right - textWidth) / 2, room.y0}, color::kBright, text, room.Height());
-    const bool back = StepperArrow(previous, {left - Scaled(kArrowWidth), room.y0, left, room.y1}, Icon::ChevronLeft, editing);
+    const bool back =
+        StepperArrow(previous, {left - Scaled(kArrowWidth), room.y0, left, room.y1}, Icon::ChevronLeft, editing);
     const bool forward = StepperArrow(next, {right, room.y0, room.x1, room.y1}, Icon::ChevronRight, editing);
     return int{forward} - int{back};
   }

@@ -21,7 +21,8 @@ std::vector<Entry> EntriesOf(std::string_view list) {
   for (const std::string_view piece : base::Split(list, ',')) {
     const std::size_t equals = piece.find('=');
     if (equals == std::string_view::npos) continue;
-    entries.push_back({TrimWhiteSpace(piece), TrimWhiteSpace(piece.substr(0, equals)), TrimWhiteSpace(piece.substr(equals + 1))});
+    entries.push_back(
+        {TrimWhiteSpace(piece), TrimWhiteSpace(piece.substr(0, equals)), TrimWhiteSpace(piece.substr(equals + 1))});
   }
   return entries;
 }

@@ -69,8 +69,8 @@ Hints PackHints(ModPackFocus focus) {
 
 Hints ControlsHints(const FrameFacts& facts) {
   if (ui::AnyEditing()) return EditingHints();
-  return {A(facts.microphoneShown ? Text::HintChangeValue : Text::HintReassign), X(Text::HintClear),
-          Y(Text::Tips), B()};
+  return {A(facts.microphoneShown ? Text::HintChangeValue : Text::HintReassign), X(Text::HintClear), Y(Text::Tips),
+          B()};
 }
 
 Hints UpdateHints(const App& app, const FrameFacts& facts) {

@@ -217,8 +217,7 @@ void Launcher::PrepareFrame(ImVec2 size) {
     ui::SetScale(scale);
     ui::ReleaseTextures();
   }
-  const bool padNavigates =
-      game_->PadsReleased() && !app_->capture.OwnsInput() && !app_->gameRunning;
+  const bool padNavigates = game_->PadsReleased() && !app_->capture.OwnsInput() && !app_->gameRunning;
   ImGuiConfigFlags& flags = ImGui::GetIO().ConfigFlags;
   flags = padNavigates ? flags | ImGuiConfigFlags_NavEnableGamepad : flags & ~ImGuiConfigFlags_NavEnableGamepad;
 

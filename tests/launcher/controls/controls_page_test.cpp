@@ -267,8 +267,12 @@ TEST_F(ControlsPageTest, TheKeyboardTakesKeysPartsAndPresets) {
   EXPECT_EQ(Saved("keybind_a"), "Shift+Ctrl+E,Down");
   Press(SDL_SCANCODE_RETURN);
   SetKey(SDL_SCANCODE_RETURN, true);
-  Send({.key = {.type = SDL_EVENT_KEY_DOWN, .windowID = SDL_GetWindowID(app().window), .scancode = SDL_SCANCODE_RETURN,
-                .key = SDLK_RETURN, .down = true, .repeat = true}});
+  Send({.key = {.type = SDL_EVENT_KEY_DOWN,
+                .windowID = SDL_GetWindowID(app().window),
+                .scancode = SDL_SCANCODE_RETURN,
+                .key = SDLK_RETURN,
+                .down = true,
+                .repeat = true}});
   SetKey(SDL_SCANCODE_RETURN, false);
   EXPECT_EQ(FocusedText(), "Enter") << "holding the key must not start another wait";
 
@@ -309,13 +313,16 @@ TEST_F(ControlsPageTest, TheKeyboardTakesKeysPartsAndPresets) {
 
 TEST_F(ControlsPageTest, TheMeterFollowsARecordingAndLetsGoOfTheDevice) {
   const std::vector<std::int16_t> halfScale(4096, 16384);
-  test::WriteFile(Folder() / "voice.raw", std::string_view(reinterpret_cast<const char*>(halfScale.data()), 2 * halfScale.size()));
+  test::WriteFile(Folder() / "voice.raw",
+                  std::string_view(reinterpret_cast<const char*>(halfScale.data()), 2 * halfScale.size()));
   StartOnPage();
   SDL_SetHintWithPriority(SDL_HINT_AUDIO_DRIVER, "disk", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_AUDIO_DISK_INPUT_FILE, platform::ToUtf8(Folder() / "voice.raw").c_str());
   SDL_SetHint(SDL_HINT_AUDIO_FREQUENCY, "48000");
   const MicrophoneMeter& meter = app().controls.meter;
-  const auto reaches = [&](float level) { return RunUntil([&] { return meter.Level() > 0; }) && std::abs(meter.Level() / level - 1) < 0.15; };
+  const auto reaches = [&](float level) {
+    return RunUntil([&] { return meter.Level() > 0; }) && std::abs(meter.Level() / level - 1) < 0.15;
+  };
 
   Click("Microphone");
   Click("Device");
@@ -364,7 +371,8 @@ TEST_F(ControlsPageTest, GameInputIsInstalledAndThenReadsTheTiltAndHidesTwins) {
     gameInput.installerExit = 3010;
     Frames(2);
   }
-  EXPECT_EQ(gameInput.installerLine, "/i \"" + platform::ToUtf8(Folder() / "GameInputRedist.msi") + "\" /passive /norestart");
+  EXPECT_EQ(gameInput.installerLine,
+            "/i \"" + platform::ToUtf8(Folder() / "GameInputRedist.msi") + "\" /passive /norestart");
   EXPECT_FALSE(Shows("Xbox One guitars"));
   EXPECT_STREQ(SDL_GetHint("SDL_JOYSTICK_GAMEINPUT_RAW"), "1");
   EXPECT_EQ(log.LinesStarting("GameInput's raw reports").size(), 2u);

@@ -55,8 +55,8 @@ TEST(LauncherProgram, LogsItsStart) {
   const std::regex stamp(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[t\d+\] )");
   const std::string lines = std::regex_replace(log(), stamp, "");
   EXPECT_THAT(lines, StartsWith("Stagelark 2 Launcher 3.41.0, SL2Vessik"));
-  EXPECT_THAT(lines,
-              HasSubstr("\nfolder: " + platform::ToUtf8(folder.Path()) + "\narguments: -v\nwindow 1280x760 on a "));
+  EXPECT_THAT(lines, HasSubstr("\nfolder: " + platform::ToUtf8(folder.Path()) + "\narguments: -v\nGameInput 3: "));
+  EXPECT_THAT(lines, HasSubstr("stay XInput's)\nwindow 1280x760 on a "));
   EXPECT_THAT(lines, HasSubstr("\ncontrollers at the start: "));
   EXPECT_THAT(lines, HasSubstr("\npage: Play\n"));
 }
