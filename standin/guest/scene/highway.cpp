@@ -70,7 +70,7 @@ class Road {
 
   // From far to near, since they overlap.
   void AddNotes(Sprites& shapes) const {
-    for (int step = Last(); step > Current(); --step) {
+    for (int step = Last() + 1; step > Current(); --step) {
       for (uint32_t lane = 0; lane < kLanes; ++lane) {
         const Vec place{LaneCentre(lane), 0.8f, Distance(step)};
         if (Written(step, lane) == '=') AddSustain(shapes, lane, std::max(place.z - stepLength_, 0.0f), place.z);

@@ -53,7 +53,7 @@ Mesh DrumKit() {
     mesh.Drum(at(23 * side, 8, -10), at(23 * side, 22, -10), 8, kShell, kSkin);
     for (const Vec cymbal : {at(30 * side, 46 + 2 * side, -16), at(44 * side, 34, -8)}) {
       mesh.Rod({cymbal.x, Band::kRiser.y, cymbal.z}, cymbal, 0.6f, kSteel);
-      mesh.Drum(cymbal, cymbal + Vec{-0.1f * side, 0.5f, -0.15f}, 9.5f, kBrass, kBrass);
+      mesh.Drum(cymbal, cymbal + Vec{-0.1f * side, 0.5f, -0.15f}, 9.5f, kBrass.Light(1), kBrass);
     }
   }
   return mesh.Build();
@@ -148,7 +148,7 @@ void AddBeam(Sprites& shapes, const Spotlight& light, float spread, float streng
                       {light.position + across * (2 * kMouth), 0.5f + kMouth, 0, color},
                       {end + across, 1, 1, color},
                       {end - across, 0, 1, color}}});
-  const Vec flare = light.position - Vec{0, 0, 10};
+  const Vec flare = light.position - Vec{0, 1, 6};
   shapes.AddFacing(kGlow, flare, 44, 44, color);
   shapes.AddFacing(kGlow, flare, 110, 4, color);
   shapes.AddFacing(kGlow, flare, 15, 15, kWhite.Light(1));
@@ -165,12 +165,12 @@ void AddHaze(Sprites& shapes, const Spotlights& lights, const Moment& moment) {
     }
   }
   for (const Spotlight& light : lights) AddBeam(shapes, light, 0.25f, 0.6f + 0.2f * moment.Pulse());
-  shapes.AddFacing(kGlow, {0, -22, kFront - 12}, 1000 * moment.widening, 110, kViolet.Light(0.62f));
+  shapes.Add(kGlow, {0, -24, kFront - 2}, {560 * moment.widening}, {0, 52}, kViolet.Light(0.85f));
 }
 
 void AddAudience(Sprites& fans, const Moment& moment) {
-  constexpr float kSpacing = 21;
-  constexpr Vec kRows[] = {{240, -14, -105}, {200, -13, -160}, {165, -11, -210}};  // x: as far as the camera sees
+  constexpr float kSpacing = 18;
+  constexpr Vec kRows[] = {{240, -10, -105}, {200, -6, -160}, {165, -4, -210}};  // x: as far as the camera sees
   uint32_t rowSeed = 0;
   for (const Vec& row : kRows) {
     rowSeed += 1000;
