@@ -190,6 +190,10 @@ VkPipeline Pipeline::MakePart(Part part) const {
   if (!modules.Complete()) return VK_NULL_HANDLE;
   VkPipelineRenderingCreateInfo rendering = graphics_->Rendering();
   if (part != Part::Output) rendering.colorAttachmentCount = 0;
+  if (part == Part::VertexInput || part == Part::VertexShader) {
+    // They serve any depth format, and the validation layer takes one for a sign of fragment state.
+    rendering.depthAttachmentFormat = rendering.stencilAttachmentFormat = VK_FORMAT_UNDEFINED;
+  }
   const VkGraphicsPipelineLibraryCreateInfoEXT library{
       .sType = VK_STRUCTURE_TYPE_GRAPHICS_PIPELINE_LIBRARY_CREATE_INFO_EXT,
       .pNext = &rendering,
