@@ -9,6 +9,7 @@ namespace {
 constexpr d3d::SurfaceDesc kScreen{.width = 1280, .height = 720};
 constexpr d3d::TextureDesc kScreenTexture{.width = kScreen.width, .height = kScreen.height};
 constexpr Color kPlain = Rgb(0x336699), kDarkHall = Rgb(0x08061A);
+constexpr float kFullyLit = 0.33f;  // The lights fade in this far in a third of a second, and never quite reach 1.
 
 // Where the game's copy of the finished stage returns to. The renderer ends the main view there.
 constexpr uint32_t kSceneResolveSite = 0x8260C9D4;
@@ -40,7 +41,7 @@ void Scene::DrawConcert(const game::World& world) {
   venue.Draw(painter, world.view, moment);
   device_.Resolve({.destination = picture, .callSite = kSceneResolveSite});
 
-  painter.DrawPicture(picture, world.lights[game::lights::kBrightness]);
+  painter.DrawPicture(picture, Saturate(world.lights[game::lights::kBrightness] / kFullyLit));
   DrawHighway(painter, world.highway, moment);
   DrawScore(painter, moment);
   device_.Resolve({.destination = frontBuffer_});
