@@ -58,7 +58,7 @@ constexpr ShaderSource kMeshVertexShader{ShaderType::Vertex, R"(
 constexpr std::array<float, 4> kLitLiterals[] = {
     {60, -57.5f, 4, 1},              // c16: the cones' edge as a scale and an offset of the cosine; their strength
     {-0.35f, 0.5f, -0.79f, 0.004f},  // c17: towards the front light; how fast it fades upstage
-    {0.8f, 0.66f, 0.64f, 0.85f},    // c18: its colour; its share at the edge of the stage
+    {0.8f, 0.66f, 0.64f, 0.85f},     // c18: its colour; its share at the edge of the stage
     {0.07f, 0.05f, 0.16f, 0},        // c19: the ambient light
     {1.6f, 0.08f, 0.7f, 0},          // c20: the backlight from the left
     {0.05f, 0.9f, 1.7f, 0},          // c21: and from the right
@@ -115,12 +115,12 @@ constexpr ShaderSource kLitPixelShader{ShaderType::Pixel, R"(
                                        kLitLiterals};
 
 constexpr std::array<float, 4> kVideoWallLiterals[] = {
-    {0.5f, 0.55f, 0.021f, 1},      // c16: a half; the rings' frequency; how fast their colour changes; one
+    {0.5f, 0.55f, 0.021f, 1},    // c16: a half; the rings' frequency; how fast their colour changes; one
     {0.2f, 0.8f, -3.4f, 1.25f},  // c17: the rings' depth and mean; a diode's falloff and its peak
-    {-1.7f, -2.6f, 1.1f, 0},       // c18: the colour's change outwards
-    {1.75f, 1.05f, 0.15f, 0},      // c19: the colour in the middle
-    {0.16f, 0.07f, 0, 0},          // c20: the least of each channel
-    {1.3f, 0.8f, 0.62f, 0},          // c21: and the most
+    {-1.7f, -2.6f, 1.1f, 0},     // c18: the colour's change outwards
+    {1.75f, 1.05f, 0.15f, 0},    // c19: the colour in the middle
+    {0.16f, 0.07f, 0, 0},        // c20: the least of each channel
+    {1.3f, 0.8f, 0.62f, 0},      // c21: and the most
 };
 
 constexpr ShaderSource kVideoWallPixelShader{ShaderType::Pixel, R"(

@@ -60,9 +60,11 @@ bool MatchesReference(const Screenshot& picture) { return Differences(picture) <
 class DemoScene : public testing::Test {
  protected:
   test::RunningGame Start(Flags flags, int width = kWidth, int height = kHeight) const {
-    flags.insert(flags.begin(), {"--lumabridge=true", "--lumabridge_antialiasing=off", "--standin_hold_at=26",
-                                 "--fullscreen=false", "--lumabridge_resolution_scale=" + std::to_string(height / 720.0),"--window_width=" + std::to_string(width),
-                                 "--window_height=" + std::to_string(height), "--cache_root=" + ToUtf8(game / "cache")});
+    flags.insert(
+        flags.begin(),
+        {"--lumabridge=true", "--lumabridge_antialiasing=off", "--standin_hold_at=26", "--fullscreen=false",
+         "--lumabridge_resolution_scale=" + std::to_string(height / 720.0), "--window_width=" + std::to_string(width),
+         "--window_height=" + std::to_string(height), "--cache_root=" + ToUtf8(game / "cache")});
     return game.Start(flags);
   }
 
@@ -102,10 +104,10 @@ TEST_F(DemoScene, MatchesItsReferenceWhicheverWayItIsDrawn) {
   End(first);
   ASSERT_FALSE(HasFailure());
 
-  for (const char* flag : {"--lumabridge_dynamic_rendering=false", "--lumabridge_resource_signature=false",
-                           "--lumabridge_binding_cache=false", "--lumabridge_specialize=false",
-                           "--lumabridge_record_thread=true", "--lumabridge_pipeline_library=on",
-                           "--lumabridge_upload_ahead=0"}) {
+  for (const char* flag :
+       {"--lumabridge_dynamic_rendering=false", "--lumabridge_resource_signature=false",
+        "--lumabridge_binding_cache=false", "--lumabridge_specialize=false", "--lumabridge_record_thread=true",
+        "--lumabridge_pipeline_library=on", "--lumabridge_upload_ahead=0"}) {
     SCOPED_TRACE(flag);
     auto running = Start({flag});
     running.WaitForPicture([&](const Screenshot& picture) { return picture.pixels == usual.pixels; });
@@ -148,8 +150,9 @@ TEST_F(DemoScene, NeitherASecondRunNorOneAfterPreparingAddsToTheStorage) {
   EXPECT_THAT(second, HasSubstr("the " + stored.str(1) + " stored pipelines created"));
   EXPECT_EQ(test::ReadFile(storage), played);
 
-  const test::GameResult listed = game.Run({"--lumabridge_make_pipeline_list=" + ToUtf8(game / "5D4E0711.pipelines.list"),
-                                            "--lumabridge_pipeline_list_inputs=" + ToUtf8(storage)});
+  const test::GameResult listed =
+      game.Run({"--lumabridge_make_pipeline_list=" + ToUtf8(game / "5D4E0711.pipelines.list"),
+                "--lumabridge_pipeline_list_inputs=" + ToUtf8(storage)});
   EXPECT_THAT(listed.log, HasSubstr("6 of 6 shaders"));
   ASSERT_TRUE(platform::RemoveTree(game / "cache"));
   EXPECT_EQ(Start({"--lumabridge_prepare_pipelines=" + ToUtf8(game / "progress")}).WaitForExit().exitCode, 0);
@@ -173,7 +176,7 @@ TEST_F(DemoScene, TheReportsCountWhatTheGuestDrew) {
            "textures: 2 resolved, 58 guest, 0 placeholders",
            "; 6 shaders, ",
            "frame 3000: \\[gpu passes\\] ",
-"31\\.0 draws\\);",
+           "31\\.0 draws\\);",
            "all frames: 2999 frames",
            " 7 guest texture loads; device memory up to",
        }) {
