@@ -9,13 +9,12 @@
 #include <new>
 #include <string_view>
 
+#include "bench/callgrind.h"
 #include "bench/report.h"
 #include "lumabridge/src/capture/capture.h"
 #include "lumabridge/src/capture/command_ring.h"
 #include "lumabridge/src/capture/hooks.h"
-#include "platform/system.h"
 #include "src/title_profile.h"
-#include "tests/support/files.h"
 #include "tests/support/guest_machine.h"
 
 namespace {
@@ -78,15 +77,7 @@ uint64_t Play(bool hooked) {
 
 // 0 when callgrind could not be run.
 uint64_t InstructionsPerDraw(std::string_view mode) {
-  const test::TempFolder folder;
-  const std::filesystem::path output = folder / "callgrind.out";
-  const std::string command =
-      fmt::format("valgrind -q --tool=callgrind --collect-atstart=no --callgrind-out-file='{}' '{}' {}",
-                  output.string(), platform::ExecutablePath().string(), mode);
-  if (std::system(command.c_str()) != 0) return 0;
-  constexpr std::string_view kTotals = "\ntotals: ";
-  const std::string text = test::ReadFile(output);
-  return std::stoull(text.substr(text.rfind(kTotals) + kTotals.size())) / (kMeasuredFrames * kDrawsPerFrame);
+  return bench::CountInstructions(mode) / (kMeasuredFrames * kDrawsPerFrame);
 }
 
 }  // namespace
