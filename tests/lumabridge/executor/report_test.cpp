@@ -1,5 +1,8 @@
 #include <gmock/gmock.h>
+#include <rex/memory/memory.h>
+#include <rex/system/kernel_state.h>
 
+#include "lumabridge/src/draw/draw_path.h"
 #include "lumabridge/src/executor/executor.h"
 #include "tests/lumabridge/executor/stage_test.h"
 #include "tests/support/scoped_flag.h"
@@ -119,6 +122,10 @@ TEST_F(FrameEndTest, SwitchesTheRecordStageBetweenFramesWithoutLosingWork) {
 TEST_F(FrameEndTest, TimersReadEarlierFramesAndThePassTimerKeepsTheRecordThreadOff) {
   const ScopedFlag passes("lumabridge_gpu_passes", "true");
   const ScopedFlag thread("lumabridge_record_thread", "true");
+  // The first draw starts the draw path, which mirrors the kernel's memory.
+  const ScopedFlag noMapping("lumabridge_map_guest_memory", "false");
+  const auto memory = rex::memory::Memory::Create();
+  const rex::system::KernelState kernel(*memory);
   Reopen();
   StartExecutor();
   for (int change = 0; change < 400; ++change) {
@@ -144,6 +151,7 @@ TEST_F(FrameEndTest, TimersReadEarlierFramesAndThePassTimerKeepsTheRecordThreadO
   EndFrames(2);
   EXPECT_FALSE(host->Queue().Threaded());
   EXPECT_EQ(log.Count("kept off while lumabridge_gpu_passes measures"), 1);
+  host->drawPath.reset();
 }
 
 }  // namespace
