@@ -1,5 +1,4 @@
 #include <gmock/gmock.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <regex>
@@ -21,18 +20,7 @@ using Flags = std::vector<std::string>;
 constexpr int kWidth = 480, kHeight = 270;
 
 // After a change to the scene, look at the screenshot "scene" and copy it over this file.
-Screenshot Reference() {
-  constexpr int kChannels = 3;
-  const std::string png = test::ReadFile(test::SourceFolder() / "tests/journeys/scene/reference.png");
-  Screenshot picture;
-  uint8_t* rgb = stbi_load_from_memory(base::AsBytes(png).data(), static_cast<int>(png.size()), &picture.width,
-                                       &picture.height, nullptr, kChannels);
-  for (const uint8_t* pixel = rgb; std::ssize(picture.pixels) < picture.width * picture.height; pixel += kChannels) {
-    picture.pixels.push_back(pixel[0] << 16 | pixel[1] << 8 | pixel[2]);
-  }
-  stbi_image_free(rgb);
-  return picture;
-}
+Screenshot Reference() { return Screenshot::Load(test::SourceFolder() / "tests/journeys/scene/reference.png"); }
 
 struct Area {
   int left = 0, top = 0, right = kWidth, bottom = kHeight;

@@ -122,6 +122,11 @@ TEST_F(DrawStageTest, AnInlineDrawAfterTheViewKeepsItsKeyAsItMoves) {
   EXPECT_EQ(draws->AsLayerDraw(RunDraw(draw)).value().key, first.key);
   draw.ps = &program;
   EXPECT_NE(draws->AsLayerDraw(RunDraw(draw)).value().key, first.key);
+
+  registers.Set<reg::VGT_DRAW_INITIATOR>(
+      reg::DrawInitiator{.primitiveType = xenos::PrimitiveType::TriangleList, .indexCount = 3});
+  RunDraw(draw);
+  EXPECT_EQ(host->post.overlayMotion.TakeStatistics().draws, 1u) << "the only whole triangle";
 }
 
 }  // namespace

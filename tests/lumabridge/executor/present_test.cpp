@@ -76,7 +76,7 @@ class PresentTest : public WindowTest {
   }
   uint64_t FramesPresented() { return device.QueueState().framesEnded; }
 
-  const Profile profile{.output_width = kOutput.width, .output_height = kOutput.height};
+  Profile profile{.output_width = kOutput.width, .output_height = kOutput.height};
   Settings settings{.profile = &profile};
   test::FakeFidelityFx fidelityFx;
   Device device;
@@ -135,18 +135,32 @@ TEST_F(PresentTest, GeneratedFramesAlternateWithTheGamesWhileItsFramesHaveAView)
   auto* const swapChain = new WatchedSwapChain(device);
   device.swapChain = swapChain;
   const auto input = [&](Diligent::TEXTURE_FORMAT format) {
-    return MakeTexture(device.renderDevice, "Input", 16, 9, format, Diligent::BIND_SHADER_RESOURCE);
+    return MakeTexture(device.renderDevice, "Input", 16, 9, format,
+                       Diligent::BIND_SHADER_RESOURCE | Diligent::BIND_RENDER_TARGET);
   };
   const auto depth = input(kDepthCopyFormat), motion = input(kMotionVectorFormat);
+  static std::string layerMatches;
+  layerMatches.clear();
+  profile.overlay_motion = true;
+  profile.overlay_motion_callback = [](OverlayDraw* draws, size_t) { layerMatches += draws->matched ? 'M' : '-'; };
 
   for (const bool hasView : {true, true, true, false, true, true}) {
     if (hasView) host->post.frameGenerationInputs = ViewInputs{depth, motion};
+    host->post.overlayMotion.Record(1, 1, static_cast<uint32_t>(xenos::PrimitiveType::TriangleList),
+                                    std::vector<OverlayPoint>{{0, 0}, {80, 0}, {0, 80}});
     RunFrame();
   }
   constexpr uint32_t kGenerated = test::FakeFidelityFx::kMarker;
   EXPECT_EQ(swapChain->shown,
             (std::vector{kGreen, kGenerated, kGreen, kGenerated, kGreen, kGreen, kGreen, kGenerated, kGreen}));
+  EXPECT_EQ(layerMatches, "-MM-M");
   EXPECT_EQ(fidelityFx.generations.back().generationRect, (ffx::Rectangle{0, 10, 320, 180}));
+  EXPECT_EQ(fidelityFx.configurations.back().hudLessColor.image, VK_NULL_HANDLE);
+
+  // A title whose 2D layer has no motion gives the scene without it instead.
+  profile.overlay_motion = false;
+  host->post.frameGenerationInputs = ViewInputs{depth, motion};
+  RunFrame();
   EXPECT_NE(fidelityFx.configurations.back().hudLessColor.image, VK_NULL_HANDLE);
   EXPECT_EQ(log.Text(rex::LogLevel::Warning), "");
 }

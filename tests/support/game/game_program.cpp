@@ -1,6 +1,7 @@
 #include "tests/support/game/game_program.h"
 
 #include <gtest/gtest.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <stdexcept>
@@ -16,18 +17,31 @@ namespace test {
 namespace {
 
 constexpr char kWindowTitle[] = "Stagelark 2";
+constexpr int kChannels = 3;
 
 // Wine starts its desktop from the first program that shows a window, and would lose it with that program's job.
 constexpr auto kLifetime = platform::kWindows ? platform::Lifetime::Independent : platform::Lifetime::Tied;
 
 }  // namespace
 
+Screenshot Screenshot::Load(const std::filesystem::path& file) {
+  const std::string png = ReadFile(file);
+  Screenshot picture;
+  uint8_t* rgb = stbi_load_from_memory(base::AsBytes(png).data(), static_cast<int>(png.size()), &picture.width,
+                                       &picture.height, nullptr, kChannels);
+  if (!rgb) throw std::runtime_error("Not a picture: " + platform::ToUtf8(file));
+  for (const uint8_t* pixel = rgb; std::ssize(picture.pixels) < picture.width * picture.height; pixel += kChannels) {
+    picture.pixels.push_back(pixel[0] << 16 | pixel[1] << 8 | pixel[2]);
+  }
+  stbi_image_free(rgb);
+  return picture;
+}
+
 uint32_t Screenshot::At(int x, int y) const {
   return x >= 0 && x < width && y >= 0 && y < height ? pixels[y * width + x] : UINT32_MAX;
 }
 
 void Screenshot::Save(std::string_view name) const {
-  constexpr int kChannels = 3;
   base::Bytes rgb, png;
   for (const uint32_t pixel : pixels) {
     for (const int shift : {16, 8, 0}) rgb.push_back(static_cast<uint8_t>(pixel >> shift));

@@ -20,6 +20,9 @@ struct GameResult {
 };
 
 struct Screenshot : platform::WindowPicture {
+  // From a PNG file.
+  [[nodiscard]] static Screenshot Load(const std::filesystem::path& file);
+
   // 0xRRGGBB, or a value that is no colour outside the picture.
   [[nodiscard]] uint32_t At(int x, int y) const;
   // To ScreenshotPath(name).

@@ -53,10 +53,7 @@ class MotionDrawsTest : public ShaderRig {
   }
 
   std::array<ConstantRegister, 4> Transform(double x, double y) const {
-    const Matrix4 matrix = Multiply(Perspective(std::numbers::pi / 2, 1, 1, 10), Translation(x, y, 2));
-    std::array<ConstantRegister, 4> rows;
-    for (size_t i = 0; i < matrix.size(); ++i) rows[i / 4][i % 4] = static_cast<float>(matrix[i]);
-    return rows;
+    return Rows(Multiply(Perspective(std::numbers::pi / 2, 1, 1, 10), Translation(x, y, 2)));
   }
 
   void Consider(uint32_t identity, double x, double y) {
@@ -71,7 +68,7 @@ class MotionDrawsTest : public ShaderRig {
                         .scissor = {0, 0, side, side},
                         .firstVertexBase = identity,
                         .call = {.count = 3}};
-    motion->Consider(draw, {Transform(x, y), std::array<uint8_t, 4>{4, 5, 6, 7}}, system);
+    motion->Consider(draw, {Transform(x, y), kMatrixRegisters}, system);
   }
 
   // The camera has moved everything to `camera`, and the seen wall is `own` further. Gives the wall's motion vector.

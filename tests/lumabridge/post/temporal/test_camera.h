@@ -15,4 +15,13 @@ inline Matrix4 Perspective(double verticalFov, double aspect, double atDepthZero
 
 inline Matrix4 Translation(double x, double y, double z) { return {1, 0, 0, x, 0, 1, 0, y, 0, 0, 1, z, 0, 0, 0, 1}; }
 
+inline constexpr std::array<uint8_t, 4> kMatrixRegisters{4, 5, 6, 7};
+
+// As a draw has it in those registers.
+inline std::array<ConstantRegister, 4> Rows(const Matrix4& matrix) {
+  std::array<ConstantRegister, 4> rows;
+  for (size_t i = 0; i < matrix.size(); ++i) rows[i / 4][i % 4] = static_cast<float>(matrix[i]);
+  return rows;
+}
+
 }  // namespace lumabridge
