@@ -7,4 +7,9 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
+Status File::ReadExactly(uint64_t offset, std::span<uint8_t> buffer) {
+  const Result<size_t> count = ReadAt(offset, buffer);
+  return count && *count < buffer.size() ? Status::EndOfFile() : count.GetStatus();
+}
+
 }  // namespace platform

@@ -15,6 +15,7 @@ class File {
  public:
   enum class Mode {
     Read,
+    ReadInOrder,   // as Read, and the system is told to read ahead
     Create,        // for writing; an existing file is emptied
     CreateForLog,  // as Create, and on Windows others may only read it meanwhile
     Append,        // for writing at the end; created when missing
@@ -33,6 +34,8 @@ class File {
   // Both fill the buffer unless the file ends first, and give the count read. ReadAt leaves the position undefined.
   Result<size_t> Read(std::span<uint8_t> buffer);
   Result<size_t> ReadAt(uint64_t offset, std::span<uint8_t> buffer);
+  // As ReadAt, but a file that ends first is a failure.
+  Status ReadExactly(uint64_t offset, std::span<uint8_t> buffer);
 
   // Writes everything or fails.
   Status Write(std::span<const uint8_t> bytes);

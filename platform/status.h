@@ -16,6 +16,8 @@ class [[nodiscard]] Status {
   static Status LastError();
   // A general input/output failure, for what the system gives no code of its own.
   static Status IoError();
+  // A file ended before the bytes that were needed.
+  static Status EndOfFile();
 
   constexpr explicit operator bool() const { return code_ == 0; }
   constexpr int Code() const { return code_; }

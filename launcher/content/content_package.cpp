@@ -78,14 +78,10 @@ class BlockLayout {
   unsigned spacing_;
 };
 
-bool ReadExactly(platform::File& file, uint64_t offset, std::span<uint8_t> buffer) {
-  return file.ReadAt(offset, buffer).ValueOr(0) == buffer.size();
-}
-
 // Fills `start` with the package's first bytes; nothing unless they are all there and begin as a package does.
 std::optional<platform::File> OpenPackage(const std::filesystem::path& path, std::span<uint8_t> start) {
   auto file = platform::File::Open(path, platform::File::Mode::Read);
-  if (!file || !ReadExactly(*file, 0, start)) return std::nullopt;
+  if (!file || !file->ReadExactly(0, start)) return std::nullopt;
   const auto isMagic = [&](std::string_view magic) { return base::AsText(start).starts_with(magic); };
   if (std::ranges::none_of(kMagics, isMagic)) return std::nullopt;
   return *std::move(file);
@@ -113,10 +109,10 @@ std::vector<std::string> ReadRootFolders(platform::File& file, base::ByteReader 
 
   std::vector<std::string> folders;
   std::array<uint8_t, kBlockSize> data;
-  while (blocksLeft > 0 && block != kEndOfChain && ReadExactly(file, layout.DataOffset(block), data)) {
+  while (blocksLeft > 0 && block != kEndOfChain && file.ReadExactly(layout.DataOffset(block), data)) {
     CollectRootFolders(data, folders);
     std::array<uint8_t, sizeof(uint32_t)> link;
-    if (--blocksLeft == 0 || !ReadExactly(file, layout.LinkOffset(block), link)) break;
+    if (--blocksLeft == 0 || !file.ReadExactly(layout.LinkOffset(block), link)) break;
     block = base::LoadBig<uint32_t>(link.data()) & kBlockNumberMask;
   }
   return folders;

@@ -47,6 +47,7 @@ Result<File> File::Open(const std::filesystem::path& path, Mode mode) {
   File file(descriptor);
   struct stat info;
   if (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) return Status(EISDIR);
+  if (mode == Mode::ReadInOrder) posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   return file;
 }
 

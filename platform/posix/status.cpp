@@ -9,6 +9,8 @@ Status Status::LastError() { return errno != 0 ? Status(errno) : IoError(); }
 
 Status Status::IoError() { return Status(EIO); }
 
+Status Status::EndOfFile() { return Status(ENODATA); }
+
 bool Status::NotFound() const { return code_ == ENOENT || code_ == ENOTDIR; }
 
 bool Status::AlreadyExists() const { return code_ == EEXIST; }

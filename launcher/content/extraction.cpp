@@ -1,0 +1,169 @@
+#include "launcher/content/extraction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ranges>
+
+#include "launcher/content/iso_check.h"
+#include "platform/file.h"
+#include "platform/file_system.h"
+
+namespace launcher {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::File;
+using platform::Status;
+
+constexpr std::size_t kPieceSize = 8 << 20;
+constexpr std::string_view kPartialSuffix = ".part";
+
+// What can't be examined may well be there, and must not be deleted.
+bool SurelyAbsent(const fs::path& path) {
+  return platform::Examine(path, platform::Links::DontFollow).GetStatus().NotFound();
+}
+
+// The executable comes last, because its presence is what says that the game is installed.
+void SortForCopying(std::vector<DiscFile>& files) {
+  std::ranges::stable_sort(files, {}, [](const DiscFile& file) { return std::pair(IsGameExecutable(file), file.offset); });
+}
+
+}  // namespace
+
+// One run of the worker. Its functions return false when the run must end, by a failure or by request.
+class ExtractionJob::Run {
+ public:
+  Run(ExtractionJob& job, std::stop_token stop, fs::path image, fs::path target)
+      : job_(job), stop_(std::move(stop)), imagePath_(std::move(image)), target_(std::move(target)) {}
+
+  void ExtractDiscImage(DiscListing listing) {
+    SortForCopying(listing.files);
+    const bool done = OpenImage() && ExtractAll(listing);
+    if (!done) RollBack();
+    Publish([&](ExtractionProgress& progress) {
+      if (done) progress.currentFile.clear();
+      progress.state = done ? ExtractionState::Done : failed_ ? ExtractionState::Failed : ExtractionState::Cancelled;
+    });
+  }
+
+ private:
+  template <typename Change>
+  void Publish(Change change) {
+    const std::lock_guard lock(job_.mutex_);
+    change(job_.progress_);
+  }
+
+  bool Succeeded(Status status, const fs::path& concerned) {
+    if (status) return true;
+    failed_ = true;
+    Publish([&](ExtractionProgress& progress) {
+      progress.error = status.Message();
+      progress.errorPath = platform::ToUtf8(concerned);
+    });
+    return false;
+  }
+
+  fs::path Destination(std::string_view discPath) const {
+    return platform::FindIgnoringCase(target_, platform::ToPath(discPath).make_preferred());
+  }
+
+  bool OpenImage() {
+    auto opened = File::Open(imagePath_, File::Mode::ReadInOrder);
+    if (opened) image_ = *std::move(opened);
+    return Succeeded(opened.GetStatus(), imagePath_);
+  }
+
+  // A folder that can't be created is reported by the first file that needs it.
+  bool ExtractAll(const DiscListing& listing) {
+    (void)platform::CreateFolders(target_);
+    for (const std::string& directory : listing.directories) {
+      const fs::path folder = Destination(directory);
+      if (SurelyAbsent(folder)) added_.push_back(folder);
+      (void)platform::CreateFolders(folder);
+    }
+    return std::ranges::all_of(listing.files, [this](const DiscFile& file) { return Extract(file); });
+  }
+
+  bool Extract(const DiscFile& file) {
+    Publish([&](ExtractionProgress& progress) { progress.currentFile = file.path; });
+    const fs::path destination = Destination(file.path);
+    const fs::path partial = platform::WithSuffix(destination, kPartialSuffix);
+    const auto before = platform::Examine(destination, platform::Links::DontFollow);
+    const bool isNew = before.GetStatus().NotFound();
+    if (!isNew && !Succeeded(before.GetStatus(), destination)) return false;
+
+    (void)platform::CreateFolders(destination.parent_path());
+    if (Copy(file, partial, destination) &&
+        Succeeded(platform::Move(partial, destination, {.replace = true}), destination)) {
+      if (isNew) added_.push_back(destination);
+      return true;
+    }
+    if (platform::IsFile(partial)) (void)platform::Remove(partial);
+    return false;
+  }
+
+  bool Copy(const DiscFile& file, const fs::path& partial, const fs::path& destination) {
+    auto output = File::Open(partial, File::Mode::Create);
+    if (!Succeeded(output.GetStatus(), destination)) return false;
+    for (uint64_t done = 0; done < file.size;) {
+      const auto piece = std::span(buffer_).first(std::min<uint64_t>(file.size - done, buffer_.size()));
+      if (stop_.stop_requested() || !Succeeded(image_.ReadExactly(file.offset + done, piece), imagePath_) ||
+          !Succeeded(output->Write(piece), destination)) {
+        return false;
+      }
+      done += piece.size();
+      Publish([&](ExtractionProgress& progress) { progress.bytesDone += piece.size(); });
+    }
+    return Succeeded(output->Close(), destination);
+  }
+
+  void RollBack() const {
+    for (const fs::path& path : std::views::reverse(added_)) (void)platform::Remove(path);
+  }
+
+  ExtractionJob& job_;
+  std::stop_token stop_;
+  fs::path imagePath_;
+  fs::path target_;
+  File image_;
+  base::Bytes buffer_ = base::Bytes(kPieceSize);
+  std::vector<fs::path> added_;  // each folder before its contents
+  bool failed_ = false;
+};
+
+void ExtractionJob::Start(fs::path image, DiscListing listing, fs::path target) {
+  Cancel();
+  const std::lock_guard lock(mutex_);
+  progress_ = {.state = ExtractionState::Running, .bytesTotal = listing.totalBytes};
+  worker_ = std::jthread([this, image = std::move(image), listing = std::move(listing),
+                          target = std::move(target)](std::stop_token stop) {
+    Run(*this, std::move(stop), image, target).ExtractDiscImage(listing);
+  });
+}
+
+void ExtractionJob::Cancel() { worker_ = {}; }
+
+ExtractionProgress ExtractionJob::Progress() const {
+  const std::lock_guard lock(mutex_);
+  return progress_;
+}
+
+void SpeedMeter::Sample(std::chrono::steady_clock::time_point now, uint64_t bytesDone) {
+  constexpr double kSecondsBetweenSamples = 0.5;
+  constexpr double kWeightOfNewRate = 0.3;
+  if (sampleTime_) {
+    const double seconds = std::chrono::duration<double>(now - *sampleTime_).count();
+    if (seconds < kSecondsBetweenSamples) return;
+    const double rate = static_cast<double>(bytesDone - sampleBytes_) / seconds;
+    bytesPerSecond_ = bytesPerSecond_ > 0 ? std::lerp(bytesPerSecond_, rate, kWeightOfNewRate) : rate;
+  }
+  sampleTime_ = now;
+  sampleBytes_ = bytesDone;
+}
+
+std::optional<uint64_t> SpeedMeter::SecondsFor(uint64_t bytesLeft) const {
+  if (bytesPerSecond_ <= 1 || bytesLeft == 0) return std::nullopt;
+  return static_cast<uint64_t>(std::round(static_cast<double>(bytesLeft) / bytesPerSecond_));
+}
+
+}  // namespace launcher
