@@ -6,10 +6,9 @@
 #include <thread>
 
 #include "launcher/content/disc_image.h"
+#include "launcher/content/extraction_state.h"
 
 namespace launcher {
-
-enum class ExtractionState { Idle, Running, Done, Failed, Cancelled };
 
 struct ExtractionProgress {
   ExtractionState state = ExtractionState::Idle;

@@ -7,6 +7,7 @@
 #include <array>
 #include <utility>
 
+#include "launcher/content/game_folders.h"
 #include "launcher/shell/arguments.h"
 #include "launcher/shell/desktop.h"
 #include "launcher/shell/product.h"
@@ -20,7 +21,7 @@ App::App(LauncherSettings initialSettings, Language initialLanguage, std::string
       launcherFolder(settings.options_path.parent_path()),
       commandLine_(std::move(commandLine)) {
   SetActiveLanguage(language);
-  firstRun = commandLine_.find(kFirstRunSwitch) != std::string::npos;
+  firstRun = !HasGameData(launcherFolder, commandLine_) || commandLine_.find(kFirstRunSwitch) != std::string::npos;
   updateUrl = CommandLineValue(kUpdateUrlSwitch);
   updatedFrom = CommandLineValue(kUpdatedFromSwitch);
   StartFeatures();

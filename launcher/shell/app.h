@@ -9,12 +9,16 @@
 #include <string_view>
 #include <vector>
 
+#include "launcher/content/dlc.h"
+#include "launcher/content/dlc_page.h"
+#include "launcher/content/first_run.h"
 #include "launcher/controls/controls_state.h"
 #include "launcher/controls/input_capture.h"
 #include "launcher/mods/mods.h"
 #include "launcher/settings/settings.h"
 #include "launcher/settings/settings_page.h"
 #include "launcher/shell/dialogs.h"
+#include "launcher/shell/focus_section.h"
 #include "launcher/shell/frame_facts.h"
 #include "launcher/shell/input_source.h"
 #include "launcher/shell/page.h"
@@ -31,12 +35,6 @@ namespace launcher {
 
 // What a page asks of the frame loop.
 enum class Request { None, Play, Close, CloseForUpdate };
-
-// One row of a page's focusable items: its left and right column, or the same item twice.
-struct FocusSection {
-  ImGuiID first = 0;
-  ImGuiID second = 0;
-};
 
 // The launcher's one application object, a façade: the shell's state, and one member a feature. A feature's methods
 // are defined in its own folder, and shell/features.cpp is the one place where the shell calls them.
@@ -116,6 +114,18 @@ class App {
   [[nodiscard]] const std::string& ControllerKey(SDL_JoystickID id);
 
   // --- First run and DLC (content/)
+  // Draws the whole window, with its own backdrop, header and footer.
+  void FirstRunPage(ImVec2 size);
+  void PollFirstRun();
+  void GoToFirstRunStep(FirstRunStep step);
+  // Does nothing off the ISO step, or while a check is under way.
+  void StartIsoCheck(std::string_view path);
+  void BrowseForIso();
+  // Of the image that passed the check, unless there is too little space for it.
+  void StartExtraction();
+  void PollDlc();
+  void SetDlcFolder(std::string_view path);
+  void DrawDlcPage(const ui::Rect& area);
 
   // --- Mod packs (mods/)
   void ModPacksCategory(const ui::Rect& area);
@@ -188,13 +198,15 @@ class App {
   InputCapture capture;
   ControlsState controls;
   Updates updates;
+  FirstRun setup;
+  Dlc dlc{launcherFolder};
+  DlcPageState dlcPage;
   Mods mods;
 
  private:
   // features.cpp
   void StartFeatures();
   void PollFeatures();
-  void DrawFirstRun(ImVec2 size);
   void DrawPage();
   void DrawFeatureDialogs(ImVec2 size);
   void FileDropped(const char* path);

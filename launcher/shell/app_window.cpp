@@ -23,7 +23,7 @@ void BeginFullWindow(const char* name, ImVec2 size, ImGuiWindowFlags flags) {
   ImGui::Begin(name, nullptr, kBareWindowFlags | flags);
 }
 
-void DrawSpinner(ImVec2 center, float radius) {
+void DrawStartingSpinner(ImVec2 center, float radius) {
   constexpr float kRadiansPerSecond = 5, kArcRadians = 1.9f;
   ImDrawList* list = ImGui::GetWindowDrawList();
   const float thickness = ui::Scaled(3);
@@ -42,7 +42,7 @@ void StartingOverlay(ImVec2 size) {
 
   const ImVec2 center = window.Center() - ImVec2{0, ui::Scaled(28)};
   const float radius = ui::Scaled(18);
-  DrawSpinner(center, radius);
+  DrawStartingSpinner(center, radius);
   const char* text = Tr(Text::StartingGame);
   ui::DrawText(kStyle, ui::Snap(center + ImVec2{-ui::TextWidth(kStyle, text) / 2, radius + ui::Scaled(22)}),
                color::kBright, text);
@@ -83,7 +83,7 @@ void App::LauncherWindow(ImVec2 size) {
   if (firstRun) {
     // Only ages the focus request: one that nothing takes would keep the launcher busy for ever.
     ui::BeginFrameFocus();
-    DrawFirstRun(size);
+    FirstRunPage(size);
     ui::EndFrameFocus();
     ImGui::End();
     DrawConfirmDialog(size);

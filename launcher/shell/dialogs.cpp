@@ -19,7 +19,7 @@ constexpr TextStyle kTitle{Font::DisplayMedium, 28, 0.015f};
 constexpr float kTitleStep = 1.15f;
 constexpr float kBodyStep = 1.5f;
 constexpr float kPanelRounding = 18;
-constexpr float kPanelPadding = 28;
+constexpr float kQuestionWidth = 520;
 
 constexpr ButtonStyle kCloseButton{.label = {Font::SemiBold, 14}, .height = 34, .padding = 16, .rounding = 10};
 constexpr PadButtonStyle kCancelButton{.kind = PadButtonKind::Normal, .glyph = Action::B};
@@ -78,29 +78,10 @@ void DrawInfoBody(const InfoDialog& dialog, float width) {
   ImGui::Dummy({width, y - origin.y});
 }
 
-// Returns the panel, whose lowest row is left for the buttons.
-Rect DrawQuestion(const ConfirmDialog& dialog, const Rect& dimmed) {
-  constexpr TextStyle kBody{Font::Regular, 15};
-  constexpr float kPanelWidth = 520;
-  const float width = Scaled(kPanelWidth - 2 * kPanelPadding);
-  const float titleHeight = ui::WrappedTextHeight(kTitle, width, kTitleStep, dialog.title);
-  const float bodyHeight = ui::WrappedTextHeight(kBody, width, kBodyStep, dialog.body);
-  const float bodyGap = bodyHeight > 0 ? Scaled(12) : 0;
-  const ImVec2 size{Scaled(kPanelWidth),
-                    titleHeight + bodyGap + bodyHeight + Scaled(3 * kPanelPadding + kActionButton.height)};
-
-  const Rect panel = ui::Snap(Rect::At(dimmed.Center() - size / 2, size));
-  const ImVec2 top = panel.Grown(-Scaled(kPanelPadding)).Min();
-  ui::Panel(panel, color::kPanel, color::kHairline, kPanelRounding);
-  ui::DrawWrappedText(kTitle, top, width, kTitleStep, color::kBright, dialog.title);
-  ui::DrawWrappedText(kBody, {top.x, top.y + titleHeight + bodyGap}, width, kBodyStep, color::kSecondary, dialog.body);
-  return panel;
-}
-
 enum class Answer { None, Cancel, Accept };
 
 Answer AnswerButtons(const ConfirmDialog& dialog, const Rect& panel, bool takeFocus) {
-  const ImVec2 corner = panel.Grown(-Scaled(kPanelPadding)).Max();
+  const ImVec2 corner = panel.Grown(-Scaled(kDialogPadding)).Max();
   const ImVec2 action =
       corner - ImVec2{ui::PadButtonWidth(kActionButton, dialog.actionLabel), Scaled(kActionButton.height)};
   const ImVec2 cancel{action.x - Scaled(12) - ui::PadButtonWidth(kCancelButton, Tr(Text::Cancel)), action.y};
@@ -122,6 +103,23 @@ std::string_view ShortAddress(std::string_view address) {
 }
 
 }  // namespace
+
+Rect DrawQuestion(std::string_view title, std::string_view body, float panelWidth, const Rect& dimmed) {
+  constexpr TextStyle kBody{Font::Regular, 15};
+  const float width = Scaled(panelWidth - 2 * kDialogPadding);
+  const float titleHeight = ui::WrappedTextHeight(kTitle, width, kTitleStep, title);
+  const float bodyHeight = ui::WrappedTextHeight(kBody, width, kBodyStep, body);
+  const float bodyGap = bodyHeight > 0 ? Scaled(12) : 0;
+  const ImVec2 size{Scaled(panelWidth),
+                    titleHeight + bodyGap + bodyHeight + Scaled(3 * kDialogPadding + kActionButton.height)};
+
+  const Rect panel = ui::Snap(Rect::At(dimmed.Center() - size / 2, size));
+  const ImVec2 top = panel.Grown(-Scaled(kDialogPadding)).Min();
+  ui::Panel(panel, color::kPanel, color::kHairline, kPanelRounding);
+  ui::DrawWrappedText(kTitle, top, width, kTitleStep, color::kBright, title);
+  ui::DrawWrappedText(kBody, {top.x, top.y + titleHeight + bodyGap}, width, kBodyStep, color::kSecondary, body);
+  return panel;
+}
 
 FullWindowModal::FullWindowModal(const char* id, bool open, ImVec2 size) {
   // A dialog that another one has displaced comes back when that one closes.
@@ -181,7 +179,7 @@ void App::DrawInfoDialog(ImVec2 size) {
   if (firstFrame) ui::RequestFocus(ImGui::GetID("##info_close"), ShowsCursor());
   const bool closePressed = ui::Button("##info_close", closeAt, kCloseButton, close);
 
-  const Rect content = panel.Grown(-Scaled(kPanelPadding));
+  const Rect content = panel.Grown(-Scaled(kDialogPadding));
   const float bodyTop = DrawInfoHeading(infoDialog, content) + Scaled(14);
   ui::BeginScrollArea("##info_body", {content.x0, bodyTop, content.x1 + Scaled(10), panel.y1 - Scaled(24)});
   if (firstFrame) ImGui::SetScrollY(0);
@@ -204,7 +202,7 @@ void App::DrawConfirmDialog(ImVec2 size) {
   const bool firstFrame = !std::exchange(confirmDialog.popupOpened, true);
 
   ui::FillRect(AboveFooter(size), color::kModalDim);
-  const Rect panel = DrawQuestion(confirmDialog, AboveFooter(size));
+  const Rect panel = DrawQuestion(confirmDialog.title, confirmDialog.body, kQuestionWidth, AboveFooter(size));
   Answer answer = AnswerButtons(confirmDialog, panel, firstFrame);
   if (ui::ActionPressed(Action::B) || ClickedOutside(panel, WindowRect(size))) answer = Answer::Cancel;
   if (firstFrame || answer == Answer::None) return;

@@ -4,7 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "launcher/ui/geometry.h"
 
 namespace launcher {
 
@@ -29,6 +32,11 @@ struct ConfirmDialog {
   std::string actionLabel;
   std::function<void()> action;
 };
+
+inline constexpr float kDialogPadding = 28;
+
+// A panel so many units wide in the middle of the area. Returns it; its lowest row is left for the buttons.
+ui::Rect DrawQuestion(std::string_view title, std::string_view body, float panelWidth, const ui::Rect& dimmed);
 
 // While one lives and is true, drawing goes to a modal popup without decoration that covers the whole window.
 class FullWindowModal {

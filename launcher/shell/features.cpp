@@ -13,25 +13,21 @@
 
 namespace launcher {
 
-// The first-run decision; unless it is one, the profiles and the achievements; an update's leftovers; the update check.
+// Unless this is a first run, the profiles and the achievements; an update's leftovers; the update check.
 void App::StartFeatures() { StartUpdates(); }
 
 // Every frame, also during the first run: achievements, the profile's games, the update check, DLC, mod packs.
 void App::PollFeatures() {
   PollUpdateCheck();
+  PollDlc();
   PollModPacks();
-}
-
-// The first-run set-up draws the whole window, with its own backdrop, header and footer.
-void App::DrawFirstRun(ImVec2 size) {
-  DrawBackdrop(size, 0);
-  HeaderAndFooter(size);
 }
 
 void App::DrawPage() {
   if (IsModsPage(page) || IsSettingsPage(page)) return SettingsPage(pageArea);
   switch (page) {
     case Page::Play: PlayPage(*this, Facts(), pageArea); break;
+    case Page::Dlc: DrawDlcPage(pageArea); break;
     case Page::Controls: ControlsPage(pageArea); break;
 
     default: break;
@@ -43,7 +39,9 @@ void App::DrawFeatureDialogs(ImVec2 /*size*/) {}
 
 // A disc image on the first run's ISO step, a folder on the DLC page, a pack on the Packs page.
 void App::FileDropped(const char* path) {
-  if (!firstRun && page == Page::ModsPacks) StartModPackAdd(path, false);
+  if (firstRun) return StartIsoCheck(path);
+  if (page == Page::Dlc) SetDlcFolder(path);
+  if (page == Page::ModsPacks) StartModPackAdd(path, false);
 }
 
 // The key capture, then the controller capture.
@@ -55,6 +53,12 @@ bool App::CaptureEvent(const SDL_Event& event) {
 
 FrameFacts App::Facts() const {
   FrameFacts facts;
+
+  facts.iso = setup.Iso();
+  facts.extraction = setup.extraction.Progress().state;
+  facts.dlcFocus = dlcPage.focus;
+  facts.dlcGroupAllOn = dlcPage.focusAllOn;
+  facts.dlcRemovalAsked = dlcPage.removalAsked;
 
   facts.modPackFocus = mods.modPacksFocus;
 
@@ -79,9 +83,11 @@ std::vector<const char*> App::ListBusyReasons() const {
       {"the game", gameRunning},
       {"the update check", updates.updateCheckTask.Running()},
       {"an update", updates.update.Status().Running()},
+      {"the DLC", dlc.Reading() || dlc.Freeing()},
       {"the mod packs", mods.Busy()},
       {"the microphone's meter", controls.meter.IsOpen()},
       {"GameInput's installer", GameInputState() == GameInputStatus::Installing},
+      {"the install", firstRun && setup.Busy()},
   };
   std::vector<const char*> reasons;
   for (const auto& [reason, holds] : conditions) {
@@ -118,6 +124,8 @@ void App::GameEnded(int exitCode) {
 // thread of their own stop when the App goes.
 void App::WaitForTasks() {
   WaitForTask("the update check", updates.updateCheckTask);
+  WaitForTask("the ISO check", setup.isoTask);
+  dlc.WaitForTasks();
   WaitForModPacks();
 }
 

@@ -25,15 +25,14 @@ Hints ProfileDialogHints(ProfileDialogMode mode, const FrameFacts& facts) {
 }
 
 Hints FirstRunHints(FirstRunStep step, const FrameFacts& facts) {
-  using Verdict = FrameFacts::IsoVerdict;
   switch (step) {
     case FirstRunStep::Welcome: return {A(Text::Continue), B(Text::Quit)};
     case FirstRunStep::IsoFile:
-      if (facts.iso == Verdict::Valid) return {A(Text::ExtractAndInstall), X(Text::BrowseForFile), B(Text::SetupBack)};
-      return {A(facts.iso == Verdict::Rejected ? Text::ChooseAnotherFile : Text::BrowseForFile), B(Text::SetupBack)};
+      if (facts.iso == IsoState::Valid) return {A(Text::ExtractAndInstall), X(Text::BrowseForFile), B(Text::SetupBack)};
+      return {A(facts.iso == IsoState::Rejected ? Text::ChooseAnotherFile : Text::BrowseForFile), B(Text::SetupBack)};
     case FirstRunStep::Installation:
-      if (facts.extraction == FrameFacts::Extraction::Done) return {A(Text::Continue)};
-      return {B(facts.extraction == FrameFacts::Extraction::Running ? Text::CancelInstallation : Text::SetupBack)};
+      if (facts.extraction == ExtractionState::Done) return {A(Text::Continue)};
+      return {B(facts.extraction == ExtractionState::Running ? Text::CancelInstallation : Text::SetupBack)};
     case FirstRunStep::Ready: break;
   }
   return {A(Text::TabPlay), X(Text::ReviewSettings)};
@@ -47,6 +46,7 @@ Hints PlayHints(const App& app, const FrameFacts& facts) {
 }
 
 Hints DlcHints(const FrameFacts& facts) {
+  if (facts.dlcRemovalAsked) return {B(Text::Cancel)};
   switch (facts.dlcFocus) {
     case DlcFocus::InstalledCopy: return {A(Text::HintTurnOnOrOff), X(Text::Remove), Y(), B()};
     case DlcFocus::Package: return {A(Text::HintTurnOnOrOff), Y(), B()};

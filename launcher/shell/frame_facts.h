@@ -3,9 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "launcher/content/extraction_state.h"
+
 namespace launcher {
 
 enum class FirstRunStep { Welcome, IsoFile, Installation, Ready };
+enum class IsoState { Waiting, Checking, Valid, Rejected };
 enum class ProfileDialogMode { None, Create, KeepWhichSaves };
 enum class ProfileSection { Summary, Games };
 
@@ -18,9 +21,6 @@ enum class SecretHint { None, Reveal, HideAgain };
 // What the header, the footer and the Play page show of the features. App::Facts gathers it, so the page frame knows
 // none of their records.
 struct FrameFacts {
-  enum class IsoVerdict { Pending, Valid, Rejected };
-  enum class Extraction { Stopped, Running, Done };
-
   struct LastPlay {
     std::string date;
     std::string totalTime;
@@ -30,11 +30,12 @@ struct FrameFacts {
     int total = 0;
   };
 
-  IsoVerdict iso = IsoVerdict::Pending;
-  Extraction extraction = Extraction::Stopped;
+  IsoState iso = IsoState::Waiting;
+  ExtractionState extraction = ExtractionState::Idle;
 
   DlcFocus dlcFocus = DlcFocus::None;
   bool dlcGroupAllOn = false;
+  bool dlcRemovalAsked = false;
   ModPackFocus modPackFocus = ModPackFocus::None;
   SecretHint secretHint = SecretHint::None;
   bool microphoneShown = false;

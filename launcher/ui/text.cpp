@@ -68,6 +68,8 @@ float FontPixelSize(const TextStyle& style) { return Scaled(style.size) * Metric
 
 float LineHeight(const TextStyle& style) { return Scaled(style.size) * MetricsOf(style).lineHeight; }
 
+float Baseline(const TextStyle& style) { return Scaled(style.size) * MetricsOf(style).baseline; }
+
 float TextWidth(const TextStyle& style, std::string_view text) {
   const float width = UnspacedWidth(style, text);
   if (style.spacing == 0) return width;

@@ -21,6 +21,8 @@ inline constexpr float kAlignLeft = 0, kAlignCenter = 0.5f, kAlignRight = 1;
 // The size in pixels at which ImGui renders the style's face.
 [[nodiscard]] float FontPixelSize(const TextStyle& style);
 [[nodiscard]] float LineHeight(const TextStyle& style);
+// From the top of a line down to its baseline.
+[[nodiscard]] float Baseline(const TextStyle& style);
 [[nodiscard]] float TextWidth(const TextStyle& style, std::string_view text);
 // Width and line height.
 [[nodiscard]] ImVec2 MeasureText(const TextStyle& style, std::string_view text);

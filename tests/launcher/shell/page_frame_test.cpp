@@ -256,7 +256,7 @@ TEST_F(ShellTest, HintsFollowTheState) {
   }
   app().firstRun = true;
   app().firstRunStep = FirstRunStep::IsoFile;
-  EXPECT_EQ(Hints({.iso = FrameFacts::IsoVerdict::Valid}), "A Extract and install, X Browse for file…, B Back");
+  EXPECT_EQ(Hints({.iso = IsoState::Valid}), "A Extract and install, X Browse for file…, B Back");
   app().profileDialogMode = ProfileDialogMode::Create;
   EXPECT_EQ(Hints({.creatingFirstProfile = true}), "A Create profile, <> Choose");
 }
