@@ -23,7 +23,8 @@ Extent AppendSectors(std::string& partition, std::string_view bytes) {
 
 Extent AppendDirectory(std::string& partition, const Tree& files) {
   std::string table;
-  const auto addEntry = [&, last = std::size_t{}](std::string_view name, Extent extent, bool directory) mutable {
+  std::size_t last = 0;
+  const auto addEntry = [&](std::string_view name, Extent extent, bool directory) {
     if (!table.empty()) base::StoreLittle(&table[last + 2], static_cast<uint16_t>(table.size() / 4));
     last = table.size();
     table.append(kEntryHeadSize, '\0').append(name).resize(base::AlignUp(table.size(), 4), '\xFF');
