@@ -93,7 +93,8 @@ struct Library {
   }
 
   double ScanSeconds() const {
-    return Seconds([&] { Require(launcher::ReadDlcLibrary(installation.Path()).packages.size() == count, "bad scan"); });
+    return Seconds(
+        [&] { Require(launcher::ReadDlcLibrary(installation.Path()).packages.size() == count, "bad scan"); });
   }
 
   double PlainWalkSeconds() const {
@@ -102,8 +103,9 @@ struct Library {
       for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder.Path())) {
         if (!platform::IsFile(entry.path())) continue;
         auto file = platform::File::Open(entry.path(), platform::File::Mode::Read);
-        Require(file && file->ReadExactly(0, header) && file->ReadExactly(test::kPackageHashTable + table.size(), table),
-                "bad walk");
+        Require(
+            file && file->ReadExactly(0, header) && file->ReadExactly(test::kPackageHashTable + table.size(), table),
+            "bad walk");
       }
     });
   }
@@ -150,7 +152,8 @@ void MeasurePage(bench::Report& report, const Library& large) {
       return frames[frames.size() / 2];
     };
   };
-  report.AtMost("a frame of the DLC page with 5,000 packages", "one with 50", BestRatio(2, frameOf(large), frameOf(small)), 3);
+  report.AtMost("a frame of the DLC page with 5,000 packages", "one with 50",
+                BestRatio(2, frameOf(large), frameOf(small)), 3);
 }
 
 }  // namespace

@@ -61,6 +61,11 @@ ItemBits DrawLineItem(ImGuiID id, const Rect& rect, bool enabled) {
   return bits;
 }
 
+void Redirect(ImGuiID target) {
+  ImGui::NavMoveRequestCancel();
+  ui::RequestFocus(target);
+}
+
 // Returns its left end.
 float DrawForeignLabel(const Rect& line, float right) {
   constexpr float kIconSize = 16;
@@ -125,9 +130,12 @@ class ListView {
 
     if (layout.lineById.contains(g.NavId)) page_.listFocusId = g.NavId;
     app_.backFocusId = wayOut;
-    if (g.NavMoveSubmitted && g.NavMoveDir == ImGuiDir_Left) {
-      ImGui::NavMoveRequestCancel();
-      ui::RequestFocus(wayOut);
+    if (!g.NavMoveSubmitted) return;
+    if (g.NavMoveDir == ImGuiDir_Left) {
+      Redirect(wayOut);
+    } else if (g.NavMoveFlags & ImGuiNavMoveFlags_ScrollToEdgeY) {
+      // Home and End, whose lines ImGui can't find undrawn. For End it searches upwards from the bottom.
+      Redirect((g.NavMoveDir == ImGuiDir_Up ? layout.sections.back() : layout.sections.front()).first);
     }
   }
 
@@ -172,9 +180,8 @@ class ListView {
   // Those in view, and those that navigation must find although they are not.
   std::set<std::size_t> LinesToDraw() const {
     const DlcListLayout& layout = *page_.layout;
-    const bool moving = GImGui->NavMoveScoringItems;
     const float viewHeight = ImGui::GetWindowHeight();
-    const float reach = moving ? viewHeight : 0;  // of Page Up and Page Down
+    const float reach = GImGui->NavMoveScoringItems ? viewHeight : 0;  // of Page Up and Page Down
     const float top = (ImGui::GetScrollY() - reach) / ui::Scale();
     const float bottom = (ImGui::GetScrollY() + viewHeight + reach) / ui::Scale();
 
@@ -183,7 +190,6 @@ class ListView {
     for (; line != layout.lines.end() && line->top < bottom; ++line) {
       indices.insert(static_cast<std::size_t>(line - layout.lines.begin()));
     }
-    if (moving) indices.insert({0, layout.lines.size() - 1});  // for Home and End
     for (const ImGuiID id : {ui::FocusedId(), ui::FocusRequestId()}) {
       if (const auto found = layout.lineById.find(id); found != layout.lineById.end()) indices.insert(found->second);
     }

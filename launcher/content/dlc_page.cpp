@@ -141,7 +141,8 @@ class FolderColumn {
                             .rounding = 12};
     const char* label = Tr(FolderSet() ? Text::ChangeDlcFolder : Text::ChooseFolder);
     const ImVec2 position{area_.x0, area_.y1 - Scaled(116)};
-    if (ui::Button(kChooseId, position, style, label, !dlc_.Scanning())) app_.dlcPage.chosenFolder.ChooseFolder(app_.window);
+    if (ui::Button(kChooseId, position, style, label, !dlc_.Scanning()))
+      app_.dlcPage.chosenFolder.ChooseFolder(app_.window);
     app_.defaultFocusId = ImGui::GetID(kChooseId);
 
     const ImVec2 offset{ui::ButtonWidth(style, label) + Scaled(22), (Scaled(style.height) - ui::LineHeight(kLink)) / 2};
@@ -201,8 +202,8 @@ RemovalAnswer RemovalButtons(const Rect& panel, bool takeFocus) {
   constexpr PadButtonStyle kCancel{.glyph = Action::B}, kDelete{.kind = PadButtonKind::Danger};
   const char* cancel = Tr(Text::Cancel);
   const char* remove = Tr(Text::DeleteCopies);
-  const ImVec2 deleteAt = panel.Grown(-Scaled(kDialogPadding)).Max() -
-                          ImVec2{ui::PadButtonWidth(kDelete, remove), Scaled(kDelete.height)};
+  const ImVec2 deleteAt =
+      panel.Grown(-Scaled(kDialogPadding)).Max() - ImVec2{ui::PadButtonWidth(kDelete, remove), Scaled(kDelete.height)};
   const ImVec2 cancelAt = deleteAt - ImVec2{Scaled(12) + ui::PadButtonWidth(kCancel, cancel), 0};
 
   if (takeFocus) ImGui::SetKeyboardFocusHere();

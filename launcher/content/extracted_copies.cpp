@@ -91,8 +91,8 @@ bool SetExtractedCopyOn(const fs::path& installation, const InstalledDlc& copy, 
 bool DeleteExtractedCopy(const fs::path& installation, const std::string& folder) {
   if (!base::WindowsAcceptsName(folder) || !ReadTurnedOnList(installation)) return false;
   const fs::path name = platform::ToPath(folder);
-  const Removal removal = std::max(
-      {RemoveCopyFolder(DlcContentFolder(installation) / name), RemoveCopyFolder(DisabledDlcFolder(installation) / name)});
+  const Removal removal = std::max({RemoveCopyFolder(DlcContentFolder(installation) / name),
+                                    RemoveCopyFolder(DisabledDlcFolder(installation) / name)});
   if (removal == Removal::Failed) return false;
 
   // Neither matters to the game once the copy is gone.

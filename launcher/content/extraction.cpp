@@ -25,7 +25,8 @@ bool SurelyAbsent(const fs::path& path) {
 
 // The executable comes last, because its presence is what says that the game is installed.
 void SortForCopying(std::vector<DiscFile>& files) {
-  std::ranges::stable_sort(files, {}, [](const DiscFile& file) { return std::pair(IsGameExecutable(file), file.offset); });
+  std::ranges::stable_sort(files, {},
+                           [](const DiscFile& file) { return std::pair(IsGameExecutable(file), file.offset); });
 }
 
 }  // namespace
@@ -135,10 +136,9 @@ void ExtractionJob::Start(fs::path image, DiscListing listing, fs::path target) 
   Cancel();
   const std::lock_guard lock(mutex_);
   progress_ = {.state = ExtractionState::Running, .bytesTotal = listing.totalBytes};
-  worker_ = std::jthread([this, image = std::move(image), listing = std::move(listing),
-                          target = std::move(target)](std::stop_token stop) {
-    Run(*this, std::move(stop), image, target).ExtractDiscImage(listing);
-  });
+  worker_ =
+      std::jthread([this, image = std::move(image), listing = std::move(listing), target = std::move(target)](
+                       std::stop_token stop) { Run(*this, std::move(stop), image, target).ExtractDiscImage(listing); });
 }
 
 void ExtractionJob::Cancel() { worker_ = {}; }

@@ -63,16 +63,17 @@ StatusRow CheckStatus(const FirstRun& setup) {
   const IsoCheck& iso = *setup.isoResult;
   return {.mark = Icon::Check,
           .title = FileName(iso),
-          .status = fmt::format("{} · {} · {} GB", Tr(Text::IsoValid),
-                                Format(Text::IsoSummary, kGameTitle, kSupportedRegion),
-                                FormatGigabytes(static_cast<uint64_t>(std::max<int64_t>(iso.fileSize, 0)))),
+          .status =
+              fmt::format("{} · {} · {} GB", Tr(Text::IsoValid), Format(Text::IsoSummary, kGameTitle, kSupportedRegion),
+                          FormatGigabytes(static_cast<uint64_t>(std::max<int64_t>(iso.fileSize, 0)))),
           .statusSize = kSmallPrint.size};
 }
 
 // Returns whether the player asked for the file dialog.
 bool DrawImageChoice(App& app, SetupLayout& layout, IsoState state) {
   const bool browse = DrawDropZone(app, layout, state);
-  if (state != IsoState::Waiting) layout.y = DrawStatusRow(CheckStatus(app.setup), {layout.left, layout.y}, layout.width);
+  if (state != IsoState::Waiting)
+    layout.y = DrawStatusRow(CheckStatus(app.setup), {layout.left, layout.y}, layout.width);
   layout.Skip(12);
   ui::DrawWrappedText(kSmallPrint, {layout.left, layout.y}, layout.width, 1.4f, color::kSoftDanger,
                       app.setup.spaceRefusal);
@@ -145,7 +146,8 @@ void DrawButtons(App& app, SetupLayout layout, bool valid) {
   layout.buttonTop += Scaled(kPrimarySetupButton.height - extract.height) / 2;
 
   const bool pressed =
-      ui::PadButton("##extract", layout.FirstButton(extract.height), extract, Tr(Text::ExtractAndInstall), valid).pressed;
+      ui::PadButton("##extract", layout.FirstButton(extract.height), extract, Tr(Text::ExtractAndInstall), valid)
+          .pressed;
   if (valid && MakePrimary(app, "##extract", pressed)) app.StartExtraction();
   const ImVec2 backAt = layout.ButtonAfter(extract, Text::ExtractAndInstall, back.height);
   const bool backPressed = ui::Button("##back", backAt, back, Tr(Text::SetupBack)) || SetupActionPressed(Action::B);
@@ -159,7 +161,8 @@ void DrawIsoStep(App& app, SetupLayout& layout) {
   const IsoState state = app.setup.Iso();
   DrawSetupHeading(layout, Text::ChooseIsoTitle, Format(Text::ChooseIsoBody, kGameTitle));
   layout.Skip(26);
-  const bool browse = state == IsoState::Rejected ? DrawRejectionCard(app, layout) : DrawImageChoice(app, layout, state);
+  const bool browse =
+      state == IsoState::Rejected ? DrawRejectionCard(app, layout) : DrawImageChoice(app, layout, state);
   if (state != IsoState::Checking && (browse || SetupActionPressed(Action::X))) app.BrowseForIso();
   DrawButtons(app, layout, state == IsoState::Valid);
 }

@@ -64,7 +64,8 @@ void DrawProgress(SetupLayout& layout, const ExtractionProgress& progress, const
   const bool done = progress.state == ExtractionState::Done;
   const bool failed = progress.state == ExtractionState::Failed;
   const double fraction =
-      done ? 1 : static_cast<double>(progress.bytesDone) / static_cast<double>(std::max<uint64_t>(progress.bytesTotal, 1));
+      done ? 1
+           : static_cast<double>(progress.bytesDone) / static_cast<double>(std::max<uint64_t>(progress.bytesTotal, 1));
   const int percent = done ? 100 : std::min(static_cast<int>(100 * fraction), 99);
 
   const float box = Scaled(kPercent.size);

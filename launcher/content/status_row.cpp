@@ -18,7 +18,8 @@ float DrawStatusRow(const StatusRow& row, ImVec2 position, float width) {
   if (row.mark == Icon::None) {
     ui::DrawSpinner({position.x + half, middle}, 8);
   } else {
-    ui::DrawIcon(row.mark, {position.x, middle - half}, kMarkSize, row.markColor, row.mark == Icon::Check ? 2.2f : 1.9f);
+    ui::DrawIcon(row.mark, {position.x, middle - half}, kMarkSize, row.markColor,
+                 row.mark == Icon::Check ? 2.2f : 1.9f);
   }
 
   const float indent = Scaled(StatusRow::kTextIndent);

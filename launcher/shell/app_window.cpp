@@ -142,6 +142,8 @@ bool App::StepSectionFocus(std::span<const FocusSection> sections) const {
   const ImGuiContext& g = *GImGui;
   const bool up = g.NavMoveDir == ImGuiDir_Up;
   if (!g.NavMoveSubmitted || (!up && g.NavMoveDir != ImGuiDir_Down) || g.NavId == 0) return false;
+  // Page Down and End search upwards from further down: their direction is not the player's.
+  if (g.NavMoveFlags & (ImGuiNavMoveFlags_IsPageMove | ImGuiNavMoveFlags_ScrollToEdgeY)) return false;
   const auto current = std::ranges::find_if(
       sections, [&](const FocusSection& section) { return section.first == g.NavId || section.second == g.NavId; });
   if (current == sections.end()) return false;

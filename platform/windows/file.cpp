@@ -57,8 +57,9 @@ Result<size_t> Fill(HANDLE file, std::span<uint8_t> buffer, std::optional<uint64
 Result<File> File::Open(const std::filesystem::path& path, Mode mode) {
   if (FileOperationFails()) return Status::IoError();
   const OpenRequest request = RequestFor(mode);
-  const HANDLE handle = CreateFileW(path.c_str(), request.access, request.sharing, nullptr, request.disposition,
-                                    mode == Mode::ReadInOrder ? FILE_FLAG_SEQUENTIAL_SCAN : FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      CreateFileW(path.c_str(), request.access, request.sharing, nullptr, request.disposition,
+                  mode == Mode::ReadInOrder ? FILE_FLAG_SEQUENTIAL_SCAN : FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Status::LastError();
   return File(reinterpret_cast<intptr_t>(handle));
 }

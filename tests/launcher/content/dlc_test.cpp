@@ -96,13 +96,16 @@ TEST_F(DlcTest, TheScanListsContentAndNothingElse) {
     fs::create_directory_symlink(packages.Path(), packages / "loop");
   }
 
-  EXPECT_THAT(Scanned(&DlcLibraryPackage::displayName), ElementsAre("Own", "Own songs", "Zeta ü", "alpha", "nameless.pkg"));
+  EXPECT_THAT(Scanned(&DlcLibraryPackage::displayName),
+              ElementsAre("Own", "Own songs", "Zeta ü", "alpha", "nameless.pkg"));
   EXPECT_EQ(ReadDlcLibrary(home).CountForThisGame(), 4);
-  EXPECT_EQ(ReadFile(title / "content_packages.txt"), PackageList({"own songs", "header only", "1/2/3/4/5/6/deep", "a"}));
+  EXPECT_EQ(ReadFile(title / "content_packages.txt"),
+            PackageList({"own songs", "header only", "1/2/3/4/5/6/deep", "a"}));
 }
 
 TEST_F(DlcTest, TheFileTableIsFollowedAlongItsChainPastTheFirstHashTables) {
-  // With two copies of each table, data block 170 is the 176th block after the first table, and its own table the 174th.
+  // With two copies of each table, data block 170 is the 176th block after the first table, and its own table the
+  // 174th.
   constexpr std::size_t kBlock = 4096, kFirst = test::kPackageHashTable;
   std::string bytes = PackageBytes({.rootFolder = "Last"});
   const std::string lastTable = bytes.substr(kFirst + kBlock);
@@ -192,9 +195,14 @@ TEST_F(DlcTest, ASwitchThatCannotBeSavedGoesBack) {
 
 TEST_F(DlcTest, CopiesAreMatchedByFileNameOrByAUniqueNameAndSize) {
   const std::tuple<const char*, const char16_t*, const char*, const char16_t*, int> cases[] = {
-      {"a/Same", u"1", "SAME", u"", 10},  {"b/same", u"2", "unrelated", u"", 10}, {"p3", u"3 Song", "c3", u"3 SONG", 950},
-      {"p4", u"4", "c4", u"4", 1000},     {"p5", u"5", "c5", u"5", 949},          {"p6", u"6", "c6", u"6", 1001},
-      {"p7", u"7 twin", "c7", u"7 twin", 1000}, {"p8", u"7 TWIN", "c8", u"", 1000},
+      {"a/Same", u"1", "SAME", u"", 10},
+      {"b/same", u"2", "unrelated", u"", 10},
+      {"p3", u"3 Song", "c3", u"3 SONG", 950},
+      {"p4", u"4", "c4", u"4", 1000},
+      {"p5", u"5", "c5", u"5", 949},
+      {"p6", u"6", "c6", u"6", 1001},
+      {"p7", u"7 twin", "c7", u"7 twin", 1000},
+      {"p8", u"7 TWIN", "c8", u"", 1000},
   };
   for (const auto& [file, name, copy, headerName, bytes] : cases) {
     AddPackage(file, {.displayName = name, .contentSize = 1000});
@@ -213,7 +221,8 @@ TEST_F(DlcTest, CopiesMoveBetweenTheirFolders) {
   AddCopy("one", u"Zeta  ", 10);
   AddCopy("alpha", u"", 5, false);
   test::WriteFile(title / "00000002/a file", "");
-  EXPECT_THAT(ListInstalledDlc(home), ElementsAre(FieldsAre("one", "Zeta", 10, true), FieldsAre("alpha", "alpha", 5, false)));
+  EXPECT_THAT(ListInstalledDlc(home),
+              ElementsAre(FieldsAre("one", "Zeta", 10, true), FieldsAre("alpha", "alpha", 5, false)));
 
   const fs::path list = title / "Disabled DLC/turned on by the player.txt";
   EXPECT_TRUE(SetExtractedCopyOn(home, {"alpha"}, true));

@@ -80,7 +80,8 @@ std::string DiscPartition(const Tree& files) {
 }
 
 DiscEntry::DiscEntry(std::string& partition, std::string_view name)
-    : bytes(partition), offset(partition.rfind(static_cast<char>(name.size()) + std::string(name)) + 1 - kEntryHeadSize) {}
+    : bytes(partition),
+      offset(partition.rfind(static_cast<char>(name.size()) + std::string(name)) + 1 - kEntryHeadSize) {}
 
 void DiscEntry::SetLeftLinkTo(const DiscEntry& other) const {
   base::StoreLittle(&bytes.at(offset), static_cast<uint16_t>(other.offset % kDiscSectorSize / 4));

@@ -24,7 +24,8 @@ class ContentPageTest : public testing::Test, public test::LauncherDriver {
  protected:
   void Look(std::string_view name) {
     Screenshot(name);
-    for (const Language language : {Language::German, Language::French, Language::Spanish, Language::Italian, Language::English}) {
+    for (const Language language :
+         {Language::German, Language::French, Language::Spanish, Language::Italian, Language::English}) {
       app().SetLanguage(language);
       Frames();
       EXPECT_THAT(LayoutFaults(), IsEmpty()) << name << " in " << LanguageName(language);
@@ -48,7 +49,7 @@ class FirstRunTest : public ContentPageTest {
     Settle();
   }
 
-  const test::Tree game = {{"default.xex", test::GameExecutable()}, {"gen/main.ark", std::string(4 << 20, 's')}};
+  const test::Tree game = {{"default.xex", test::GameExecutable()}, {"gen/main.ark", std::string(4096, 's')}};
   const fs::path image = outside / "my game.iso";
 };
 
@@ -115,10 +116,11 @@ TEST_F(FirstRunTest, ComesBackFromACancelAndAFailure) {
   DropImage(game);
 
   // The same file again and again keeps the extraction going without filling the disk.
+  constexpr std::size_t kRepeats = 200'000;
   DiscListing& listing = app().setup.isoResult->listing;
   const DiscListing real = listing;
-  listing.files.insert(listing.files.end(), 100'000, real.files.back());
-  listing.totalBytes = 1 << 30;
+  listing.files.insert(listing.files.end(), kRepeats, real.files.back());
+  listing.totalBytes += kRepeats * real.files.back().size;
   Click("Extract and install");
   ASSERT_TRUE(RunUntil([&] { return Shows("gen/main.ark") && !Shows("Time left: —"); }));
   EXPECT_THAT(app().BusyReasons(), HasSubstr("the install"));
@@ -206,7 +208,8 @@ TEST_F(DlcPageTest, TurnsPackagesOnAndOff) {
 }
 
 TEST_F(DlcPageTest, ManagesExtractedCopies) {
-  test::WriteTree(outside.Path(), {{"a", test::PackageBytes({u"Anthem Pack"})}, {"b", test::PackageBytes({u"Ballads"})}});
+  test::WriteTree(outside.Path(),
+                  {{"a", test::PackageBytes({u"Anthem Pack"})}, {"b", test::PackageBytes({u"Ballads"})}});
   AddCopy("a", u"Anthem Pack");
   AddCopy("z", u"Zither Hits");
   ASSERT_TRUE(SetDlcLibraryFolder(Folder(), outside.Path()));
