@@ -115,6 +115,7 @@ void DrawInstallationStep(App& app, SetupLayout& layout) {
 
   if (progress.state == ExtractionState::Done) {
     if (PrimaryButton(app, layout, "##continue", Text::Continue)) app.GoToFirstRunStep(FirstRunStep::Ready);
+    if (!app.achievements.requested) app.LoadAchievements();
   } else if (LeaveButton(app, layout, progress.state == ExtractionState::Running) || SetupActionPressed(Action::B)) {
     app.setup.extraction.Cancel();
     app.GoToFirstRunStep(FirstRunStep::IsoFile);

@@ -15,6 +15,7 @@
 #include "launcher/controls/controls_state.h"
 #include "launcher/controls/input_capture.h"
 #include "launcher/mods/mods.h"
+#include "launcher/profile_pages/profile_state.h"
 #include "launcher/settings/settings.h"
 #include "launcher/settings/settings_page.h"
 #include "launcher/shell/dialogs.h"
@@ -140,6 +141,52 @@ class App {
   void WaitForModPacks();
 
   // --- Profiles and achievements (profile_pages/)
+  // While a reading runs, another follows it. Without a list, a reading runs the game hidden to get one.
+  void LoadAchievements();
+  void PollAchievements();
+  void TakeTitleImage(TitleImage image);
+  // Does nothing without a current profile.
+  void LoadProfileGames();
+  void PollProfileGames();
+  void AddProfileFacts(FrameFacts& facts) const;
+
+  // These three make the texture on first use; null when there is no picture.
+  [[nodiscard]] d3d::Texture AchievementIcon(size_t index);
+  [[nodiscard]] static d3d::Texture AchievementIconTexture(ProfileGame& game, size_t index);
+  [[nodiscard]] d3d::Texture AvatarTexture(const profile_store::PlayerProfile& profile);
+  void ForgetAvatarTexture(const std::string& profileId);
+  void ReleaseProfileTextures();
+
+  void ReloadProfiles();
+  // Describes this game to the other launchers.
+  void PublishGame();
+  // Takes the installation's own saves into the current profile, or asks when that has some already.
+  void CheckMigration();
+  void CopyInstallationIntoProfile(profile_store::Keep keep);
+  // Brings everything up to date with a profile that has just been made, and so is current.
+  void WelcomeNewProfile();
+  // When the store can't record the switch, the old profile stays and an error box says so.
+  void UseProfile(const std::string& id);
+  // Plays this game; for another, starts its launcher and closes this one.
+  void OpenGameLauncher(const ProfileGame& game);
+
+  void StartPlaySession();
+  void FlushPlaySession();
+  void EndPlaySession();
+
+  // These two open the edit page, unless the store is read-only.
+  void EditCurrentProfile();
+  void NewProfile();
+  void OpenFirstProfileDialog();
+  void ProfileDialog(ImVec2 size);
+  void AchievementsPage(const ui::Rect& area);
+  void ProfilesPage(const ui::Rect& area);
+  void ProfilePage(const ui::Rect& area);
+  void ProfileSummary(const ui::Rect& area);
+  void ProfileGamesSection(const ui::Rect& area);
+  void ProfileGamePage(const ui::Rect& area);
+  void ProfileEditPage(const ui::Rect& area);
+  void DrawProfileAvatar(ImVec2 position, float size, const profile_store::PlayerProfile& profile);
 
   // --- Updates (updates/)
   void StartUpdates();
@@ -194,6 +241,8 @@ class App {
   d3d::OwnedTexture titleTexture;
 
   // --- The features' state, destroyed from the last to the first
+  AchievementsState achievements;
+  ProfilesState profiles;
   SettingsPageState settingsPage;
   InputCapture capture;
   ControlsState controls;

@@ -90,6 +90,7 @@ void App::LauncherWindow(ImVec2 size) {
     return;
   }
 
+  if (!profilesLoaded) ReloadProfiles();
   const Page drawnPage = page;
   DrawPageInFrame(size);
   RouteBetweenHeaderAndPage();

@@ -9,15 +9,22 @@
 #include "launcher/shell/play_page.h"
 #include "launcher/shell/task_wait.h"
 #include "launcher/ui/ui.h"
-#include "platform/clock.h"
 
 namespace launcher {
 
 // Unless this is a first run, the profiles and the achievements; an update's leftovers; the update check.
-void App::StartFeatures() { StartUpdates(); }
+void App::StartFeatures() {
+  if (!firstRun) {
+    ReloadProfiles();
+    if (!achievements.requested) LoadAchievements();
+  }
+  StartUpdates();
+}
 
 // Every frame, also during the first run: achievements, the profile's games, the update check, DLC, mod packs.
 void App::PollFeatures() {
+  PollAchievements();
+  PollProfileGames();
   PollUpdateCheck();
   PollDlc();
   PollModPacks();
@@ -29,13 +36,17 @@ void App::DrawPage() {
     case Page::Play: PlayPage(*this, Facts(), pageArea); break;
     case Page::Dlc: DrawDlcPage(pageArea); break;
     case Page::Controls: ControlsPage(pageArea); break;
-
+    case Page::Achievements: AchievementsPage(pageArea); break;
+    case Page::Profiles: ProfilesPage(pageArea); break;
+    case Page::Profile: ProfilePage(pageArea); break;
+    case Page::ProfileGame: ProfileGamePage(pageArea); break;
+    case Page::ProfileEdit: ProfileEditPage(pageArea); break;
     default: break;
   }
 }
 
 // Under the info and confirm dialogs.
-void App::DrawFeatureDialogs(ImVec2 /*size*/) {}
+void App::DrawFeatureDialogs(ImVec2 size) { ProfileDialog(size); }
 
 // A disc image on the first run's ISO step, a folder on the DLC page, a pack on the Packs page.
 void App::FileDropped(const char* path) {
@@ -65,6 +76,7 @@ FrameFacts App::Facts() const {
   facts.microphoneShown = controls.shown.kind == DeviceCard::Kind::Microphone;
   facts.updateCheckFinished = updates.updateCheck.has_value();
   if (const Release* release = OfferedRelease()) facts.offeredVersion = release->VersionText();
+  AddProfileFacts(facts);
 
   return facts;
 }
@@ -82,6 +94,8 @@ std::vector<const char*> App::ListBusyReasons() const {
       {"the Settings rows moving", now < keepAwakeUntil},
       {"the game", gameRunning},
       {"the update check", updates.updateCheckTask.Running()},
+      {"the achievements' reading", achievements.task.Running()},
+      {"the profile's games", profiles.profileGamesTask.Running()},
       {"an update", updates.update.Status().Running()},
       {"the DLC", dlc.Reading() || dlc.Freeing()},
       {"the mod packs", mods.Busy()},
@@ -99,6 +113,8 @@ std::vector<const char*> App::ListBusyReasons() const {
 void App::SetLanguage(Language newLanguage) {
   language = newLanguage;
   SetActiveLanguage(language);
+  if (achievements.requested) LoadAchievements();
+  LoadProfileGames();
 }
 
 void App::GameStarted() {
@@ -108,28 +124,37 @@ void App::GameStarted() {
   lastExitCode = 0;
   profileNotice.clear();
   if (profile_store::PlayerProfile* profile = profileStore.FindCurrent(); profile && !profileStore.readOnly) {
-    profile->last_used = platform::UnixTime();
+    profile->last_used = profiles.Now();
     (void)SaveProfile(profileStore, *profile);  // not worth keeping anyone from playing
   }
+  StartPlaySession();
 }
 
 void App::GameEnded(int exitCode) {
   request = Request::None;
   gameRunning = false;
   lastExitCode = exitCode;
+  EndPlaySession();
   GoToPage(Page::Play, true);
+  LoadAchievements();
+  LoadProfileGames();
 }
 
 // With WaitForTask: achievements, the update check, the ISO check, DLC, the profile's games, mod packs. Jobs with a
 // thread of their own stop when the App goes.
 void App::WaitForTasks() {
+  WaitForTask("the achievements' reading", achievements.task);
   WaitForTask("the update check", updates.updateCheckTask);
   WaitForTask("the ISO check", setup.isoTask);
   dlc.WaitForTasks();
+  WaitForTask("the profile's games", profiles.profileGamesTask);
   WaitForModPacks();
 }
 
 // While the device and SDL still exist; the App itself outlives both.
-void App::ReleaseTextures() { titleTexture.reset(); }
+void App::ReleaseTextures() {
+  titleTexture.reset();
+  ReleaseProfileTextures();
+}
 
 }  // namespace launcher

@@ -90,6 +90,7 @@ void GameRunner::Play(const std::string& commandLine) {
 }
 
 GameRunner::State GameRunner::Watch() {
+  app_.FlushPlaySession();
   if (const auto exitCode = game_->Wait(0ms)) {
     ComeBack(*exitCode);
     return State::Ended;

@@ -80,6 +80,7 @@ void AvatarButton(App& app, const Rect& square) {
   const ImGuiID id = ImGui::GetID("##avatar");
   const ItemBits bits = ui::ItemBehavior(id, square);
   app.headerItems.push_back(id);
+  app.DrawProfileAvatar(square.Min(), kAvatarSize, *app.profileStore.FindCurrent());
   if (IsProfilePage(app.page)) {
     app.headerFocusId = id;
     ImGui::GetWindowDrawList()->AddCircleFilled({square.Center().x, square.y1 + Scaled(10)}, Scaled(4), color::kAccent,

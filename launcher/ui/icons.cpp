@@ -24,9 +24,9 @@ std::string_view IconMarkup(Icon icon) {
       return "<path d='M12 20.3C7 16.8 2.8 13.4 2.8 9.1C2.8 6.2 5 4.2 7.6 4.2C9.5 4.2 11 5.2 12 6.9"
              "C13 5.2 14.5 4.2 16.4 4.2C19 4.2 21.2 6.2 21.2 9.1C21.2 13.4 17 16.8 12 20.3Z'/>";
     case Icon::Emblem:
-      return "<circle cx='12' cy='12.5' r='6.8'/><circle cx='12' cy='12.5' r='2.6'/>"
-             "<path d='M7.2 7.7L5.4 5.9M16.8 7.7L18.6 5.9M7.2 17.3L4 20.5M16.8 17.3L20 20.5'/>"
-             "<path d='M2.7 3.3h.2M21.1 3.3h.2'/>";
+      return "<circle cx='12' cy='12' r='6.5'/><circle cx='12' cy='12' r='4'/>"
+             "<path d='M3.5 20.5l3.9-3.9M20.5 20.5l-3.9-3.9M16.6 7.4l3-3M7.4 7.4l-3-3'/>"
+             "<circle cx='20.2' cy='3.8' r='1'/><circle cx='3.8' cy='3.8' r='1'/>";
     case Icon::Check: return "<path d='M4.5 12.8L9.5 17.6L19.5 6.8'/>";
     case Icon::ArrowRight: return "<path d='M4.5 12H19.5M13.5 6L19.5 12L13.5 18'/>";
     case Icon::ArrowLeft: return "<path d='M19.5 12H4.5M10.5 6L4.5 12L10.5 18'/>";

@@ -129,8 +129,8 @@ void DrawTexture(d3d::Texture texture, const Rect& rect, bool round) {
   DrawImage(texture, rect, color::kWhite, round ? Snap(rect).Width() / 2 : 0);
 }
 
-void DrawTextureRounded(d3d::Texture texture, const Rect& rect, float rounding) {
-  DrawImage(texture, rect, color::kWhite, Scaled(rounding));
+void DrawTextureRounded(d3d::Texture texture, const Rect& rect, float rounding, Color tint) {
+  DrawImage(texture, rect, tint, Scaled(rounding));
 }
 
 void DrawSvg(std::string_view markup, float viewSize, const Rect& rect, bool round) {

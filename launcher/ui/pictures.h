@@ -19,7 +19,7 @@ struct SizedTexture {
 
 // A null texture draws nothing.
 void DrawTexture(d3d::Texture texture, const Rect& rect, bool round = false);
-void DrawTextureRounded(d3d::Texture texture, const Rect& rect, float rounding);
+void DrawTextureRounded(d3d::Texture texture, const Rect& rect, float rounding, Color tint = color::kWhite);
 
 // Draws SVG elements made for a square view into the largest square at the rectangle's top-left.
 void DrawSvg(std::string_view markup, float viewSize, const Rect& rect, bool round = false);

@@ -41,6 +41,7 @@ constexpr int kScrollAreaStyles = 5;
 constexpr int kScrollAreaStyles = 4;
 #endif
 constexpr int kScrollAreaColors = 4;
+constexpr float kLinkArrowEms = 0.95f;
 
 float ContentWidth(const ButtonStyle& style, std::string_view label) {
   const float text = TextWidth(style.label, label);
@@ -193,16 +194,19 @@ void DrawChip(ImVec2 position, std::string_view label, bool highlighted) {
            label, rect.Height());
 }
 
+float LinkWidth(std::string_view text, float size) {
+  return TextWidth({Font::SemiBold, size}, text) + Scaled(4 + kLinkArrowEms * size);
+}
+
 bool Link(const char* id, ImVec2 position, std::string_view text, float size) {
   const TextStyle style{Font::SemiBold, size};
-  const float arrowSize = 0.95f * size;
-  const float arrowOffset = TextWidth(style, text) + Scaled(4);
-  const Rect rect = Rect::At(position, {arrowOffset + Scaled(arrowSize), LineHeight(style)});
+  const float arrowSize = kLinkArrowEms * size;
+  const Rect rect = Rect::At(position, {LinkWidth(text, size), LineHeight(style)});
   const ItemBits bits = Item(id, rect);
 
   const Color ink = bits.hovered ? color::kBright : color::kBody;
   DrawText(style, position, ink, text);
-  DrawIcon(Icon::ArrowRight, {rect.x0 + arrowOffset, rect.Center().y + Scaled(0.5f - arrowSize / 2)}, arrowSize, ink,
+  DrawIcon(Icon::ArrowRight, {rect.x1 - Scaled(arrowSize), rect.Center().y + Scaled(0.5f - arrowSize / 2)}, arrowSize, ink,
            2.2f);
   if (bits.focused) FocusRingAround(rect.Grown(Scaled(6), Scaled(4)), 8);
   return bits.pressed;

@@ -61,6 +61,7 @@ void DrawToggle(ImVec2 position, bool on, bool enabled = true, bool mixed = fals
 // The position is the chip's left end at its vertical centre.
 void DrawChip(ImVec2 position, std::string_view label, bool highlighted = false);
 
+[[nodiscard]] float LinkWidth(std::string_view text, float size);
 bool Link(const char* id, ImVec2 position, std::string_view text, float size);
 
 // True when the text changed. Edits at most 255 bytes.
