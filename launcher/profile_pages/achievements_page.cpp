@@ -60,7 +60,8 @@ void DrawProgress(Row& row, const AchievementList& list) {
 
 void DrawScoreLine(ImVec2 start, const Achievement& achievement, bool hidden) {
   Row row(start.x, start.y);
-  row.Text(kDetail, achievement.Unlocked() ? color::kSecondary : color::kMuted, ScoreText(achievement.gamerscore)).Skip(8);
+  row.Text(kDetail, achievement.Unlocked() ? color::kSecondary : color::kMuted, ScoreText(achievement.gamerscore))
+      .Skip(8);
   if (achievement.MarkedSecret()) {
     ui::DrawChip({row.X(), start.y}, Tr(achievement.Secret() && !hidden ? Text::SecretRevealed : Text::Secret));
   } else if (!achievement.Unlocked()) {
@@ -75,11 +76,12 @@ void DrawCardContent(const Rect& card, const Achievement& achievement, d3d::Text
 
   const std::string_view name = NameOf(achievement, hidden);
   const float left = icon.x1 + Scaled(kPadding), width = card.x1 - Scaled(kPadding) - left;
-  const float nameHeight = std::min(ui::WrappedTextHeight(kName, width, kNameStep, name),
-                                    Scaled(kMostNameLines * kName.size * kNameStep));
+  const float nameHeight =
+      std::min(ui::WrappedTextHeight(kName, width, kNameStep, name), Scaled(kMostNameLines * kName.size * kNameStep));
   const float top = card.Center().y - (nameHeight + Scaled(kScoreGap) + ui::LineHeight(kDetail)) / 2;
   ImGui::PushClipRect(card.Min(), {card.x1, top + nameHeight}, true);
-  ui::DrawWrappedText(kName, {left, top}, width, kNameStep, achievement.Unlocked() ? color::kBright : color::kMuted, name);
+  ui::DrawWrappedText(kName, {left, top}, width, kNameStep, achievement.Unlocked() ? color::kBright : color::kMuted,
+                      name);
   ImGui::PopClipRect();
   DrawScoreLine({left, top + nameHeight + Scaled(kScoreGap) + ui::LineHeight(kDetail) / 2}, achievement, hidden);
 }

@@ -89,7 +89,8 @@ void DrawUploadTile(const Rect& tile, float size, bool hovered) {
   const TextStyle style{Font::SemiBold, size >= 70 ? 12.0f : 11.0f};
   const char* label = Tr(Text::UploadPhoto);
   const float width = Scaled(size - 14);
-  const float height = std::min(ui::WrappedTextHeight(style, width, kLineStep, label), Scaled(2 * style.size * kLineStep));
+  const float height =
+      std::min(ui::WrappedTextHeight(style, width, kLineStep, label), Scaled(2 * style.size * kLineStep));
   const float top = tile.Center().y - (Scaled(kCamera + kGap) + height) / 2;
   ui::DrawIcon(Icon::Camera, {tile.Center().x - Scaled(kCamera / 2), top}, kCamera, color::kSecondary, 1.8f);
 
@@ -127,7 +128,8 @@ bool AvatarTile(ImVec2 position, float size, Avatar avatar, bool selected, d3d::
 bool Swatch(ImVec2 position, Color fill, bool selected) {
   const Rect square = Square(position, kSwatchSize);
   const ItemBits bits = ui::Item("##color", square);
-  ImGui::GetWindowDrawList()->AddCircleFilled(square.Center(), square.Width() / 2, ui::LightenIf(bits.hovered, fill), 40);
+  ImGui::GetWindowDrawList()->AddCircleFilled(square.Center(), square.Width() / 2, ui::LightenIf(bits.hovered, fill),
+                                              40);
   if (selected) DrawCheck(square.Center(), 18, color::kBackdrop);
   if (bits.focused) ui::FocusRingAround(square, kSwatchSize / 2);
   return bits.pressed;

@@ -66,7 +66,8 @@ class EditPage {
     float y = CenteredText(center, column.y0 + Scaled(250), width, {Font::DisplayMedium, 38, 0.015f},
                            name.empty() ? color::kSecondary : color::kBright, name.empty() ? Tr(Text::YourName) : name);
     y = CenteredText(center, y + Scaled(2), width, kParagraph, color::kSecondary, motto);
-    CenteredText(center, y + Scaled(18), width, kStrongDetail, color::kBody, Format(Text::ProfileLevel, LevelOf(gamerscore)));
+    CenteredText(center, y + Scaled(18), width, kStrongDetail, color::kBody,
+                 Format(Text::ProfileLevel, LevelOf(gamerscore)));
     CenteredText(center, column.y1 - Scaled(48) - ui::LineHeight(kDetail), width + Scaled(kPageMargin), kDetail,
                  color::kMuted, Tr(Text::EditProfileHelp));
   }
@@ -181,12 +182,16 @@ void App::EditCurrentProfile() {
   const PlayerProfile* profile = profileStore.FindCurrent();
   if (!profile || profileStore.readOnly) return;
   OpenForm(*this, profile->id,
-           {.name = profile->name, .motto = profile->motto, .avatar = AvatarNamed(profile->avatar), .color = profile->color});
+           {.name = profile->name,
+            .motto = profile->motto,
+            .avatar = AvatarNamed(profile->avatar),
+            .color = profile->color});
 }
 
 void App::NewProfile() {
   if (profileStore.readOnly) return;
-  OpenForm(*this, "", {.avatar = Avatar::Skull, .color = static_cast<int>(profileStore.profiles.size() % kRingColors.size())});
+  OpenForm(*this, "",
+           {.avatar = Avatar::Skull, .color = static_cast<int>(profileStore.profiles.size() % kRingColors.size())});
 }
 
 void App::ProfileEditPage(const Rect& area) {

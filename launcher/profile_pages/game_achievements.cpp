@@ -82,7 +82,9 @@ bool WriteAchievementsCache(const fs::path& folder, std::chrono::seconds limit) 
 
 AchievementsRead LoadAchievementsTask(const fs::path& folder, Language language, bool runForTitle,
                                       std::chrono::seconds limit) {
-  const auto readBoth = [&] { return AchievementsRead{ReadGameAchievements(folder, language), ReadTitleImage(folder)}; };
+  const auto readBoth = [&] {
+    return AchievementsRead{ReadGameAchievements(folder, language), ReadTitleImage(folder)};
+  };
   AchievementsRead read = readBoth();
   const bool wantsRun = !read.list || (!read.title && runForTitle);
   if (wantsRun && WriteAchievementsCache(folder, limit)) return readBoth();

@@ -29,7 +29,8 @@ void DrawHeading(const ProfileGame& game, size_t pins, ImVec2 corner, float righ
                             Format(Text::GameProgress, game.unlockedCount, game.achievements.size(),
                                    game.unlockedGamerscore, game.totalGamerscore) +
                             kDot + Format(Text::ShowcaseCount, pins);
-  Row(corner.x, corner.y + Scaled(36)).TextUpTo(right, {Font::DisplaySemiBold, 40, 0.015f}, color::kBright, game.game.name);
+  Row(corner.x, corner.y + Scaled(36))
+      .TextUpTo(right, {Font::DisplaySemiBold, 40, 0.015f}, color::kBright, game.game.name);
   Row(corner.x, corner.y + Scaled(64) + ui::LineHeight(kParagraph) / 2)
       .Text({Font::SemiBold, 15}, color::kBright, PercentText(game.Percent()))
       .TextUpTo(right, kParagraph, color::kSecondary, stats);
@@ -91,9 +92,9 @@ bool ProfileAchievementCard(const Rect& card, const Achievement& achievement, d3
   const Rect icon = SquareAround({card.x0 + Scaled(kCardPadding + kIconSize / 2), middle}, kIconSize);
   DrawAchievementIcon(texture, icon, achievement.Unlocked(), achievement.Secret());
   DrawStar(starSquare.Center(), pinned, canPin, star.hovered);
-  const float scoreLeft = TextEndingAt(starSquare.x0 - Scaled(kCardGap), middle, kScore,
-                                       achievement.Unlocked() ? color::kBody : color::kMuted,
-                                       ScoreText(achievement.gamerscore));
+  const float scoreLeft =
+      TextEndingAt(starSquare.x0 - Scaled(kCardGap), middle, kScore,
+                   achievement.Unlocked() ? color::kBody : color::kMuted, ScoreText(achievement.gamerscore));
   DrawCardText({icon.x1 + Scaled(kCardGap), card.y0, scoreLeft - Scaled(kCardGap), card.y1}, achievement);
   return star.pressed || (body.pressed && canPin && ui::MouseIdle());
 }
@@ -104,12 +105,14 @@ void CardList(App& app, const Rect& area, PlayerProfile& profile, ProfileGame& g
   if (shown.empty()) return NothingInList(area);
 
   const size_t columns = area.Width() >= Scaled(kTwoColumnsFrom) ? 2 : 1;
-  const ScrollGrid grid("##profile_game_list", area, {.columns = columns, .cellHeight = 80, .columnGap = 40}, shown.size());
+  const ScrollGrid grid("##profile_game_list", area, {.columns = columns, .cellHeight = 80, .columnGap = 40},
+                        shown.size());
   for (size_t place = 0; place < shown.size(); ++place) {
     const Achievement& achievement = game.achievements[shown[place]];
     const std::string key = ShowcaseKey(game.game.titleId, achievement.id);
     const bool pinned = std::ranges::count(profile.showcase, key) != 0;
-    const bool allowed = !app.profileStore.readOnly && (pinned || profile.showcase.size() < profile_store::kShowcaseSize);
+    const bool allowed =
+        !app.profileStore.readOnly && (pinned || profile.showcase.size() < profile_store::kShowcaseSize);
     const d3d::Texture icon = App::AchievementIconTexture(game, shown[place]);
     if (!ProfileAchievementCard(grid.Cell(place), achievement, icon, pinned, allowed)) continue;
 

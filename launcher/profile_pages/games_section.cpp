@@ -92,9 +92,11 @@ void DrawProgress(const ProfileGame& game, float left, float middle) {
   Row(left, top + line / 2)
       .Text(kDetail, color::kSecondary, fmt::format("{} ", Tr(Text::TabAchievements)))
       .Text(kStrongDetail, color::kBright, count);
-  TextEndingAt(left + Scaled(kProgressWidth), top + line / 2, kStrongDetail, color::kBright, PercentText(game.Percent()));
+  TextEndingAt(left + Scaled(kProgressWidth), top + line / 2, kStrongDetail, color::kBright,
+               PercentText(game.Percent()));
   Row(left, top + line + Scaled(kGap + kProgressBarHeight / 2))
-      .Bar(kProgressWidth, static_cast<float>(game.Percent()) / 100, game.isThisGame ? color::kAccent : color::kSecondary);
+      .Bar(kProgressWidth, static_cast<float>(game.Percent()) / 100,
+           game.isThisGame ? color::kAccent : color::kSecondary);
 }
 
 void DrawDescription(const ProfileGame& game, Rect block, int64_t now) {
@@ -128,7 +130,8 @@ void GameRow(App& app, const Rect& row, size_t index) {
                   app.profiles.Now());
   DrawProgress(game, progressLeft, middle);
   Row(scoreLeft, middle)
-      .TextUpTo(scoreRight, {Font::SemiBold, 16}, color::kBody, ScoreText(game.unlockedGamerscore, game.totalGamerscore));
+      .TextUpTo(scoreRight, {Font::SemiBold, 16}, color::kBody,
+                ScoreText(game.unlockedGamerscore, game.totalGamerscore));
   RowButtons(app, index, content.x1, middle);
 }
 

@@ -52,7 +52,8 @@ class CreateProfileDialog {
 
   static float HeadingHeight() {
     return ui::LineHeight(kTitle) + Scaled(kSubtitleGap) +
-           ui::WrappedTextHeight(kParagraph, Scaled(kWidth - kHeadingIndent), kParagraphStep, Tr(Text::CreateProfileHelp));
+           ui::WrappedTextHeight(kParagraph, Scaled(kWidth - kHeadingIndent), kParagraphStep,
+                                 Tr(Text::CreateProfileHelp));
   }
 
   static float HeaderHeight() { return std::max(HeadingHeight(), Scaled(kPortrait)); }
@@ -71,7 +72,8 @@ class CreateProfileDialog {
     const ImVec2 heading{content_.x0 + Scaled(kHeadingIndent), middle - HeadingHeight() / 2};
     ui::DrawText(kTitle, heading, color::kBright, Tr(Text::CreateYourProfile));
     ui::DrawWrappedText(kParagraph, {heading.x, heading.y + ui::LineHeight(kTitle) + Scaled(kSubtitleGap)},
-                        Scaled(kWidth - kHeadingIndent), kParagraphStep, color::kSecondary, Tr(Text::CreateProfileHelp));
+                        Scaled(kWidth - kHeadingIndent), kParagraphStep, color::kSecondary,
+                        Tr(Text::CreateProfileHelp));
     y_ += HeaderHeight() + Scaled(kHeaderGap);
   }
 
@@ -127,8 +129,9 @@ std::optional<Keep> KeepButtons(const Rect& content, const ButtonStyle& style, b
 
   if (takeFocus) ui::RequestFocus(ImGui::GetID("##keep_profile"));
   std::optional<Keep> choice;
-  if (ui::Button("##keep_installation", left, style, installations)) choice = Keep::Installation;
+  // The harmless one comes first: ImGui gives a new popup's focus to its first item.
   if (ui::Button("##keep_profile", right, accent, profiles)) choice = Keep::Profile;
+  if (ui::Button("##keep_installation", left, style, installations)) choice = Keep::Installation;
   return choice;
 }
 
@@ -145,7 +148,8 @@ std::optional<Keep> KeepChoiceDialog(const Rect& area, bool firstFrame) {
 
   const Rect content = DrawCard(area, kWidth, textHeight + Scaled(kMargin + kButton.height), kMargin);
   ui::DrawWrappedText(kTitle, content.Min(), width, kTitleStep, color::kBright, title);
-  ui::DrawWrappedText(kParagraph, {content.x0, content.y0 + bodyOffset}, width, kParagraphStep, color::kSecondary, body);
+  ui::DrawWrappedText(kParagraph, {content.x0, content.y0 + bodyOffset}, width, kParagraphStep, color::kSecondary,
+                      body);
   return KeepButtons(content, kButton, firstFrame);
 }
 

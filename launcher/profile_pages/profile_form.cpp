@@ -85,7 +85,8 @@ float LimitedTextFieldHeight() { return ui::LineHeight(kFormLabel) + Scaled(kFie
 bool CreateProfileFromForm(ProfileStore& store, ProfileForm& form) {
   const ProfileStore before = store;
   const Avatar untilPhotoIsWritten = form.avatar == Avatar::Photo ? Avatar::Fox : form.avatar;
-  PlayerProfile* profile = CreateProfile(store, form.name, AvatarName(untilPhotoIsWritten), form.color, kLauncherVersion);
+  PlayerProfile* profile =
+      CreateProfile(store, form.name, AvatarName(untilPhotoIsWritten), form.color, kLauncherVersion);
   if (!profile) {
     // One that store.toml does not name would be current for the launcher alone, and each new try would add another.
     if (store.profiles.size() > before.profiles.size()) (void)platform::RemoveTree(store.profiles.back().folder);

@@ -73,7 +73,8 @@ void DrawDay(ImVec2 foot, int64_t seconds, float share, std::string_view name, b
   const TextStyle value{face, kFinePrint.size};
   CenteredText(center, bar.y0 - Scaled(kValueGap) - ui::LineHeight(value), room, value,
                today ? color::kBright : color::kMuted, seconds > 0 ? FormatPlayTime(seconds) : "–");
-  CenteredText(center, bar.y1 + Scaled(12), room, {face, kDetail.size}, today ? color::kBright : color::kSecondary, name);
+  CenteredText(center, bar.y1 + Scaled(12), room, {face, kDetail.size}, today ? color::kBright : color::kSecondary,
+               name);
 }
 
 void DrawWeeklyActivity(const Rect& column, const ProfileStats& stats) {
@@ -131,8 +132,9 @@ void DrawShowcaseCard(const Rect& card, const ProfileGame& game, const Achieveme
   Row(card.x0, middle).Icon(Icon::Trophy, 22, color::kSecondary, 1.75f);
   const float scoreLeft =
       TextEndingAt(card.x1, middle, {Font::DisplayMedium, 18, 0.01f}, color::kBody, ScoreText(achievement.gamerscore));
-  StackedText({card.x0 + Scaled(36), card.y0, scoreLeft - Scaled(12), card.y1},
-              {{{Font::SemiBold, 16}, color::kBright, achievement.label}, {kFinePrint, color::kSecondary, game.game.name}});
+  StackedText(
+      {card.x0 + Scaled(36), card.y0, scoreLeft - Scaled(12), card.y1},
+      {{{Font::SemiBold, 16}, color::kBright, achievement.label}, {kFinePrint, color::kSecondary, game.game.name}});
   HorizontalRule(card.x0, card.x1, card.y1);
 }
 

@@ -206,8 +206,8 @@ bool Link(const char* id, ImVec2 position, std::string_view text, float size) {
 
   const Color ink = bits.hovered ? color::kBright : color::kBody;
   DrawText(style, position, ink, text);
-  DrawIcon(Icon::ArrowRight, {rect.x1 - Scaled(arrowSize), rect.Center().y + Scaled(0.5f - arrowSize / 2)}, arrowSize, ink,
-           2.2f);
+  DrawIcon(Icon::ArrowRight, {rect.x1 - Scaled(arrowSize), rect.Center().y + Scaled(0.5f - arrowSize / 2)}, arrowSize,
+           ink, 2.2f);
   if (bits.focused) FocusRingAround(rect.Grown(Scaled(6), Scaled(4)), 8);
   return bits.pressed;
 }

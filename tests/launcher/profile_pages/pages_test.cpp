@@ -56,7 +56,8 @@ class ProfilePagesTest : public testing::Test, public test::LauncherDriver {
   }
 
   void FinishReading() {
-    ASSERT_TRUE(RunUntil([&] { return !app().achievements.task.Running() && !app().profiles.profileGamesTask.Running(); }));
+    ASSERT_TRUE(
+        RunUntil([&] { return !app().achievements.task.Running() && !app().profiles.profileGamesTask.Running(); }));
     Settle();
   }
 
@@ -90,12 +91,15 @@ class ProfilePagesTest : public testing::Test, public test::LauncherDriver {
     Unlock(AddProfile("Sam", "owl", 2), build::kTitleId, {{1, 0}});
     const PlayerProfile robin = AddProfile("Robin", "fox", 0);
     test::WriteFile(Folder() / kListFile, test::SampleList(6));
-    EXPECT_TRUE(test::WritePicture(Folder() / "userdata/achievements/icon.png", 24, 16));
+    EXPECT_TRUE(test::WritePicture(Folder() / "userdata/achievements/5D4E0711/icon.png", 24, 16));
     Unlock(robin, build::kTitleId, {{2, FileTime(kWednesdayNoon - 5 * kDay)}, {4, 0}, {5, FileTime(kWednesdayNoon)}});
 
     const profile_store::ProfileStore store = LoadStore();
-    EXPECT_TRUE(SaveGame(store, {.titleId = kOtherTitle, .name = "Kart Carnival", .accent = 0x5BB8F2,
-                                 .icon = "<circle cx='12' cy='12' r='8'/>", .launcher = other / kLauncherProgram,
+    EXPECT_TRUE(SaveGame(store, {.titleId = kOtherTitle,
+                                 .name = "Kart Carnival",
+                                 .accent = 0x5BB8F2,
+                                 .icon = "<circle cx='12' cy='12' r='8'/>",
+                                 .launcher = other / kLauncherProgram,
                                  .seen = 4'000'000'000}));
     test::WriteFile(GameAchievementsFolder(store, kOtherTitle) / "11112222.info.toml", test::SampleList(2));
     Unlock(robin, kOtherTitle, {{1, FileTime(kWednesdayNoon - kDay)}});
@@ -198,8 +202,9 @@ TEST_F(ProfilePagesTest, ProfilesAreEditedAddedSwitchedAndDeleted) {
   Click(Find("Ring color")->box.Min() + ImVec2{18 + 56, 50});
   ClickSave();
   EXPECT_EQ(app().page, Page::Profile);
-  EXPECT_EQ(fmt::format("{} {} {}", CurrentOnDisk().motto, CurrentOnDisk().avatar, CurrentOnDisk().color), "Louder! photo 1");
-  EXPECT_EQ(test::PixelAt(Pixels(), app().pageArea.Min() + ImVec2{96, 62}), 0xFF5AA028u);
+  EXPECT_EQ(fmt::format("{} {} {}", CurrentOnDisk().motto, CurrentOnDisk().avatar, CurrentOnDisk().color),
+            "Louder! photo 1");
+  EXPECT_EQ(test::PixelAt(Screenshot("profiles-photo"), app().pageArea.Min() + ImVec2{96, 62}), 0xFF5AA028u);
 
   Open(Page::Profiles);
   Press(SDL_SCANCODE_R);
@@ -229,7 +234,8 @@ TEST_F(ProfilePagesTest, ProfilesAreEditedAddedSwitchedAndDeleted) {
 
 TEST_F(ProfilePagesTest, ManyProfilesShareTheRowAndANewerStoreIsLeftAlone) {
   for (int index = 0; index < 5; ++index) {
-    AddProfile(std::array{"Fox", "Owl", "Robot", "Cat", "Skull"}[index], std::array{"fox", "owl", "robot", "cat", "skull"}[index], index);
+    AddProfile(std::array{"Fox", "Owl", "Robot", "Cat", "Skull"}[index],
+               std::array{"fox", "owl", "robot", "cat", "skull"}[index], index);
   }
   Begin();
   Open(Page::Profiles);

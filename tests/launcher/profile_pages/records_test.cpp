@@ -69,8 +69,8 @@ CORRUPTION_ROW(AchievementList, base::AsBytes(test::SampleList(1)), [](base::Byt
 })
 
 TEST(Calendar, WordsPlayTime) {
-  const std::pair<int64_t, const char*> cases[] = {{0, "0 h"},      {59, "1 min"},    {3599, "59 min"}, {3600, "1 h"},
-                                                   {5400, "1.5 h"}, {7020, "2 h"},    {35819, "9.9 h"}, {35820, "10 h"},
+  const std::pair<int64_t, const char*> cases[] = {{0, "0 h"},      {59, "1 min"},  {3599, "59 min"}, {3600, "1 h"},
+                                                   {5400, "1.5 h"}, {7020, "2 h"},  {35819, "9.9 h"}, {35820, "10 h"},
                                                    {37799, "10 h"}, {37800, "11 h"}};
   for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatPlayTime(seconds), text) << seconds;
 }

@@ -34,7 +34,7 @@ struct ScopedTimeZone {
   std::string list;
   for (int id = 1; id <= count; ++id) {
     list += fmt::format(
-        "[[achievements]]\nid = {0}\ngamerscore = {0}0\nflags = {1}\nicon = 'icon.png'\n"
+        "[[achievements]]\nid = {0}\ngamerscore = {0}0\nflags = {1}\nicon = '5D4E0711/icon.png'\n"
         "label = {{ en = 'Feat {0}', de = 'Tat {0}' }}\ndescription = {{ en = 'You did {0}.' }}\n"
         "unachieved_description = {{ en = 'Do {0}.' }}\n",
         id, id == 3 || id == 4 ? 0 : 8);
