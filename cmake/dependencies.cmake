@@ -61,6 +61,8 @@ sl2_single_header_library(toml [[
 #define TOML_IMPLEMENTATION
 #include <toml++/toml.h>
 ]] TOML_HEADER_ONLY=0 TOML_ENABLE_WINDOWS_COMPAT=0)
+# toml++ 3.3 asserts on some malformed keys, which it reports as parse errors when its assertions are off.
+target_compile_definitions(deps_toml PRIVATE NDEBUG)
 
 set(imgui "${SL2_DEPS_DIR}/src/imgui")
 add_library(deps_imgui STATIC EXCLUDE_FROM_ALL

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "launcher/ui/ui.h"
+#include "platform/system.h"
 #include "tests/support/launcher/launcher_driver.h"
 
 namespace launcher {
@@ -75,6 +76,9 @@ TEST_F(KitTest, EveryIconIsDistinctAndStaysInItsFrame) {
 }
 
 TEST_F(KitTest, WidgetsLandOnTheirPixels) {
+  if (platform::GetEnvironment("SDL_RENDER_DRIVER") == "software") {
+    GTEST_SKIP() << "SDL's software renderer rounds edges differently from a graphics card";
+  }
   std::string text = "Robin", empty;
   ShowScene([&] {
     for (int kind = 0; kind < 5; ++kind) {
