@@ -1,4 +1,4 @@
-# Shared by every script: the project's folders, progress lines and the virtual display.
+# Shared by every script: the project's folders, progress lines, and building and starting the programs.
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 DEPS=${SL2_DEPS_DIR:-$ROOT/build/deps}
@@ -32,4 +32,12 @@ build() {
   [ -f "build/$preset/build.ninja" ] ||
     quietly "build/$preset/configure.log" "the $preset build could not be configured" cmake --preset "$preset"
   cmake --build --preset "$preset" -j "$JOBS" ${1:+--target "$@"} || die "the $preset build failed"
+}
+
+# run_launcher PRESET INSTALLATION PROFILE_STORE: becomes the launcher.
+run_launcher() {
+  if [ "$1" = windows ]; then
+    QUORVANT_VESSIKS_DIR=Z:${3//\//\\} exec "$ROOT/scripts/wine" "$2/Stagelark 2 Launcher.exe"
+  fi
+  QUORVANT_VESSIKS_DIR=$3 exec "$2/Stagelark 2 Launcher"
 }
