@@ -125,7 +125,8 @@ void HandleCard(App& app, const DeviceCard& card, ImGuiID id, const ItemBits& bi
   if (!movesRight && !bits.pressed) return;
   if (movesRight) ImGui::NavMoveRequestCancel();
   if (card.kind != Kind::GameInput) {
-    app.controls.selected = card;
+    // A press on the card that is shown anyway is no choice: a controller that is plugged in later still comes up.
+    if (movesRight || card != app.controls.shown) app.controls.selected = card;
   } else if (bits.pressed) {
     return OfferInstallation(app);
   }

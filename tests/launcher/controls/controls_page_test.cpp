@@ -178,6 +178,7 @@ TEST_F(ControlsPageTest, EachControllerKeepsItsOwnSettingsWhateverTheOrder) {
   StartOnPage();
   EXPECT_TRUE(Shows("No controller connected") && Shows("Mapping · Keyboard and mouse"));
   Screenshot("controls-no-controller");
+  Click("Off · Experimental");  // the keyboard's card, which is shown already
 
   std::vector<VirtualPad*> pads;
   for (const auto& [model, row] : {std::pair(kPad, "Red fret"), {kDrums, "Red pad"}, {kGuitar, "Blue fret"}}) {
