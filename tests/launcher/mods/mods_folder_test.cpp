@@ -134,6 +134,23 @@ TEST(PackAddition, RefusesWhatIsNoSoundPackAndLeavesNothing) {
   }
 }
 
+TEST(PackAddition, RefusesAnArchiveThatNeedsMoreSpaceThanIsFree) {
+  test::ZipFiles files(32'768, {"files/a", ""});
+  files.emplace_back("mod.toml", Descriptor("x"));
+  std::string archive = MakeZip(files);
+  // Every file but the descriptor claims 2 GiB: 64 TiB in all.
+  const size_t descriptor = archive.rfind("PK\1\2");
+  for (size_t header = archive.find("PK\1\2"); header < descriptor; header = archive.find("PK\1\2", header + 1)) {
+    archive[header + 27] = '\x80';
+  }
+
+  const Installation game;
+  const ModPackAdd added = game.AddZip(archive);
+  EXPECT_EQ(added.result, Failed);
+  EXPECT_TRUE(added.message.starts_with("not enough free space: 67108928 MB needed, ")) << added.message;
+  EXPECT_EQ(game.Contents(), Tree());
+}
+
 TEST(PackAddition, FindsThePackAndMindsWhatIsInstalled) {
   const Installation game;
   EXPECT_EQ(game.AddZip(MakeZip({{"readme", ""}, {"top/", ""}, {"top/MOD.toml", Descriptor("z")}})).result, Added);
