@@ -56,9 +56,8 @@ void RunMeasures::LogWindow(const Report& report, const Elapsed& elapsed) {
       "measured (D181): frame interval {:.2f} ms at the 99th percentile (1 % low {:.1f} FPS); {} of {} frames in the "
       "game's main activity; the process {:.2f} cores, on {} logical processors (mask {:#x}, {} parked now); the "
       "renderer's thread {:.0f} % of a core, the record thread {:.0f} %; per frame, they slept {:.1f} and {:.1f} "
-      "times; "
-      "the guest memory mirror invalidated by the CPU {:.1f} times ({:.1f} pages) and protected again {:.1f} times "
-      "({:.1f} pages); the mirror up to {} MB",
+      "times; the guest memory mirror invalidated by the CPU {:.1f} times ({:.1f} pages) and protected again {:.1f} "
+      "times ({:.1f} pages); the mirror up to {} MB",
       slowInterval, FramesPerSecond(slowInterval), kFramesInMainActivity, frames, Per(elapsed.processMs, elapsed.ms),
       processors, mask, parked < 0 ? "unknown how many" : std::to_string(parked),
       100 * Per(elapsed.rendererThreadMs, elapsed.ms), 100 * Per(elapsed.recordThreadMs, elapsed.ms),

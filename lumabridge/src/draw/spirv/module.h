@@ -83,46 +83,46 @@ enum Decoration : uint32_t {
 };
 enum StorageClass : uint32_t { kUniform = 2, kOutput = 3, kPrivate = 6, kPushConstant = 9 };
 
-/// A view of one instruction of a module.
+// A view of one instruction of a module.
 struct Instruction {
-  size_t position = 0;  ///< Of its first word in the module.
+  size_t position = 0;  // Of its first word in the module.
   Op op = {};
   std::span<const uint32_t> operands;
 
-  /// Whether it is `wanted` and long enough to read that many operands from.
+  // Whether it is `wanted` and long enough to read that many operands from.
   [[nodiscard]] bool Is(Op wanted, size_t operandCount = 0) const {
     return op == wanted && operands.size() >= operandCount;
   }
   [[nodiscard]] bool IsAccessChain() const { return Is(Op::AccessChain, 3) || Is(Op::InBoundsAccessChain, 3); }
-  /// Whether it belongs ahead of the debug instructions.
+  // Whether it belongs ahead of the debug instructions.
   [[nodiscard]] bool IsPreamble() const;
   [[nodiscard]] uint32_t operator[](size_t operand) const { return operands[operand]; }
 };
 
 struct Variable {
   Id id = 0;
-  Id type = 0;  ///< A pointer type.
+  Id type = 0;  // A pointer type.
   uint32_t storageClass = 0;
 };
 
-/// A module's instructions and what every pass looks up among them. It views the words, which must outlive it.
+// A module's instructions and what every pass looks up among them. It views the words, which must outlive it.
 class Module {
  public:
   explicit Module(std::span<const uint32_t> words);
 
-  /// False when there is no header, or when an empty or overlong instruction ended the walk early.
+  // False when there is no header, or when an empty or overlong instruction ended the walk early.
   [[nodiscard]] bool IsWhole() const { return whole_; }
   [[nodiscard]] std::span<const Instruction> Instructions() const { return instructions_; }
   [[nodiscard]] std::span<const Variable> Variables() const { return variables_; }
 
-  /// The first instruction of that kind, or null.
+  // The first instruction of that kind, or null.
   [[nodiscard]] const Instruction* First(Op op) const;
-  /// The instruction that declares a type, or null.
+  // The instruction that declares a type, or null.
   [[nodiscard]] const Instruction* Type(Id id) const;
-  /// What a pointer type points at; 0 for any other id.
+  // What a pointer type points at; 0 for any other id.
   [[nodiscard]] Id Pointee(Id pointerType) const;
   [[nodiscard]] std::optional<uint32_t> Decoration(Id target, spirv::Decoration decoration) const;
-  /// The target of the last OpName with that text; 0 when there is none.
+  // The target of the last OpName with that text; 0 when there is none.
   [[nodiscard]] Id Named(std::string_view name) const;
 
  private:
@@ -135,10 +135,10 @@ class Module {
   std::unordered_map<uint64_t, uint32_t> decorations_;
 };
 
-/// One hash key for two words.
+// One hash key for two words.
 [[nodiscard]] constexpr uint64_t PairKey(uint32_t first, uint32_t second) { return uint64_t{first} << 32 | second; }
 
-/// Appends an instruction whose operands are `operands` followed by `more`.
+// Appends an instruction whose operands are `operands` followed by `more`.
 void Append(Words& out, Op op, std::initializer_list<uint32_t> operands, std::span<const uint32_t> more = {});
 void Append(Words& out, const Instruction& instruction);
 void AppendOpName(Words& out, Id target, std::string_view name);

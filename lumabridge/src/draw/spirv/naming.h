@@ -18,14 +18,13 @@ struct SpirvRename {
   std::string name;
 };
 
-/// Names each matching variable and its block type, and adds an OpSource to a module without one. The new
-/// instructions come first among the debug instructions, so a module that is given names must have no OpSource of its
-/// own.
+// Names each matching variable and its block type, and adds an OpSource to a module without one. The new instructions
+// come first among the debug instructions, so a module that is given names must have no OpSource of its own.
 [[nodiscard]] std::vector<uint32_t> PatchSpirv(std::span<const uint32_t> words,
                                                std::span<const SpirvRename> renames = {});
 
-/// Names the textures and samplers of one descriptor set by their place: `prefix` + "t0", "t1", ... "s0", .... False,
-/// with the module unchanged, unless the set holds just textures followed by samplers, within the limits.
+// Names the textures and samplers of one descriptor set by their place: `prefix` + "t0", "t1", ... "s0", .... False,
+// with the module unchanged, unless the set holds just textures followed by samplers, within the limits.
 bool NameSpirvResources(std::vector<uint32_t>& words, uint32_t set, std::string_view prefix, uint32_t maxTextures,
                         uint32_t maxSamplers);
 

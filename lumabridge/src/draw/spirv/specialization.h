@@ -10,7 +10,7 @@
 
 namespace lumabridge {
 
-/// The variable of the system constants in a translated shader.
+// The variable of the system constants in a translated shader.
 inline constexpr std::string_view kSystemConstantsVariable = "xe_uniform_system_constants";
 
 struct ByteRange {
@@ -18,34 +18,34 @@ struct ByteRange {
   uint32_t end = 0;
 };
 
-/// The system constants that may be folded: the flags, the textures at the render scale, their signs and swizzles.
+// The system constants that may be folded: the flags, the textures at the render scale, their signs and swizzles.
 [[nodiscard]] std::span<const ByteRange> SpecializedConstantRanges();
 
-/// A load of 32-bit components from a place in the block that is known without running the shader.
+// A load of 32-bit components from a place in the block that is known without running the shader.
 struct BlockLoad {
   size_t position = 0;
   uint32_t resultType = 0;
   uint32_t resultId = 0;
   uint32_t dwordOffset = 0;
   uint32_t componentCount = 0;
-  bool bitcast = false;  ///< The components are floats or signed integers.
+  bool bitcast = false;  // The components are floats or signed integers.
 };
 
 struct BlockLoads {
   bool ok = false;
   std::vector<BlockLoad> loads;
-  uint32_t uintType = 0;                                   ///< 0 when the module has none.
-  std::unordered_map<uint32_t, uint32_t> uintVectorTypes;  ///< By component count.
+  uint32_t uintType = 0;                                   // 0 when the module has none.
+  std::unordered_map<uint32_t, uint32_t> uintVectorTypes;  // By component count.
   size_t firstFunction = 0;
 };
 
 [[nodiscard]] BlockLoads ScanBlockLoads(std::span<const uint32_t> words, std::string_view blockName);
 
-/// The specialization table: the block's dwords that loads within the ranges read, ascending.
+// The specialization table: the block's dwords that loads within the ranges read, ascending.
 [[nodiscard]] std::vector<uint32_t> FindSpecializableLoads(std::span<const uint32_t> words, std::string_view blockName,
                                                            std::span<const ByteRange> ranges);
 
-/// The module with those loads replaced by `values`, one for each entry of the table; empty when none could be.
+// The module with those loads replaced by `values`, one for each entry of the table; empty when none could be.
 [[nodiscard]] std::vector<uint32_t> SpecializeSpirv(std::span<const uint32_t> words, std::string_view blockName,
                                                     std::span<const ByteRange> ranges, std::span<const uint32_t> table,
                                                     std::span<const uint32_t> values);

@@ -465,6 +465,33 @@ TEST_F(DrawPathTest, LetsGoOfBindingSetsUnusedFor600Frames) {
   EXPECT_EQ(Picture(), "GGRR GGRR GGRR GGRR");
 }
 
+TEST(DrawBlendsColorTest, HoldsForColorBlendedOverTestedDepth) {
+  using rex::graphics::RegisterFile;
+  const auto blends = [](const std::function<void(RegisterFile&)>& change) {
+    const auto registers = std::make_unique<RegisterFile>();
+    registers->Set<reg::RB_MODECONTROL>(reg::ModeControl{.edramMode = xenos::EdramMode::ColorDepth});
+    registers->Set<reg::RB_DEPTHCONTROL>(reg::DepthControl{.depthEnable = 1, .depthFunction = CompareFunction::Less});
+    registers->Set<reg::RB_BLENDCONTROL0>(
+        reg::BlendControl{.colorSource = BlendFactor::One, .colorDestination = BlendFactor::One});
+    (*registers)[reg::RB_COLOR_MASK] = 0x1;
+    change(*registers);
+    return DrawBlendsColor(*registers);
+  };
+  const auto withDepth = [&](reg::DepthControl depth) {
+    return blends([&](RegisterFile& registers) { registers.Set<reg::RB_DEPTHCONTROL>(depth); });
+  };
+  const auto withBlend = [&](reg::BlendControl blend) {
+    return blends([&](RegisterFile& registers) { registers.Set<reg::RB_BLENDCONTROL0>(blend); });
+  };
+
+  EXPECT_TRUE(blends([](RegisterFile&) {}));
+  EXPECT_FALSE(blends([](RegisterFile& registers) { registers[reg::RB_COLOR_MASK] = 0xF0; }));
+  EXPECT_FALSE(withDepth(reg::DepthControl{.depthEnable = 1, .depthWrite = 1, .depthFunction = CompareFunction::Less}));
+  EXPECT_FALSE(withDepth(reg::DepthControl{.depthEnable = 1, .depthFunction = CompareFunction::Always}));
+  EXPECT_TRUE(withBlend(reg::BlendControl{.colorSource = BlendFactor::One, .colorOp = xenos::BlendOp::Max}));
+  EXPECT_FALSE(withBlend(reg::BlendControl{.colorSource = BlendFactor::One, .alphaDestination = BlendFactor::One}));
+}
+
 class UploadAheadTest : public DrawPathTest {
  protected:
   // Everything that `issue` does is queued before the first of it is executed; `edit` may change that first command.
