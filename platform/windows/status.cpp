@@ -28,7 +28,7 @@ std::string Status::Message() const {
                                       text, std::size(text), nullptr);
   std::string message = win32::Narrow({text, length});
   message.erase(message.find_last_not_of(" .\r\n") + 1);
-  return message.empty() ? "error " + std::to_string(code_) : message;
+  return message.empty() ? "Error " + std::to_string(static_cast<DWORD>(code_)) : message;
 }
 
 }  // namespace platform
