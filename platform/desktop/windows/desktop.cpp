@@ -10,6 +10,7 @@
 
 #include "platform/desktop/windows/window_handle.h"
 #include "platform/dynamic_library.h"
+#include "platform/gamepad_library.h"
 #include "platform/path.h"
 #include "platform/windows/win32.h"
 
@@ -65,8 +66,7 @@ bool AnimationsWanted() {
 
 void PrepareDesktopProcess() {
   SetProcessDpiAwarenessContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2);
-  // Never freed. SDL unloads it with the gamepads, and Wine's keeps a thread running in the unloaded code.
-  LoadLibraryExW(L"xinput1_4.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  KeepGamepadLibraryLoaded();
 }
 
 WorkArea ForegroundWorkArea() {

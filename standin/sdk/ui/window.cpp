@@ -6,6 +6,8 @@
 
 #include <utility>
 
+#include "platform/gamepad_library.h"
+
 namespace rex::ui {
 namespace {
 
@@ -52,6 +54,7 @@ NativeWindowHandle NativeHandleOf(SDL_Window* window) {
 std::unique_ptr<Window> Window::Open(WindowedAppContext& context, const WindowOptions& options) {
   // The presenter's picture must not bring in a graphics API of its own beside the renderer's.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  platform::KeepGamepadLibraryLoaded();
   const bool initialized = SDL_InitSubSystem(kSubsystems);
   SDL_Window* window = initialized ? CreateOnDisplay(options) : nullptr;
   if (!window) {
