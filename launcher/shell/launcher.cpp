@@ -248,7 +248,11 @@ int Launcher::Close() {
   LogLine("%s", app_->settings.Write() ? "options saved" : "the options could not be saved");
 
   std::optional<platform::Process> successor;
-  if (forUpdate) successor = StartProcess(app_->launcherFolder / kLauncherProgram, SuccessorArguments(commandLine_));
+  if (forUpdate) {
+    successor = StartProcess(app_->launcherFolder / kLauncherProgram, SuccessorArguments(commandLine_));
+    // The time for which the player left the error box open is not time spent closing.
+    if (!successor) watchdog_.MarkClosing();
+  }
 
   app_->WaitForTasks();
   ReleaseGraphics();

@@ -47,7 +47,7 @@ void WatchdogJudge::Judge(const Observation& seen) {
 }
 
 void WatchdogJudge::JudgeClosing(const Observation& seen) {
-  if (seen.now - *seen.closingSince < kClosingLimit || std::exchange(closingDumped_, true)) return;
+  if (seen.modal || seen.now - *seen.closingSince < kClosingLimit || std::exchange(closingDumped_, true)) return;
   LogLine("watchdog: still closing after %d s; writing %s", Whole(kClosingLimit), DumpName("closing").c_str());
   DumpAndReport("closing");
 }

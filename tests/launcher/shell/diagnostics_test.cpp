@@ -122,6 +122,12 @@ TEST(WatchdogJudge, ReportsAHungWindowAndSlowClosingOnce) {
                                        "watchdog: the dump could not be written"));
 }
 
+TEST(WatchdogJudge, AnErrorBoxWhileClosingLeavesNoDump) {
+  const test::LauncherLog log;
+  WatchdogJudge().Judge({.now = kStart + 60s, .modal = true, .heartbeat = kStart, .closingSince = kStart});
+  EXPECT_THAT(log.Lines(), ElementsAre());
+}
+
 TEST(PresentWatch, LimitsItsLinesAndRemakes) {
   const test::LauncherLog log;
   d3d::PresentWatch watch;
