@@ -154,8 +154,7 @@ void StartExecuting(Renderer& renderer, IGraphicsSystem& graphics) {
 
   rex::LogInfo(
       "[lumabridge] renderer on: the SDK runs the command buffer for synchronization only; the renderer runs {}; "
-      "frames "
-      "are shown {}",
+      "frames are shown {}",
       place, swaps ? "when the command processor executes their swaps (D86)" : "when the game calls Present");
 }
 

@@ -160,8 +160,7 @@ bool ResolveStage::FollowAlias(const Command& command, Source& source) {
   if ((surface.depth ? depthAliasLog_ : colorAliasLog_).Take()) {
     rex::LogInfo(
         "[lumabridge] a {} resolve through a {}x{} surface with {}x MSAA reads the {}x{} target drawn at the same "
-        "EDRAM "
-        "(base {}): {}",
+        "EDRAM (base {}): {}",
         surface.depth ? "depth" : "color", surface.width, surface.height, 1u << surface.MsaaLog2(),
         alias.target->guestWidth, alias.target->guestHeight, surface.EdramBase(),
         surface.depth ? "one sample of each pixel (D112)" : "its samples averaged (D95)");

@@ -92,8 +92,7 @@ void Targets::NoteShadowMap(const SurfaceDescription& surface) {
   if (!shadowMaps_.insert(TargetKey(surface)).second) return;
   rex::LogInfo(
       "[lumabridge] shadow map: the {}x{} depth surface at EDRAM base {} (pitch {}), drawn with no color target, at "
-      "the "
-      "shadow scale {:.4f} (D92)",
+      "the shadow scale {:.4f} (D92)",
       surface.width, surface.height, surface.EdramBase(), surface.Pitch(), settings_.scales.shadow.x);
 }
 
@@ -117,8 +116,7 @@ void Targets::CarryColorIntoDepth(const SurfaceDescription& surface, HostTarget&
   if ((resolve ? carriedResolveLog_ : carriedWordsLog_).Take()) {
     rex::LogInfo(
         "[lumabridge] the {}x{} depth at EDRAM base {} takes the words a {}x{} k_8_8_8_8 color target drawn at the "
-        "same "
-        "base wrote: {} (D113)",
+        "same base wrote: {} (D113)",
         depth.guestWidth, depth.guestHeight, surface.EdramBase(), color->guestWidth, color->guestHeight,
         resolve ? "the depth of the resolve those words were read from" : "the words' depth, tile halves swapped");
   }

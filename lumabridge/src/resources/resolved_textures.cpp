@@ -311,8 +311,7 @@ void ResolvedTextures::NoteGuestRead(uint32_t address) {
   freed.logged = true;
   rex::LogInfo(
       "[lumabridge] a draw reads guest memory at {:#x}, where a resolve wrote a {}x{} texture of guest format {}: {} "
-      "{} "
-      "frames ago, {} frames after its last resolve; it reads what guest memory holds there instead{}",
+      "{} frames ago, {} frames after its last resolve; it reads what guest memory holds there instead{}",
       address, freed.width, freed.height, freed.guestFormat, freed.reason, frame_ - freed.when,
       freed.when - freed.lastResolve, guestReadLogs_.Suffix());
 }
