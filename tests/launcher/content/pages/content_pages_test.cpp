@@ -3,7 +3,6 @@
 
 #include "launcher/content/dlc_files.h"
 #include "launcher/shell/product.h"
-#include "platform/file_fault.h"
 #include "platform/path.h"
 #include "tests/support/content/content_samples.h"
 #include "tests/support/launcher/launcher_driver.h"
@@ -188,11 +187,18 @@ TEST_F(DlcPageTest, TurnsPackagesOnAndOff) {
   Click("Cars");
   EXPECT_EQ(Listed(), "bc");
   Look("dlc-packages");
-  {
-    const platform::FileFault fault(1);
-    Click("Ballads");
-  }
-  EXPECT_TRUE(Shows("1 of 2 on") && log.Has("DLC: could not read"));
+  // A folder in the library file's place can't be read, and unlike a FileFault no background task can use it up.
+  AwaitTasks();
+  const std::filesystem::path library = DlcLibraryFilePath(Folder());
+  const std::string choices = test::ReadFile(library);
+  std::filesystem::remove(library);
+  std::filesystem::create_directory(library);
+  Click("Ballads");
+  AwaitTasks();
+  std::filesystem::remove(library);
+  test::WriteFile(library, choices);
+  EXPECT_TRUE(log.Has("DLC: could not read"));
+  ASSERT_TRUE(Shows("1 of 2 on"));
   const ui::Rect count = Find("1 of 2 on")->box;
   Click({count.x1 + ui::Scaled(36), count.Center().y});
   EXPECT_EQ(Listed(), "abc") << "a mixed switch turns all on";
