@@ -13,8 +13,7 @@
 
 #include "lumabridge/src/capture/capture.h"
 #include "lumabridge/src/executor/executor.h"
-#include "lumabridge/src/executor/scene_upscaler.h"
-#include "lumabridge/src/executor/view_settings.h"
+#include "lumabridge/src/executor/pass_setup.h"
 #include "lumabridge/src/flags.h"
 #include "lumabridge/src/post/overlay.h"
 
@@ -78,13 +77,21 @@ void TurnShaderStorageOff() {
   }
 }
 
-void SetUpOcclusionQueries() {
+// Returns whether they are measured.
+bool SetUpOcclusionQueries(Host& host, IGraphicsSystem& graphics) {
   constexpr std::string_view kFlag = "occlusion_query_enable";
   if (!rex::cvar::GetFlagByName(kFlag).empty() && !rex::cvar::Query<bool>(kFlag)) {
     rex::LogInfo(
         "[lumabridge] occlusion queries not measured (occlusion_query_enable = false): the command processor's fake "
         "sample count, as on the Xenos path");
+    return false;
   }
+  OcclusionQueries& queries = host.post.occlusionQueries;
+  if (queries.Initialize(host.device.renderDevice) &&
+      graphics.SetOcclusionResultSource(OcclusionQueries::Answer, &queries))
+    return true;
+  rex::LogWarning("[lumabridge] occlusion queries not measured (SDK patch 0003 missing, or no device support)");
+  return false;
 }
 
 // Never destroyed: the SDK's ImGui drawer keeps pointing at it.
@@ -94,12 +101,6 @@ Overlay* CreateOverlay(const Device& device) {
     rex::LogWarning("[lumabridge] the SDK's dialogs cannot be drawn (no overlay pipeline)");
   }
   return overlay;
-}
-
-void SetUpPostProcessing(Settings& settings, Host& host) {
-  SetUpUpscaler(settings, host);
-  DecideMipBias(settings);
-  SetUpFrameGeneration(settings, host);
 }
 
 // The command processor must not tell the game that work is done while the renderer's thread is still behind.
@@ -180,7 +181,7 @@ bool Initialize(const Profile& profile, IGraphicsSystem* graphics, rex::ui::Wind
   settings = {.profile = &profile, .cacheRoot = cacheRoot};
   DecideScales(settings, {device.swapChain->GetDesc().Width, device.swapChain->GetDesc().Height},
                device.renderDevice->GetAdapterInfo().Texture.MaxTexture2DDimension);
-  SetUpOcclusionQueries();
+  settings.occlusionQueriesMeasured = SetUpOcclusionQueries(*host, *graphics);
   host->post.gamma.Initialize(device.renderDevice, graphics);
   const Display display{window, CreateOverlay(device)};
   SetUpPostProcessing(settings, *host);

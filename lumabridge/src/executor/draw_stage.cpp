@@ -74,6 +74,8 @@ DrawRequest DrawStage::Prepare(const Command& command) {
   if (host_.passTimer.On()) MarkDrawPass(command, mainTarget);
   DecideWaiting(mainTarget, request);
   DecideViewFeatures(command, request);
+  if (AmbientKeepDue(request.targets) && host_.post.ambientOcclusion.SparesTranslucent() && DrawBlendsColor(registers_))
+    KeepAmbientSurfaces();
   request.forgetBoundState = host_.TakeBoundStateLost();
   return request;
 }
@@ -96,6 +98,21 @@ bool DrawStage::AmbientKeepDue(const DrawTargets& targets) const {
   return settings_.view.ambientOcclusion && view_.open && view_.keeps.Due() && color && depth &&
          color == view_.color.target && depth == view_.depth.target && color->samples == 1 && depth->samples == 1 &&
          color->width == depth->width && color->height == depth->height;
+}
+
+void DrawStage::KeepAmbientSurfaces() {
+  AmbientOcclusion& pass = host_.post.ambientOcclusion;
+  const HostTarget& color = *view_.color.target;
+  const auto surfaces = pass.TargetsFor({color.width, color.height});
+  if (!surfaces) return;
+
+  const AmbientOcclusion::Scene scene{.color = color.shaderView, .depth = view_.depth.target->shaderView};
+  host_.Queue().Run([&pass, surfaces, scene, first = !view_.keeps.surfacesKept](Diligent::IDeviceContext* context) {
+    pass.KeepSurfaces(context, *surfaces, scene, first);
+  });
+  host_.ForgetBoundState();
+  view_.keeps.Note();
+  ++statistics_.view.ambientOcclusion.keeps;
 }
 
 // The layer is what follows the view, and the game draws it with its vertices inline.

@@ -46,6 +46,7 @@ class DrawStage : Stage {
   void MarkDrawPass(const Command& command, const HostTarget* mainTarget);
   void DecideWaiting(HostTarget* mainTarget, DrawRequest& request) const;
   void DecideViewFeatures(const Command& command, DrawRequest& request);
+  void KeepAmbientSurfaces();
   [[nodiscard]] std::span<const Copy> GatherCopies(const Command& command);
 
   void NoteJitterAfterView(const DrawResult& result);

@@ -48,10 +48,22 @@ void Executor::Dispatch(const Command& command) {
     case CommandKind::Resolve: return resolves_.ExecuteResolve(command);
     case CommandKind::BeginTiling: return targets_.BeginTiling(command);
     case CommandKind::EndTiling: return resolves_.ExecuteEndTiling(command);
+    case CommandKind::Query: return ExecuteQuery(command);
     case CommandKind::Present: return presents_.ExecutePresent(command);
     case CommandKind::FrameEnd: uploadAhead_.FollowFlag(); return frameEnds_.ExecuteFrameEnd(command);
     case CommandKind::ReadBack: return readBacks_.ExecuteReadBack(command);
     default: return;
+  }
+}
+
+void Executor::ExecuteQuery(const Command& command) {
+  const uint32_t flags = command.args[arg::query_issue::kFlags];
+  const RecordQueue::DirectScope direct(host_.Queue());
+  OcclusionQueries& queries = host_.post.occlusionQueries;
+  if (flags & d3d::kIssueBegin) {
+    queries.Begin(host_.device.context, targets_.OutputPixelFactor());
+  } else if (flags & d3d::kIssueEnd) {
+    queries.End(host_.device.context, command.address);
   }
 }
 

@@ -28,6 +28,7 @@ class Executor {
 
  private:
   void Dispatch(const Command& command);
+  void ExecuteQuery(const Command& command);
 
   Host& host_;
   CommandRing& ring_;

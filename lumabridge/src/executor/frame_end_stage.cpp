@@ -34,6 +34,7 @@ void FrameEndStage::ExecuteFrameEnd(const Command& command) {
   FollowRecordDelayFlag();
   FollowRecordThreadFlags();
   FreeUnusedTextures(command.frame);
+  if (settings_.occlusionQueriesMeasured) host_.post.occlusionQueries.Collect();
 
   draws_.Add(host_.drawPath ? host_.drawPath->TakeStatistics() : DrawStatistics{});
   if (framesEnded == 1 || framesEnded % kReportPeriod == 0) LogReport(command);
@@ -100,6 +101,7 @@ Report FrameEndStage::TakeReport(const Command& command) {
   report.draws = std::exchange(draws_, {});
   report.view = std::exchange(statistics_.view, {});
   TakeResources(report);
+  TakePasses(report);
   TakeUpscaling(report);
   TakeTimes(report);
   return report;
@@ -115,6 +117,15 @@ void FrameEndStage::TakeResources(Report& report) {
   }
   report.deviceMemory = DeviceMemoryOf(host_.device.renderDevice);
   if (host_.device.pipelineLibraries) report.pipelineLibraries = host_.device.PipelineLibraryStatistics();
+}
+
+void FrameEndStage::TakePasses(Report& report) {
+  PostPasses& post = host_.post;
+  if (Antialiasing& pass = post.sceneAntialiasing; pass.On()) {
+    report.antialiasing = {std::string(Antialiasing::ModeName(pass.CurrentMode())), pass.TakeApplications()};
+  }
+  if (post.windowScaling.Enabled()) report.windowScalings = post.windowScaling.TakeApplications();
+  if (settings_.occlusionQueriesMeasured) report.occlusionQueries = post.occlusionQueries.TakeStatistics();
 }
 
 void FrameEndStage::TakeUpscaling(Report& report) {

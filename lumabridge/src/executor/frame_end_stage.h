@@ -24,6 +24,7 @@ class FrameEndStage : Stage {
   void LogReport(const Command& command);
   [[nodiscard]] Report TakeReport(const Command& command);
   void TakeResources(Report& report);
+  void TakePasses(Report& report);
   void TakeUpscaling(Report& report);
   void TakeTimes(Report& report);
   void WarnOfLostDevice(const QueueStateInfo& queue);

@@ -36,7 +36,7 @@ BlitRect DrawFrontBuffer(IDeviceContext* context, PostPasses& post, const Presen
                          ITextureView* target) {
   const auto& [view, size, format, swizzle] = frontBuffer;
   const Extent window = SizeOf(target->GetTexture());
-  if (size == window && REX_FLAG(lumabridge_present_one_pass) &&
+  if (size == window && !post.windowScaling.Enabled() && REX_FLAG(lumabridge_present_one_pass) &&
       post.gamma.ApplyToWindow(context, post.blitter, view, size.width, size.height, format, swizzle, target)) {
     return WholeRect(window);
   }
@@ -49,12 +49,11 @@ BlitRect DrawFrontBuffer(IDeviceContext* context, PostPasses& post, const Presen
   if (!view) return WholeRect(window);
 
   const BlitRect picture = Letterbox(size, window);
+  if (ramped && post.windowScaling.Apply(context, post.blitter, ramped, size, target, picture)) return picture;
   // The ramp has applied the swizzle already.
   post.blitter.Blit(context, ramped ? ramped : view, Blitter::Kind::kScaled, WholeRect(size), target, picture,
                     {.swizzle = ramped ? BlitOptions::kIdentitySwizzle : swizzle});
   return picture;
 }
-
-Extent SizeOf(const ITexture* texture) { return {texture->GetDesc().Width, texture->GetDesc().Height}; }
 
 }  // namespace lumabridge::renderer

@@ -26,6 +26,4 @@ struct PresentArgs {
 BlitRect DrawFrontBuffer(Diligent::IDeviceContext* context, PostPasses& post, const PresentArgs& frontBuffer,
                          Diligent::ITextureView* target);
 
-[[nodiscard]] Extent SizeOf(const Diligent::ITexture* texture);
-
 }  // namespace lumabridge::renderer

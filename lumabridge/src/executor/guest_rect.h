@@ -16,8 +16,6 @@ namespace lumabridge::renderer {
   return static_cast<uint32_t>(std::clamp<int64_t>(end - start, 0, UINT32_MAX));
 }
 
-[[nodiscard]] inline BlitRect WholeRect(Extent size) { return {0, 0, size.width, size.height}; }
-
 [[nodiscard]] inline BlitRect ToRect(const GuestRect& corners) {
   return {corners.x1, corners.y1, Distance(corners.x1, corners.x2), Distance(corners.y1, corners.y2)};
 }

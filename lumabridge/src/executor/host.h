@@ -7,8 +7,12 @@
 #include "lumabridge/src/executor/frame_timer.h"
 #include "lumabridge/src/executor/pass_timer.h"
 #include "lumabridge/src/executor/settings.h"
+#include "lumabridge/src/post/ambient_occlusion.h"
+#include "lumabridge/src/post/antialiasing.h"
 #include "lumabridge/src/post/blitter.h"
 #include "lumabridge/src/post/display_gamma.h"
+#include "lumabridge/src/post/occlusion_queries.h"
+#include "lumabridge/src/post/scaling.h"
 #include "lumabridge/src/post/temporal/frame_generation.h"
 #include "lumabridge/src/post/temporal/overlay_motion.h"
 #include "lumabridge/src/post/temporal/upscaler.h"
@@ -26,8 +30,14 @@ namespace lumabridge::renderer {
 struct PostPasses {
   Blitter blitter;
   DisplayGamma gamma;
+  AmbientOcclusion ambientOcclusion;
+  Antialiasing sceneAntialiasing;
+  Antialiasing reducedViewAntialiasing;  // Before the view is scaled up (D174).
+  Scaling viewScaling;
+  Scaling windowScaling;
 
   // These use the context directly.
+  OcclusionQueries occlusionQueries;
   Upscaler upscaler;
   FrameGeneration frameGeneration;
   OverlayMotion overlayMotion;

@@ -16,6 +16,7 @@
 #include "lumabridge/src/executor/settings.h"
 #include "lumabridge/src/executor/statistics.h"
 #include "lumabridge/src/executor/swap_queue.h"
+#include "lumabridge/src/post/occlusion_queries.h"
 #include "lumabridge/src/record_queue.h"
 #include "lumabridge/src/resources/guest_memory.h"
 #include "lumabridge/src/resources/resolved_textures.h"
@@ -64,16 +65,7 @@ struct Report {
     uint32_t layerDraws = 0;  // D124.
     uint32_t layerDrawsMatched = 0;
   };
-  struct OcclusionQueries {
-    uint32_t begun = 0;
-    uint32_t mostInAFrame = 0;
-    uint32_t overBudget = 0;
-    uint32_t ended = 0;
-    uint32_t arrived = 0;
-    std::map<uint32_t, uint64_t> mostSamples;  // By guest address.
-    uint32_t answered = 0;
-    uint32_t answeredWithoutResult = 0;
-  };
+  using OcclusionQueries = lumabridge::OcclusionQueries::Statistics;
   struct Ring {
     RingWaitStats roomWaits;
     RingWaitStats signalWaits;

@@ -208,7 +208,15 @@ void ResolveStage::FinishScene(const Command& command, const Destination& destin
   }
 
   if (settings_.frameGeneration && !settings_.profile->overlay_motion) KeepHudLessScene(texture);
-  if (settings_.antialiasing && !alreadyAntialiased && WantsAntialiasing(command)) view_.antialiasingDone = true;
+  if (settings_.antialiasing && !alreadyAntialiased && WantsAntialiasing(command)) Antialias(*destination.texture);
+}
+
+void ResolveStage::Antialias(ResolvedTexture& scene) {
+  const PassScope pass(host_.passTimer, PassKind::Antialiasing);
+  host_.Queue().Run([&antialiasing = host_.post.sceneAntialiasing, texture = scene.texture,
+                     view = scene.SliceView(0)](IDeviceContext* context) { antialiasing.Apply(context, view); });
+  host_.ForgetBoundState();
+  view_.antialiasingDone = true;
 }
 
 bool ResolveStage::WantsAntialiasing(const Command& command) {

@@ -37,6 +37,7 @@ class ResolveStage : Stage {
                         const BlitRect& targetRect);
   void FinishScene(const Command& command, const Destination& destination, bool alreadyAntialiased);
   [[nodiscard]] bool WantsAntialiasing(const Command& command);
+  void Antialias(ResolvedTexture& scene);
   void KeepHudLessScene(const ResolvedTexture& scene);
   void ResolveClears(const Command& command, const Source& source);
 

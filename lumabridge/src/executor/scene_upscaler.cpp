@@ -32,7 +32,8 @@ void SetUpFrameGeneration(Settings& settings, Host& host) {
 
 bool SceneUpscaler::CanApply() const {
   const HostTarget* depth = view_.depth.target;
-  return settings_.view.upscaler && view_.color.target && depth && depth->shaderView;
+  return settings_.view.upscaler && view_.color.target && depth && depth->shaderView &&
+         !host_.post.occlusionQueries.Open();
 }
 
 bool SceneUpscaler::Apply() {

@@ -15,6 +15,7 @@ class SceneUpscaler : Stage {
  public:
   explicit SceneUpscaler(const Stage& shared) : Stage(shared) {}
 
+  // Never while one of the game's occlusion queries is open.
   [[nodiscard]] bool CanApply() const;
   // True when it has written the view's colour at the render resolution.
   [[nodiscard]] bool Apply();

@@ -3,17 +3,11 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "lumabridge/src/extent.h"
 #include "lumabridge/src/profile.h"
 #include "lumabridge/src/resources/scale.h"
 
 namespace lumabridge::renderer {
-
-struct Extent {
-  uint32_t width = 0;
-  uint32_t height = 0;
-
-  bool operator==(const Extent&) const = default;
-};
 
 // What is done to the game's main 3D view, and how the renderer knows where that view is.
 struct ViewSettings {

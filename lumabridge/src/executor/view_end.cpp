@@ -24,6 +24,8 @@ bool ViewEnd::EndView(const SurfaceDescription& source) {
   if (!view_.open) return false;
 
   const PassScope pass(host_.passTimer, PassKind::Upscaler);
+  if (occlusion_.Apply() && !settings_.view.upscaler && !settings_.view.scaled) CountPairApplication();
+
   const HostTarget* color = view_.color.target;
   const bool wanted = !settings_.view.ownScale || (color && color->kind == TargetKind::Reduced);
   bool upscaled = false;
@@ -31,11 +33,33 @@ bool ViewEnd::EndView(const SurfaceDescription& source) {
     upscaled = upscaler_.Apply();
   } else {
     upscaler_.Skip();
+    upscaled = wanted && settings_.view.scaled && ScaleViewUp();
   }
   if (upscaled) CountPairApplication();
   targets_.CopyReducedTargetsToMain(upscaled ? color : nullptr);
   view_.End();
   return std::exchange(view_.scaledViewAntialiased, false);
+}
+
+// For a view drawn into a reduced colour target (D174).
+bool ViewEnd::ScaleViewUp() {
+  const HostTarget& color = *view_.color.target;
+  if (color.samples != 1 || !color.shaderView) return false;
+  const HostTarget* main = host_.renderTargets.Get(view_.color.surface, TargetKind::Main);
+  if (!main || !main->targetView) return false;
+
+  host_.Queue().Run([&post = host_.post, reduced = color.texture, target = main->targetView,
+                     rect = WholeRect({main->width, main->height})](Diligent::IDeviceContext* context) {
+    post.reducedViewAntialiasing.Apply(context, RenderTargetView(reduced));
+    Diligent::ITextureView* source = ShaderResourceView(reduced);
+    if (!post.viewScaling.Apply(context, post.blitter, source, SizeOf(reduced), target, rect)) {
+      post.blitter.Blit(context, source, Blitter::Kind::kScaled, WholeRect(SizeOf(reduced)), target, rect);
+    }
+  });
+  host_.ForgetBoundState();
+  ++statistics_.view.scaledUp;
+  view_.scaledViewAntialiased = host_.post.reducedViewAntialiasing.On();
+  return true;
 }
 
 void ViewEnd::CountPairApplication() {

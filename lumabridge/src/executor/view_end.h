@@ -1,5 +1,6 @@
 #pragma once
 
+#include "lumabridge/src/executor/scene_occlusion.h"
 #include "lumabridge/src/executor/scene_upscaler.h"
 #include "lumabridge/src/executor/stage.h"
 
@@ -11,7 +12,7 @@ class ViewEnd : Stage {
  public:
   enum class Role { None, UpscalePoint, Pause };
 
-  explicit ViewEnd(const Stage& shared) : Stage(shared), upscaler_(shared) {}
+  explicit ViewEnd(const Stage& shared) : Stage(shared), occlusion_(shared), upscaler_(shared) {}
 
   [[nodiscard]] Role RoleOf(const Command& resolve, const SurfaceDescription& source) const;
 
@@ -22,9 +23,11 @@ class ViewEnd : Stage {
   void PauseView();
 
  private:
+  [[nodiscard]] bool ScaleViewUp();
   void CountPairApplication();
   void TakeUpPausedView(const SurfaceDescription& source);
 
+  SceneOcclusion occlusion_;
   SceneUpscaler upscaler_;
   LogQuota frameGenerationLog_;
 };

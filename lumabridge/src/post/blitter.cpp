@@ -95,6 +95,15 @@ GraphicsPipelineDesc DescribeState(Kind kind, TEXTURE_FORMAT format, uint8_t fla
 
 }  // namespace
 
+void ConfineDrawsTo(IDeviceContext* context, const BlitRect& rect) {
+  const Viewport viewport{static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.width),
+                          static_cast<float>(rect.height)};
+  const Rect scissor{rect.x, rect.y, rect.x + static_cast<int32_t>(rect.width),
+                     rect.y + static_cast<int32_t>(rect.height)};
+  context->SetViewports(1, &viewport, 0, 0);
+  context->SetScissorRects(1, &scissor, 0, 0);
+}
+
 bool Blitter::Initialize(IRenderDevice* device) {
   static_assert(sizeof(Constants) == 112 && offsetof(Constants, fill) == 96);
   device_ = device;
@@ -150,12 +159,12 @@ Blitter::Entry Blitter::MakePipeline(const Key& key) {
   return entry;
 }
 
-void Blitter::Blit(IDeviceContext* context, ITextureView* source, Kind kind, const BlitRect& sourceRect,
+bool Blitter::Blit(IDeviceContext* context, ITextureView* source, Kind kind, const BlitRect& sourceRect,
                    ITextureView* target, const BlitRect& targetRect, const BlitOptions& options) {
   ITextureView* secondInput = kind == Kind::kGamma ? options.ramp : options.stencil;
-  if (!source || !target || IsEmpty(targetRect) || (SecondInputName(kind) && !secondInput)) return;
+  if (!source || !target || IsEmpty(targetRect) || (SecondInputName(kind) && !secondInput)) return false;
   const Entry* entry = GetPipeline({kind, target->GetDesc().Format, 0});
-  if (!entry) return;
+  if (!entry) return false;
 
   if (entry->source) entry->source->Set(source);
   if (entry->secondInput) entry->secondInput->Set(secondInput);
@@ -172,6 +181,7 @@ void Blitter::Blit(IDeviceContext* context, ITextureView* source, Kind kind, con
         .piecewiseLinearRamp = options.piecewiseLinearRamp,
         .halfPrecision = options.halfPrecision,
         .float24Depth = options.float24Depth});
+  return true;
 }
 
 void Blitter::FillColor(IDeviceContext* context, ITextureView* target, const BlitRect& rect,
@@ -199,13 +209,7 @@ void Blitter::Draw(IDeviceContext* context, const Entry& entry, ITextureView* ta
   constexpr auto kTransition = RESOURCE_STATE_TRANSITION_MODE_TRANSITION;
   WriteDynamicBuffer(context, constants_, constants);
   context->SetRenderTargets(depthTarget ? 0 : 1, &target, depthTarget ? target : nullptr, kTransition);
-
-  const Viewport viewport{static_cast<float>(rect.x), static_cast<float>(rect.y), static_cast<float>(rect.width),
-                          static_cast<float>(rect.height)};
-  const Rect scissor{rect.x, rect.y, rect.x + static_cast<int32_t>(rect.width),
-                     rect.y + static_cast<int32_t>(rect.height)};
-  context->SetViewports(1, &viewport, 0, 0);
-  context->SetScissorRects(1, &scissor, 0, 0);
+  ConfineDrawsTo(context, rect);
   context->SetPipelineState(entry.pipeline);
   context->CommitShaderResources(entry.binding, kTransition);
   context->Draw({.NumVertices = 3});

@@ -7,6 +7,8 @@
 #include <compare>
 #include <map>
 
+#include "lumabridge/src/extent.h"
+
 namespace lumabridge {
 
 // In texels of the texture it refers to.
@@ -16,6 +18,11 @@ struct BlitRect {
   uint32_t width = 0;
   uint32_t height = 0;
 };
+
+[[nodiscard]] inline BlitRect WholeRect(Extent size) { return {0, 0, size.width, size.height}; }
+
+// Sets the viewport and the scissor rectangle.
+void ConfineDrawsTo(Diligent::IDeviceContext* context, const BlitRect& rect);
 
 struct BlitOptions {
   static constexpr int32_t kAverageSamples = -1;
@@ -60,8 +67,9 @@ class Blitter {
 
   [[nodiscard]] bool Initialize(Diligent::IRenderDevice* device);
 
-  // Each does nothing when a view that it needs is missing or the target rectangle is empty.
-  void Blit(Diligent::IDeviceContext* context, Diligent::ITextureView* source, Kind kind, const BlitRect& sourceRect,
+  // Each does nothing when a view that it needs is missing or the target rectangle is empty. Blit is true when it
+  // drew.
+  bool Blit(Diligent::IDeviceContext* context, Diligent::ITextureView* source, Kind kind, const BlitRect& sourceRect,
             Diligent::ITextureView* target, const BlitRect& targetRect, const BlitOptions& options = {});
   void FillColor(Diligent::IDeviceContext* context, Diligent::ITextureView* target, const BlitRect& rect,
                  const std::array<float, 4>& color);

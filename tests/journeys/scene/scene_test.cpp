@@ -103,6 +103,39 @@ TEST_F(DemoScene, MatchesItsReferenceWhicheverWayItIsDrawn) {
   }
 }
 
+TEST_F(DemoScene, EachPassIsReachedFromItsFlag) {
+  const test::ScopedEnvironment validation("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation");
+  const test::ScopedEnvironment hazards("VK_LAYER_ENABLES",
+                                        "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT");
+  const struct {
+    const char* name;
+    int mostChanged;  // Per cent of the pixels. A scene that is missing or unlit differs in more than 80.
+    Flags flags;
+    const char* line;
+  } modes[] = {
+      {"smaa", 20, {"--lumabridge_antialiasing=smaa"}, "antialiasing (SMAA) applied 1 times"},
+      {"fxaa", 42, {"--lumabridge_antialiasing=fxaa"}, "antialiasing (FXAA) applied 1 times"},
+      {"cas", 60, {"--lumabridge_sharpness=1"}, "480x270 into 480x270 with bilinear: CAS"},
+      {"fsr", 64, {"--lumabridge_scaling=fsr", "--lumabridge_resolution_scale=0.25"}, "1 EASU pass, RCAS"},
+      {"nis", 68, {"--lumabridge_scaling=nis", "--lumabridge_resolution_scale=0.25"}, "1 NVScaler pass"},
+      {"ao", 15, {"--lumabridge_ao=medium", "--lumabridge_record_thread=true"}, "the camera from the view's draws"},
+      {"view_scale",
+       45,
+       {"--lumabridge_scene_scale=0.5", "--lumabridge_resolution_scale=1", "--lumabridge_scaling=fsr",
+        "--lumabridge_antialiasing=fxaa"},
+       "the 3D view (D174): 640x360 into 1280x720 with AMD FSR 1"},
+  };
+  for (const auto& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    auto running = Start(mode.flags);
+    const Screenshot filtered = running.WaitForPicture([&](const Screenshot& picture) {
+      return !MatchesReference(picture) && Differences(picture) * 100 < kWidth * kHeight * mode.mostChanged;
+    });
+    filtered.Save(std::string("scene_") + mode.name);
+    EXPECT_THAT(End(running), HasSubstr(mode.line));
+  }
+}
+
 TEST_F(DemoScene, TheHighwayOptionsChangeTheHighwayAlone) {
   constexpr Area kStage{.bottom = 80}, kHighway{160, 130, 320, kHeight};
   for (const char* flag : {"--sl2_highway_scale=80", "--sl2_highway_length=150", "--sl2_highway_perspective=50"}) {
