@@ -101,14 +101,14 @@ function(sl2_test name)
   if(WIN32)
     # Wine takes long to start a program, so each one runs whole.
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 900 RUN_SERIAL ${arg_OWN_DISPLAY})
+    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 1500 RUN_SERIAL ${arg_OWN_DISPLAY})
     return()
   endif()
   if(arg_OWN_DISPLAY)
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/with-display")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES LABELS ${label} TIMEOUT 300)
+    PROPERTIES LABELS ${label} TIMEOUT 900)
 endfunction()
 
 # Adds every folder below this one that has a CMakeLists.txt.

@@ -59,7 +59,7 @@ class DemoScene : public testing::Test {
   static std::string End(test::RunningGame& running) {
     const test::GameResult result = running.CloseWindow();
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_THAT(result.log, Not(ContainsRegex("\\[(error|warning)\\]")));
+    EXPECT_THAT(result.log, Not(testing::AnyOf(HasSubstr("[error]"), HasSubstr("[warning]"))));
     return result.log;
   }
 

@@ -64,12 +64,13 @@ RunningGame::~RunningGame() {
 
 bool RunningGame::WaitWhileRunning(const std::function<bool()>& condition) {
   bool holds = false;
-  return WaitUntil([&] {
-           const bool ended = process_.Wait(std::chrono::milliseconds(20)).has_value();
-           holds = condition();
-           return holds || ended;
-         }) &&
-         holds;
+  const auto over = [&] {
+    const bool ended = process_.Wait(std::chrono::milliseconds(20)).has_value();
+    holds = condition();
+    return holds || ended;
+  };
+  // Thousands of frames on a software GPU, under a sanitizer, take minutes.
+  return WaitUntil(over, std::chrono::minutes(10)) && holds;
 }
 
 bool RunningGame::WaitForLog(std::string_view text) {
