@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,7 +54,7 @@ class Upscaling : public Test {
   static std::string End(test::RunningGame& running) {
     const test::GameResult result = running.CloseWindow();
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_THAT(result.log, Not(ContainsRegex("\\[(error|warning)\\]")));
+    EXPECT_THAT(result.log, Not(AnyOf(HasSubstr("[error]"), HasSubstr("[warning]"))));
     return result.log;
   }
 
@@ -117,13 +118,14 @@ TEST_F(Upscaling, TheConcertsCameraIsVotedForAndItsBandGetsItsOwnMotion) {
   InstallDoubles();
   auto running = game.Start(InWindow({"--lumabridge_antialiasing=fsr_performance", "--vsync=false"}, 320, 180));
   ASSERT_TRUE(running.WaitForLog("frame 600: camera vote"));
-  EXPECT_THAT(
-      End(running),
-      AllOf(
-          ContainsRegex(
-              "frame 600: FSR 3.1 Performance applied [1-5].. times in 599 frames, its history started again . times"),
-          ContainsRegex("motion draws .12 max., [1-9][0-9]? with the camera's motion"),
-          ContainsRegex("views voted, [12][0-9] offers and [1-9][0-9]? votes for the winner")));
+  const std::string log = End(running);
+  // GoogleTest's own expressions have no character classes on Windows.
+  for (const char* line :
+       {"frame 600: FSR 3.1 Performance applied [1-5].. times in 599 frames, its history started again . times",
+        "motion draws .12 max., [1-9][0-9]? with the camera's motion",
+        "views voted, [12][0-9] offers and [1-9][0-9]? votes for the winner"}) {
+    EXPECT_TRUE(std::regex_search(log, std::regex(line))) << line << "\n" << log;
+  }
 }
 
 }  // namespace
