@@ -1,6 +1,5 @@
 #include "platform/system.h"
 
-#include <SDL3/SDL_filesystem.h>
 #include <SDL3/SDL_misc.h>
 
 #include <cstdlib>
@@ -9,8 +8,34 @@
 #include "platform/command_line.h"
 
 namespace platform {
+namespace {
 
 namespace fs = std::filesystem;
+
+fs::path InHome(const fs::path& relative) {
+  const fs::path home = GetEnvironment("HOME").value_or("");
+  return home.empty() ? home : home / relative;
+}
+
+fs::path XdgFolder(const char* variable, const char* inHome) {
+  const fs::path chosen = GetEnvironment(variable).value_or("");
+  return chosen.is_absolute() ? chosen : InHome(inHome);
+}
+
+// Read here because background tasks ask for it, and SDL_GetUserFolder is for one thread only.
+fs::path DocumentsFolder() {
+  constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=\"", kHome = "$HOME/";
+  std::ifstream settings(XdgFolder("XDG_CONFIG_HOME", ".config") / "user-dirs.dirs");
+  for (std::string line; std::getline(settings, line);) {
+    if (!line.starts_with(kKey)) continue;
+    const std::string folder = line.substr(kKey.size(), line.rfind('"') - kKey.size());
+    if (folder.starts_with(kHome)) return InHome(folder.substr(kHome.size()));
+    if (folder.starts_with('/')) return folder;
+  }
+  return InHome("Documents");
+}
+
+}  // namespace
 
 fs::path ExecutablePath() {
   // Read once: the link follows the file when an update moves it aside.
@@ -22,13 +47,7 @@ fs::path ExecutablePath() {
 }
 
 fs::path KnownFolderPath(KnownFolder folder) {
-  const fs::path home = GetEnvironment("HOME").value_or("");
-  if (folder == KnownFolder::Documents) {
-    if (const char* documents = SDL_GetUserFolder(SDL_FOLDER_DOCUMENTS)) return documents;
-    return home.empty() ? home : home / "Documents";
-  }
-  if (fs::path data = GetEnvironment("XDG_DATA_HOME").value_or(""); data.is_absolute()) return data;
-  return home.empty() ? home : home / ".local/share";
+  return folder == KnownFolder::Documents ? DocumentsFolder() : XdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
 std::optional<std::string> GetEnvironment(const char* name) {
