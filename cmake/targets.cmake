@@ -107,8 +107,14 @@ function(sl2_test name)
   if(arg_OWN_DISPLAY)
     set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/with-display")
   endif()
+  # The Vulkan driver and layers leak and are unloaded before the report, so no suppression can name them. Where they
+  # run, the validation layer reports the GPU objects that we leave.
+  set(detect_leaks 1)
+  if(label MATCHES "^(lumabridge|standin|journeys)")
+    set(detect_leaks 0)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES LABELS ${label} TIMEOUT 900)
+    PROPERTIES LABELS ${label} TIMEOUT 900 ENVIRONMENT ASAN_OPTIONS=detect_leaks=${detect_leaks})
 endfunction()
 
 # Adds every folder below this one that has a CMakeLists.txt.
