@@ -46,6 +46,8 @@ class MotionDrawsTest : public ShaderRig {
     ASSERT_TRUE(test::WaitUntil([&] {
       Consider(0, wall += 0.125, 0);
       const bool kept = motion->AnyKept();
+      // Left open, the votes would add up until the wall's own motion passed for the camera's.
+      std::ignore = motion->CloseVote();
       motion->EndFrame(false);
       return kept;
     }));
