@@ -22,7 +22,12 @@ retry() {
 window() { xdotool search --onlyvisible --name "$1" | tail -n 1; }
 logged() { grep -qF "$1" "$log"; }
 has_profile() { [ -f "$folder/store/store.toml" ]; }
-screenshot() { import -window "$(window "$1")" "$folder/$2.png"; }
+
+# Without a window's id, import would seize the display and wait for a click.
+screenshot() {
+  local id
+  id=$(window "$1") && [ -n "$id" ] && import -window "$id" "$folder/$2.png"
+}
 
 # Enter ends the name, and Down leads through the avatars and colours to the button.
 create_profile() {
