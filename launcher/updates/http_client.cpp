@@ -38,13 +38,15 @@ uint64_t ReadNumber(std::string_view text) {
   return value;
 }
 
+bool IsOctet(std::string_view text) { return IsNumber(text) && text.size() <= 3 && ReadNumber(text) <= 255; }
+
 // Strict on purpose: "127.0.0.1.example.org" and "127.0.0.1@example.org" are elsewhere.
 bool IsLoopback(std::string_view authority) {
   const size_t colon = authority.rfind(':');
   if (colon != std::string_view::npos && IsNumber(authority.substr(colon + 1))) authority = authority.substr(0, colon);
   if (authority == "[::1]" || base::EqualsIgnoringCase(authority, "localhost")) return true;
   const std::vector<std::string_view> numbers = base::Split(authority, '.');
-  return numbers.size() == 4 && numbers[0] == "127" && std::ranges::all_of(numbers, IsNumber);
+  return numbers.size() == 4 && numbers[0] == "127" && std::ranges::all_of(numbers, IsOctet);
 }
 
 std::string ResolveLocation(std::string_view url, const std::string& location) {

@@ -56,7 +56,7 @@ TEST_F(HttpClient, TrustsOnlyHttpsAndThisMachine) {
     EXPECT_TRUE(IsTrustedAddress(url)) << url;
   }
   for (const char* url : {"http://example.org/", "http://127.0.0.1.example.org/", "http://127.0.0.1:1@example.org/",
-                          "http://example.org?@127.0.0.1/", "file:///etc/passwd", ""}) {
+                          "http://example.org?@127.0.0.1/", "http://127.999.0.1/", "file:///etc/passwd", ""}) {
     EXPECT_FALSE(IsTrustedAddress(url)) << url;
   }
   EXPECT_EQ(HttpGet("http://example.invalid/").error, "the address is not HTTPS: http://example.invalid/");
