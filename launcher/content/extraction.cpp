@@ -39,7 +39,18 @@ class ExtractionJob::Run {
 
   void ExtractDiscImage(DiscListing listing) {
     SortForCopying(listing.files);
-    const bool done = OpenImage() && ExtractAll(listing);
+    bool done = false;
+    try {
+      buffer_.resize(kPieceSize);
+      done = OpenImage() && ExtractAll(listing);
+    } catch (const std::bad_alloc&) {
+      // Left to escape, it would end the launcher, with half a game in the folder.
+      failed_ = true;
+      Publish([](ExtractionProgress& progress) {
+        progress.error = "out of memory";
+        progress.errorPath.swap(progress.currentFile);  // no allocation
+      });
+    }
     if (!done) RollBack();
     Publish([&](ExtractionProgress& progress) {
       if (done) progress.currentFile.clear();
@@ -127,7 +138,7 @@ class ExtractionJob::Run {
   fs::path imagePath_;
   fs::path target_;
   File image_;
-  base::Bytes buffer_ = base::Bytes(kPieceSize);
+  base::Bytes buffer_;
   std::vector<fs::path> added_;  // each folder before its contents
   bool failed_ = false;
 };
@@ -136,9 +147,10 @@ void ExtractionJob::Start(fs::path image, DiscListing listing, fs::path target) 
   Cancel();
   const std::lock_guard lock(mutex_);
   progress_ = {.state = ExtractionState::Running, .bytesTotal = listing.totalBytes};
-  worker_ =
-      std::jthread([this, image = std::move(image), listing = std::move(listing), target = std::move(target)](
-                       std::stop_token stop) { Run(*this, std::move(stop), image, target).ExtractDiscImage(listing); });
+  worker_ = std::jthread([this, image = std::move(image), listing = std::move(listing),
+                          target = std::move(target)](std::stop_token stop) mutable {
+    Run(*this, std::move(stop), std::move(image), std::move(target)).ExtractDiscImage(std::move(listing));
+  });
 }
 
 void ExtractionJob::Cancel() { worker_ = {}; }

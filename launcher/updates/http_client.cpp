@@ -95,6 +95,12 @@ std::string Fetch(platform::HttpRequest request, const HttpReceiver& receiver) {
   }
 }
 
+uint64_t AnnouncedLength(const HttpHead& head) { return ReadNumber(head.header("Content-Length").value_or("")); }
+
+std::string EndedEarly(uint64_t received, uint64_t announced) {
+  return fmt::format("the download ended early ({} of {} bytes)", received, announced);
+}
+
 bool IsRateLimited(const HttpHead& head) {
   if (head.status != kForbidden && head.status != kTooManyRequests) return false;
   const std::optional<std::string> remaining = head.header("x-ratelimit-remaining");
@@ -114,7 +120,7 @@ class FileDownload {
 
   bool Begin(const HttpHead& head) {
     if (head.status != kHttpOk) return Fail(fmt::format("HTTP {}", head.status));
-    total_ = ReadNumber(head.header("Content-Length").value_or(""));
+    total_ = AnnouncedLength(head);
     platform::Result<platform::File> file = platform::File::Open(path_, platform::File::Mode::Create);
     if (!file) return Fail(file.GetStatus().Message());
     file_ = std::move(*file);
@@ -134,7 +140,7 @@ class FileDownload {
     if (!transferError.empty()) return Fail(std::move(transferError));
     if (cancel_) return false;
     if (total_ != 0 && received_ != total_) {
-      return Fail(fmt::format("the download ended early ({} of {} bytes)", received_, total_));
+      return Fail(EndedEarly(received_, total_));
     }
     if (const platform::Status status = file_.Close(); !status) return Fail(status.Message());
     discard_ = false;
@@ -169,9 +175,11 @@ bool IsTrustedAddress(std::string_view url) {
 
 HttpResponse HttpGet(const std::string& url, std::string_view accept) {
   HttpResponse response;
+  uint64_t announced = 0;
   const auto onHead = [&](const HttpHead& head) {
     response.status = head.status;
     response.rateLimited = IsRateLimited(head);
+    announced = AnnouncedLength(head);
     return true;
   };
   const auto onBody = [&](base::ByteSpan bytes) {
@@ -179,6 +187,9 @@ HttpResponse HttpGet(const std::string& url, std::string_view accept) {
     return true;
   };
   response.error = Fetch(MakeRequest(url, accept, kGetChunk), {onHead, onBody});
+  // The connection may close early without either back end calling it an error.
+  if (response.error.empty() && response.body.size() < announced)
+    response.error = EndedEarly(response.body.size(), announced);
   if (!response.error.empty()) response.status = 0;
   return response;
 }

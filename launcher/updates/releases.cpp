@@ -6,12 +6,18 @@
 #include <optional>
 
 #include "base/text.h"
+#include "launcher/shell/log.h"
 #include "launcher/updates/http_client.h"
 
 namespace launcher {
 namespace {
 
 using Json = nlohmann::json;
+
+// Far above any real list, which holds a page of releases in a few hundred kilobytes. The parsed tree takes up to 75
+// times the text's size (deeply nested arrays), and running out of memory while it is built or freed cannot be
+// recovered, since freeing it allocates.
+constexpr size_t kMostReleaseListBytes = 8 * 1024 * 1024;
 
 std::string JsonString(const Json& value, const char* key) {
   const auto found = value.find(key);
@@ -89,6 +95,11 @@ const Release* UpdateCheck::FindRelease(const Version& version) const {
 }
 
 UpdateCheck ParseReleases(std::string_view json) {
+  if (json.size() > kMostReleaseListBytes) {
+    LogLine("Updates: the release list has %zu bytes, more than the %zu a list may have", json.size(),
+            kMostReleaseListBytes);
+    return {.error = "unexpected answer"};
+  }
   const Json root = Json::parse(json, nullptr, /*allow_exceptions=*/false);
   if (!root.is_structured()) return {.error = "unexpected answer"};
 

@@ -40,6 +40,16 @@ TEST_F(HttpClient, SendsItsHeadersAndKeepsTheBodyOfAnyStatus) {
   EXPECT_THAT(server_.LastRequest(), ::testing::Not(HasSubstr("Accept:")));
 }
 
+TEST_F(HttpClient, AnAnswerCutShortHasNoStatusButKeepsWhatArrived) {
+  const std::string body(100, 'x');
+  for (const int status : {200, 404}) {
+    const HttpResponse response = HttpGet(server_.Serve("/", {.body = body, .status = status, .missingBytes = 150}));
+    EXPECT_EQ(std::tie(response.status, response.body, response.error),
+              std::tuple(0, body, "the download ended early (100 of 250 bytes)"))
+        << status;
+  }
+}
+
 TEST_F(HttpClient, RecognisesTheRateLimit) {
   const std::tuple<int, const char*, bool> cases[] = {{403, "X-RateLimit-Remaining: 0\r\n", true},
                                                       {429, "x-ratelimit-remaining: 0\r\n", true},

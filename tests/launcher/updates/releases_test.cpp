@@ -4,6 +4,7 @@
 
 #include "launcher/updates/release_notes.h"
 #include "tests/support/corruption.h"
+#include "tests/support/launcher/launcher_log.h"
 
 namespace launcher {
 namespace {
@@ -65,6 +66,16 @@ TEST(Releases, TakesASingleObjectButNothingElse) {
   EXPECT_EQ(ParseReleases(R"({"tag_name": "1.0"})").releases.size(), 1u);
   EXPECT_TRUE(ParseReleases("[]").ok);
   for (const char* body : {"", "null", "\"1.0\"", "[{"}) EXPECT_EQ(ParseReleases(body).error, "unexpected answer");
+}
+
+TEST(Releases, RefuseAListTooLargeToParseSafely) {
+  constexpr size_t kMost = 8 * 1024 * 1024;
+  const auto list = [](size_t size) { return "[" + std::string(size - 2, ' ') + "]"; };
+  EXPECT_TRUE(ParseReleases(list(kMost)).ok);
+
+  const test::LauncherLog log;
+  EXPECT_EQ(ParseReleases(list(kMost + 1)).error, "unexpected answer");
+  EXPECT_TRUE(log.Has("the release list has 8388609 bytes, more than the 8388608 a list may have"));
 }
 
 TEST(ReleaseNotes, BecomeBlocksOfPlainText) {
