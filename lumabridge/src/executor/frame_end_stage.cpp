@@ -1,6 +1,7 @@
 #include "lumabridge/src/executor/frame_end_stage.h"
 
 #include <Diligent/interfaces_vk.h>
+#include <rex/graphics/flag_changes.h>
 #include <rex/logging.h>
 
 #include <algorithm>
@@ -33,6 +34,7 @@ void FrameEndStage::ExecuteFrameEnd(const Command& command) {
   const uint32_t framesEnded = ++statistics_.framesEnded;
   FollowRecordDelayFlag();
   FollowRecordThreadFlags();
+  rex::graphics::CountFlagChange();
   FreeUnusedTextures(command.frame);
   if (settings_.occlusionQueriesMeasured) host_.post.occlusionQueries.Collect();
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "lumabridge/src/draw/pipelines/storage.h"
 #include "lumabridge/src/flags.h"
 
 namespace lumabridge::renderer {
@@ -99,7 +100,7 @@ Extent Settings::RenderSize() const {
 
 std::filesystem::path Settings::PipelineStorageFolder(uint32_t titleId) const {
   if (cacheRoot.empty() || !REX_FLAG(lumabridge_pipeline_storage)) return {};
-  return cacheRoot / "lumabridge" / fmt::format("{:08X}", titleId);
+  return StorageBase(cacheRoot, titleId);
 }
 
 void DecideScales(Settings& settings, Extent window, uint32_t maxTextureSize) {

@@ -1,4 +1,5 @@
 #include <gmock/gmock.h>
+#include <rex/graphics/flag_changes.h>
 #include <rex/memory/memory.h>
 #include <rex/system/kernel_state.h>
 
@@ -90,7 +91,9 @@ TEST_F(FrameEndTest, ReportsAtTheFirstAndEvery600thAndFreesWhatAMinuteDidNotUse)
   executor->ExecuteCommand(ColorClear(ColorSurface(), kRed));
   executor->ExecuteCommand(Resolve(ColorSurface()));
   executor->ExecuteCommand(Resolve({}));
+  const uint32_t flagChanges = rex::graphics::FlagChangeCount();
   EndFrames(3600);
+  EXPECT_EQ(rex::graphics::FlagChangeCount() - flagChanges, 3600u) << "the SDK reads its flags again each frame";
   EXPECT_TRUE(log.Contains("frame 1: 1 clears, 1 resolves (1 skipped); 1 render targets, 1 resolve targets"));
   EXPECT_TRUE(log.Contains("frame 600: 0 clears, 0 resolves (0 skipped); 1 render targets"));
   EXPECT_EQ(log.Count("frames presented"), 7);
