@@ -602,7 +602,7 @@ constexpr TextRow kRows[] = {
     {Text::AchievementProgress, "%d / %d succès"},
     {Text::Tips, "Astuces"},
     {Text::DlcFolderHelp, "Choisissez le dossier de vos paquets Xbox 360 (LIVE, PIRS ou CON). Le lanceur le parcourt avec ses sous-dossiers, et le jeu les lit sur place\u00A0: rien n'est copié."},
-    {Text::DropFolderTip, "Vous pouvez aussi déposer le dossier sur cette fenêtre."},
+    {Text::DropFolderTip, "Vous pouvez aussi le déposer sur cette fenêtre."},
     {Text::NotForThisGame, "Pas pour ce jeu"},
     {Text::HintOpenOrClose, "Ouvrir/fermer"},
     {Text::TurnAllOn, "Tout activer"},
