@@ -346,8 +346,11 @@ bool CutShort(std::string_view drawn) {
   const launcher::TextTable& texts = launcher::TextsFor(launcher::ActiveLanguage());
   if (std::ranges::find(texts, drawn) != texts.end()) return false;
   const std::string_view kept = drawn.substr(0, drawn.size() - kEllipsis.size());
-  return std::ranges::any_of(texts,
-                             [&](std::string_view text) { return text.substr(0, text.find('%')).starts_with(kept); });
+  // A wrapped line may end at an ellipsis of the text itself.
+  return std::ranges::any_of(texts, [&](std::string_view text) {
+    const std::string_view literal = text.substr(0, text.find('%'));
+    return literal.starts_with(kept) && !literal.substr(kept.size()).starts_with(kEllipsis);
+  });
 }
 
 }  // namespace
