@@ -46,6 +46,19 @@ float DrawCardName(const Rect& card, const Rect& avatar, Color ink, std::string_
   return CenteredText(card.Center().x, avatar.y1 + Scaled(18), TextRoom(card), kCardName, ink, name) + Scaled(2);
 }
 
+// Many cards leave "Create profile" too little room: it is drawn smaller before it is cut short, in the name's line.
+float DrawNewCardTitle(const Rect& card, const Rect& disc) {
+  constexpr float kSmallestSize = 20;
+  const char* title = Tr(Text::CreateProfileCard);
+  const float room = TextRoom(card);
+  TextStyle style = kCardName;
+  while (style.size > kSmallestSize && ui::TextWidth(style, title) > room) style.size -= 1;
+  const std::string fitted = ui::Ellipsize(style, title, room);
+  const float top = disc.y1 + Scaled(18), line = ui::LineHeight(kCardName);
+  ui::DrawText(style, {card.Center().x - ui::TextWidth(style, fitted) / 2, top}, color::kBody, fitted, line);
+  return top + line + Scaled(2);
+}
+
 std::string StatusText(const App& app, const PlayerProfile& profile, bool current) {
   const ProfilesState& state = app.profiles;
   if (current) {
@@ -108,7 +121,7 @@ bool NewProfileCard(const Rect& card, float avatarSize) {
   ImGui::GetWindowDrawList()->AddCircleFilled(disc.Center(), disc.Width() / 2, color::kFill, 64);
   ui::DrawIcon(Icon::Plus, SquareAround(disc.Center(), plus).Min(), plus, color::kSecondary, 1.75f);
 
-  const float hintTop = DrawCardName(card, disc, color::kBody, Tr(Text::CreateProfileCard));
+  const float hintTop = DrawNewCardTitle(card, disc);
   const float glyphWidth = ui::PadGlyphWidth(Action::Y, kGlyph) + Scaled(kGlyphGap);
   const std::string hint = ui::Ellipsize(kDetail, Tr(Text::NewPlayer), TextRoom(card) - glyphWidth);
   Row(card.Center().x - (glyphWidth + ui::TextWidth(kDetail, hint)) / 2, hintTop + ui::LineHeight(kDetail) / 2)

@@ -2,6 +2,8 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+
 #include "launcher/shell/app.h"
 #include "launcher/ui/ui.h"
 #include "launcher/updates/release_history.h"
@@ -33,7 +35,12 @@ struct Summary {
   Color detailColor = color::kSecondary;
 };
 
-std::string Megabytes(uint64_t bytes) { return fmt::format("{:.1f}", static_cast<double>(bytes) / (1024 * 1024)); }
+// With the language's decimal mark, as the other pages write sizes.
+std::string Megabytes(uint64_t bytes) {
+  std::string text = fmt::format("{:.1f}", static_cast<double>(bytes) / (1024 * 1024));
+  std::ranges::replace(text, '.', *Tr(Text::DecimalSeparator));
+  return text;
+}
 
 Summary Summarise(const App& app) {
   const std::optional<UpdateCheck>& check = app.updates.updateCheck;

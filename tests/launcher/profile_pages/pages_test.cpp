@@ -241,6 +241,12 @@ TEST_F(ProfilePagesTest, ManyProfilesShareTheRowAndANewerStoreIsLeftAlone) {
   Begin();
   Open(Page::Profiles);
   Look("profiles-five");
+  for (const Language language : kLanguages) {
+    app().SetLanguage(language);
+    Frames();
+    EXPECT_THAT(LayoutFaults(), IsEmpty()) << "five profiles in " << LanguageName(language);
+  }
+  app().SetLanguage(Language::English);
   for (int index = 0; index < 25; ++index) AddProfile("More", "cat", 7);
   app().ReloadProfiles();
   const RgbaImage thirty = Screenshot("profiles-thirty");

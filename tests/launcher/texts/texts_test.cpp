@@ -26,7 +26,7 @@ TEST(Texts, EnglishHasEveryTextInOrder) {
   for (std::size_t i = 0; i < kTextCount; ++i) EXPECT_EQ(static_cast<std::size_t>(EnglishTexts()[i].id), i);
 }
 
-TEST(Texts, TranslationsKeepTheEnglishPlaceholdersInOrder) {
+TEST(Texts, TranslationsKeepTheEnglishPlaceholdersInOrderAndItsLines) {
   for (const auto rows : {GermanTexts(), FrenchTexts(), SpanishTexts(), ItalianTexts()}) {
     std::set<Text> seen;
     for (const TextRow& row : rows) {
@@ -34,6 +34,9 @@ TEST(Texts, TranslationsKeepTheEnglishPlaceholdersInOrder) {
       EXPECT_TRUE(seen.insert(row.id).second) << "translated twice: " << english;
       EXPECT_STRNE(row.text, "") << english;
       EXPECT_EQ(Placeholders(row.text), Placeholders(english)) << row.text;
+      EXPECT_EQ(std::ranges::count(std::string_view(row.text), '\n'),
+                std::ranges::count(std::string_view(english), '\n'))
+          << row.text;
     }
   }
 }

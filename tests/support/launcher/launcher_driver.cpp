@@ -12,6 +12,7 @@
 #include "base/build_info.h"
 #include "launcher/shell/launcher.h"
 #include "launcher/shell/page_frame.h"
+#include "launcher/texts/texts.h"
 #include "launcher/ui/ui.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
@@ -336,6 +337,24 @@ std::string LauncherDriver::FocusedText() const {
   return joined;
 }
 
+namespace {
+
+// The line ends in an ellipsis that cuts short a text of the active language; a shortened name or path is no fault.
+bool CutShort(std::string_view drawn) {
+  constexpr std::string_view kEllipsis = "\u2026";
+  if (!drawn.ends_with(kEllipsis) || drawn == kEllipsis) return false;
+  const launcher::TextTable& texts = launcher::TextsFor(launcher::ActiveLanguage());
+  if (std::ranges::find(texts, drawn) != texts.end()) return false;
+  const std::string_view kept = drawn.substr(0, drawn.size() - kEllipsis.size());
+  // A wrapped line may end at an ellipsis of the text itself.
+  return std::ranges::any_of(texts, [&](std::string_view text) {
+    const std::string_view literal = text.substr(0, text.find('%'));
+    return literal.starts_with(kept) && !literal.substr(kept.size()).starts_with(kEllipsis);
+  });
+}
+
+}  // namespace
+
 std::vector<std::string> LauncherDriver::LayoutFaults() const {
   const auto visible = [](const DrawnText& text) {
     return ui::Rect{text.box.x0, std::max(text.box.y0, text.clip.y0), text.box.x1, std::min(text.box.y1, text.clip.y1)}
@@ -344,6 +363,7 @@ std::vector<std::string> LauncherDriver::LayoutFaults() const {
   std::vector<std::string> faults;
   for (auto a = texts_.begin(); a != texts_.end(); ++a) {
     if (a->box.x0 < a->clip.x0 - 1 || a->box.x1 > a->clip.x1 + 1) faults.push_back("cut off: " + a->text);
+    if (CutShort(a->text)) faults.push_back("cut short: " + a->text);
     for (auto b = texts_.begin(); b != a; ++b) {
       if (a->window == b->window && Overlap(visible(*a), visible(*b)))
         faults.push_back(a->text + " overlaps " + b->text);

@@ -42,7 +42,13 @@ class UpdatesPage : public ::testing::Test, public test::LauncherDriver {
   void Expect(std::string_view text, std::string_view screenshot) {
     EXPECT_TRUE(RunUntil([&] { return Shows(text); })) << text;
     Screenshot(fmt::format("updates_{}", screenshot));
-    EXPECT_THAT(LayoutFaults(), IsEmpty());
+    for (const Language language : kLanguages) {
+      app().SetLanguage(language);
+      Frames();
+      EXPECT_THAT(LayoutFaults(), IsEmpty()) << screenshot << " in " << LanguageName(language);
+    }
+    app().SetLanguage(Language::English);
+    Frames();
   }
 
   std::string Options() { return test::ReadFile(Folder() / kOptionsFileName); }
@@ -55,6 +61,10 @@ TEST_F(UpdatesPage, OffersAReleaseShowsItsNotesInstallsItAndRestarts) {
   OpenPage();
   Expect("A new version is available: 1.2.0", "offered");
   EXPECT_TRUE(Shows("/2025 · 3.0 MB"));
+  app().SetLanguage(Language::French);
+  Frames();
+  EXPECT_TRUE(Shows("/2025 · 3,0 Mo"));
+  app().SetLanguage(Language::English);
   EXPECT_THAT(Options(), HasSubstr("launcher_last_update_check = "));
 
   Press(SDL_SCANCODE_R);
