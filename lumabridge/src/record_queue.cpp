@@ -16,7 +16,6 @@ constexpr size_t kDataAlignment = 16;
 // A batch goes to the record thread when it reaches either size.
 constexpr uint32_t kBatchCommands = 32;
 constexpr size_t kBatchOperations = 384;
-constexpr size_t kMaxQueuedBatches = 6;
 
 // The bytes from `memory` to the next multiple of `alignment`.
 size_t Padding(const std::byte* memory, size_t alignment) {
@@ -138,13 +137,13 @@ void RecordQueue::Submit() {
   if (currentBatch_->operations.empty()) return;
   {
     std::unique_lock lock(mutex_);
-    if (queue_.size() >= kMaxQueuedBatches) {
+    if (queueSize_ == kMaxQueuedBatches) {
       ++stats_.roomWaits;
-      done_.wait(lock, [this] { return queue_.size() < kMaxQueuedBatches; });
+      done_.wait(lock, [this] { return queueSize_ < kMaxQueuedBatches; });
     }
     ++stats_.batches;
     stats_.operations += currentBatch_->operations.size();
-    queue_.push_back(std::move(currentBatch_));
+    queue_[(queueFront_ + queueSize_++) % kMaxQueuedBatches] = std::move(currentBatch_);
     if (!free_.empty()) {
       currentBatch_ = std::move(free_.back());
       free_.pop_back();
@@ -155,7 +154,7 @@ void RecordQueue::Submit() {
 }
 
 void RecordQueue::WaitIdle() {
-  const auto idle = [this] { return queue_.empty() && !runningBatch_; };
+  const auto idle = [this] { return queueSize_ == 0 && !runningBatch_; };
   std::unique_lock lock(mutex_);
   if (idle()) return;
   ++stats_.idleWaits;
@@ -177,14 +176,15 @@ void RecordQueue::ThreadMain() {
 
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (queue_.empty() && !stop_) {
+    if (queueSize_ == 0 && !stop_) {
       ++stats_.sleeps;
-      work_.wait(lock, [this] { return !queue_.empty() || stop_; });
+      work_.wait(lock, [this] { return queueSize_ != 0 || stop_; });
     }
-    if (queue_.empty()) return;
+    if (queueSize_ == 0) return;
 
-    std::unique_ptr<Batch> batch = std::move(queue_.front());
-    queue_.pop_front();
+    std::unique_ptr<Batch> batch = std::move(queue_[queueFront_]);
+    queueFront_ = (queueFront_ + 1) % kMaxQueuedBatches;
+    --queueSize_;
     runningBatch_ = true;
     lock.unlock();
     batch->Run(context_);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -108,6 +108,8 @@ class RecordQueue {
   [[nodiscard]] uint64_t RecordThreadCycleTime();
 
  private:
+  static constexpr size_t kMaxQueuedBatches = 6;
+
   struct Operation {
     Function function;
     void* argument;
@@ -149,7 +151,10 @@ class RecordQueue {
   std::mutex mutex_;  // Guards everything below.
   std::condition_variable work_;
   std::condition_variable done_;
-  std::deque<std::unique_ptr<Batch>> queue_;
+  // The batches handed over and not yet taken, oldest first, round a ring: a deque would allocate as it moves on.
+  std::array<std::unique_ptr<Batch>, kMaxQueuedBatches> queue_;
+  size_t queueFront_ = 0;
+  size_t queueSize_ = 0;
   std::vector<std::unique_ptr<Batch>> free_;
   bool runningBatch_ = false;
   bool stop_ = false;
