@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "bench/memory.h"
 #include "bench/report.h"
 #include "launcher/content/content_package.h"
 #include "launcher/content/dlc_files.h"
@@ -41,11 +42,6 @@ double BestRatio(int rounds, Measured&& measured, Reference&& reference) {
   return bestMeasured / bestReference;
 }
 
-double PeakMebibytes() {
-  const std::string status = test::ReadFile("/proc/self/status");
-  return std::stod(status.substr(status.find(':', status.find("VmHWM")) + 1)) / 1024;
-}
-
 // Its archive is real bytes after the tables, not a hole.
 void WriteLargeImage(const fs::path& path, uint32_t archiveSize) {
   std::string partition = test::DiscPartition({{"default.xex", test::GameExecutable()}, {"gen/main.ark", ""}});
@@ -63,7 +59,7 @@ void MeasureExtraction(bench::Report& report) {
   const test::TempFolder folder;
   const fs::path image = folder / "game.iso", output = folder / "out";
   WriteLargeImage(image, 2u << 30);
-  const double memoryBefore = PeakMebibytes();
+  const double memoryBefore = bench::ResetPeak();
 
   const auto extract = [&] {
     launcher::ExtractionJob job;
@@ -80,7 +76,7 @@ void MeasureExtraction(bench::Report& report) {
     };
   };
   report.AtMost("extracting a 2 GiB image", "cp --reflink=never", BestRatio(4, afresh(extract), afresh(copy)), 1.15);
-  report.AtMost("its extra memory, MiB", "", PeakMebibytes() - memoryBefore, 32);
+  report.AtMost("its extra memory, MiB", "what was resident before", bench::PeakMebibytes() - memoryBefore, 32);
 }
 
 struct Library {

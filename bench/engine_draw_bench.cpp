@@ -136,7 +136,7 @@ int main() {
     for (uint32_t frame = 0; frame < kMeasuredFrames; ++frame) made += scene.DrawFrame(keptBindings, true);
     report.AtMost(
         keptBindings ? "Engine draw with kept bindings, allocations" : "Engine draw that sets a variable, allocations",
-        "", made, 0);
+        "none", made, 0);
   }
   return report.ExitCode();
 }

@@ -10,6 +10,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
+constexpr const char* kCounted = "frames over 5 s, once settled";
+
 double FramesPerSecond(launcher::Launcher& loop, std::chrono::seconds time, const std::function<void()>& eachStep) {
   const int firstFrame = ImGui::GetFrameCount();
   const auto start = std::chrono::steady_clock::now();
@@ -30,7 +32,7 @@ int main() {
   test::LauncherDriver driver;
   driver.Start();
   bench::Report report;
-  report.AtMost("Idle launcher, frames a second", "", SettledRate(driver.Loop()), 5);
+  report.AtMost("Idle launcher, frames a second", kCounted, SettledRate(driver.Loop()), 5);
 
   test::VirtualPad& pad = driver.Plug();
   Sint16 noise = 5000;
@@ -38,9 +40,9 @@ int main() {
     pad.SetAxis(SDL_GAMEPAD_AXIS_RIGHTX, noise ^= 0x400);
     SDL_Delay(4);
   };
-  report.AtMost("Launcher with a trembling stick, frames a second", "", SettledRate(driver.Loop(), tremble), 5);
+  report.AtMost("Launcher with a trembling stick, frames a second", kCounted, SettledRate(driver.Loop(), tremble), 5);
 
   SDL_MinimizeWindow(driver.app().window);
-  report.AtMost("Minimised launcher, frames a second", "", SettledRate(driver.Loop()), 0);
+  report.AtMost("Minimised launcher, frames a second", kCounted, SettledRate(driver.Loop()), 0);
   return report.ExitCode();
 }

@@ -1,7 +1,6 @@
 // Applying a patch to a 512 MiB file may take 1.2 times as long as hashing base and result and copying once, in 16 MiB
 // of extra memory. Adding a pack from a deflated archive may take 1.5 times as long as unzip.
 #include <fmt/format.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -10,6 +9,7 @@
 #include <limits>
 #include <random>
 
+#include "bench/memory.h"
 #include "bench/report.h"
 #include "launcher/mods/mod_packs.h"
 #include "launcher/mods/pack_addition.h"
@@ -72,12 +72,6 @@ void WritePatchFiles(const test::TempFolder& folder) {
   for (auto* hasher : {&baseHasher, &resultHasher}) patch << test::U64(kSize) << base::AsText(hasher->Finish().value());
 }
 
-double PeakMiB() {
-  rusage usage;
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
 void MeasurePatch(bench::Report& report) {
   const test::TempFolder folder;
   WritePatchFiles(folder);
@@ -86,10 +80,11 @@ void MeasurePatch(bench::Report& report) {
   const auto hashAndCopy = [&] {
     return launcher::FileDigest(base) != launcher::FileDigest(folder / "result") && fs::copy_file(base, target);
   };
-  const double peakBefore = PeakMiB();
+  const double residentBefore = bench::ResetPeak();
   report.AtMost("Patching a 512 MiB file", "hashing both and copying once",
                 TimeRatio(apply, hashAndCopy, folder / "out"), 1.2);
-  report.AtMost("Patching a 512 MiB file, MiB of memory", "the peak before", PeakMiB() - peakBefore, 16);
+  report.AtMost("Patching a 512 MiB file, MiB of memory", "what was resident before",
+                bench::PeakMebibytes() - residentBefore, 16);
 }
 
 void MeasureUnpacking(bench::Report& report) {

@@ -15,7 +15,10 @@ namespace fs = std::filesystem;
 using platform::File;
 using platform::Status;
 
-constexpr std::size_t kPieceSize = 8 << 20;
+// Cancelling and progress go by pieces, but the bytes move in reads and writes small enough to stay in the processor's
+// cache from the one to the other: through a buffer of a whole piece, copying took half as long again as `cp`.
+constexpr uint64_t kPieceSize = 8 << 20;
+constexpr std::size_t kTransferSize = 128 << 10;
 constexpr std::string_view kPartialSuffix = ".part";
 
 // What can't be examined may well be there, and must not be deleted.
@@ -41,7 +44,7 @@ class ExtractionJob::Run {
     SortForCopying(listing.files);
     bool done = false;
     try {
-      buffer_.resize(kPieceSize);
+      buffer_.resize(kTransferSize);
       done = OpenImage() && ExtractAll(listing);
     } catch (const std::bad_alloc&) {
       // Left to escape, it would end the launcher, with half a game in the folder.
@@ -118,15 +121,24 @@ class ExtractionJob::Run {
     auto output = File::Open(partial, File::Mode::Create);
     if (!Succeeded(output.GetStatus(), destination)) return false;
     for (uint64_t done = 0; done < file.size;) {
-      const auto piece = std::span(buffer_).first(std::min<uint64_t>(file.size - done, buffer_.size()));
-      if (stop_.stop_requested() || !Succeeded(image_.ReadExactly(file.offset + done, piece), imagePath_) ||
-          !Succeeded(output->Write(piece), destination)) {
-        return false;
-      }
-      done += piece.size();
-      Publish([&](ExtractionProgress& progress) { progress.bytesDone += piece.size(); });
+      const uint64_t piece = std::min(file.size - done, kPieceSize);
+      if (stop_.stop_requested() || !CopyPiece(*output, file.offset + done, piece, destination)) return false;
+      done += piece;
+      Publish([&](ExtractionProgress& progress) { progress.bytesDone += piece; });
     }
     return Succeeded(output->Close(), destination);
+  }
+
+  bool CopyPiece(File& output, uint64_t offset, uint64_t size, const fs::path& destination) {
+    for (uint64_t done = 0; done < size;) {
+      const auto transfer = std::span(buffer_).first(std::min<uint64_t>(size - done, buffer_.size()));
+      if (!Succeeded(image_.ReadExactly(offset + done, transfer), imagePath_) ||
+          !Succeeded(output.Write(transfer), destination)) {
+        return false;
+      }
+      done += transfer.size();
+    }
+    return true;
   }
 
   void RollBack() const {

@@ -16,7 +16,6 @@ constexpr size_t kDataAlignment = 16;
 // A batch goes to the record thread when it reaches either size.
 constexpr uint32_t kBatchCommands = 32;
 constexpr size_t kBatchOperations = 384;
-constexpr size_t kMaxQueuedBatches = 6;
 
 // The bytes from `memory` to the next multiple of `alignment`.
 size_t Padding(const std::byte* memory, size_t alignment) {
@@ -56,8 +55,7 @@ void* RecordQueue::Allocate(size_t size, size_t alignment) {
   Batch& batch = *currentBatch_;
   for (;; ++batch.currentBlock) {
     if (batch.currentBlock == batch.blocks.size()) {
-      const size_t blockSize = std::max(kBlockSize, size + alignment);
-      batch.blocks.push_back({std::make_unique<std::byte[]>(blockSize), blockSize});
+      batch.blocks.push_back(Block::Make(std::max(kBlockSize, size + alignment)));
     }
     Block& block = batch.blocks[batch.currentBlock];
     const size_t offset = block.used + Padding(block.memory.get() + block.used, alignment);
@@ -114,6 +112,7 @@ void RecordQueue::SetThreaded(bool on) {
     stop_ = !on;
   }
   if (on) {
+    PrepareBatches();
     thread_ = std::thread(&RecordQueue::ThreadMain, this);
   } else {
     work_.notify_all();
@@ -134,17 +133,29 @@ RecordStats RecordQueue::TakeStats() {
 
 uint64_t RecordQueue::RecordThreadCycleTime() { return Threaded() ? platform::ThreadCycleTime(thread_) : 0; }
 
+// Whatever the record thread's lag, the filling thread then finds a batch ready, with room for its operations and
+// a first block of memory (whose pages the system provides only once they are used).
+void RecordQueue::PrepareBatches() {
+  const std::lock_guard lock(mutex_);
+  while (free_.size() + queueSize_ + 1 < kBatchesInFlight) {
+    auto batch = std::make_unique<Batch>();
+    batch->operations.reserve(2 * kBatchOperations);
+    batch->blocks.push_back(Block::Make(kBlockSize));
+    free_.push_back(std::move(batch));
+  }
+}
+
 void RecordQueue::Submit() {
   if (currentBatch_->operations.empty()) return;
   {
     std::unique_lock lock(mutex_);
-    if (queue_.size() >= kMaxQueuedBatches) {
+    if (queueSize_ == kMaxQueuedBatches) {
       ++stats_.roomWaits;
-      done_.wait(lock, [this] { return queue_.size() < kMaxQueuedBatches; });
+      done_.wait(lock, [this] { return queueSize_ < kMaxQueuedBatches; });
     }
     ++stats_.batches;
     stats_.operations += currentBatch_->operations.size();
-    queue_.push_back(std::move(currentBatch_));
+    queue_[(queueFront_ + queueSize_++) % kMaxQueuedBatches] = std::move(currentBatch_);
     if (!free_.empty()) {
       currentBatch_ = std::move(free_.back());
       free_.pop_back();
@@ -155,7 +166,7 @@ void RecordQueue::Submit() {
 }
 
 void RecordQueue::WaitIdle() {
-  const auto idle = [this] { return queue_.empty() && !runningBatch_; };
+  const auto idle = [this] { return queueSize_ == 0 && !runningBatch_; };
   std::unique_lock lock(mutex_);
   if (idle()) return;
   ++stats_.idleWaits;
@@ -177,14 +188,15 @@ void RecordQueue::ThreadMain() {
 
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (queue_.empty() && !stop_) {
+    if (queueSize_ == 0 && !stop_) {
       ++stats_.sleeps;
-      work_.wait(lock, [this] { return !queue_.empty() || stop_; });
+      work_.wait(lock, [this] { return queueSize_ != 0 || stop_; });
     }
-    if (queue_.empty()) return;
+    if (queueSize_ == 0) return;
 
-    std::unique_ptr<Batch> batch = std::move(queue_.front());
-    queue_.pop_front();
+    std::unique_ptr<Batch> batch = std::move(queue_[queueFront_]);
+    queueFront_ = (queueFront_ + 1) % kMaxQueuedBatches;
+    --queueSize_;
     runningBatch_ = true;
     lock.unlock();
     batch->Run(context_);

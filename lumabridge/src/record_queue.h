@@ -1,9 +1,9 @@
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -108,12 +108,17 @@ class RecordQueue {
   [[nodiscard]] uint64_t RecordThreadCycleTime();
 
  private:
+  static constexpr size_t kMaxQueuedBatches = 6;
+  static constexpr size_t kBatchesInFlight = kMaxQueuedBatches + 2;  // Queued, running and being filled.
+
   struct Operation {
     Function function;
     void* argument;
   };
 
   struct Block {
+    static Block Make(size_t size) { return {std::make_unique_for_overwrite<std::byte[]>(size), size}; }
+
     std::unique_ptr<std::byte[]> memory;
     size_t size = 0;
     size_t used = 0;
@@ -128,6 +133,7 @@ class RecordQueue {
     void Run(Diligent::IDeviceContext* context);
   };
 
+  void PrepareBatches();
   void Submit();
   void WaitIdle();
   void RunInline();
@@ -149,7 +155,10 @@ class RecordQueue {
   std::mutex mutex_;  // Guards everything below.
   std::condition_variable work_;
   std::condition_variable done_;
-  std::deque<std::unique_ptr<Batch>> queue_;
+  // The batches handed over and not yet taken, oldest first, round a ring: a deque would allocate as it moves on.
+  std::array<std::unique_ptr<Batch>, kMaxQueuedBatches> queue_;
+  size_t queueFront_ = 0;
+  size_t queueSize_ = 0;
   std::vector<std::unique_ptr<Batch>> free_;
   bool runningBatch_ = false;
   bool stop_ = false;
