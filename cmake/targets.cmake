@@ -77,6 +77,24 @@ endfunction()
 
 add_custom_target(threaded_tests)
 
+# The Vulkan loader unloads the drivers and layers when an instance goes, so a leak report at exit could name none of
+# their frames. The drivers and the implicit layers, loaded before the program (the sanitizer's runtime first, as it
+# must be), stay to the end, and tests/support/leaks.supp names them; the game programs that journeys start inherit
+# them. The validation layer exports the Vulkan functions themselves, so tests/support/gpu keeps it open instead.
+set(sl2_gpu_preload "")
+if(SL2_SANITIZE MATCHES "address" AND NOT WIN32)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                  OUTPUT_VARIABLE sl2_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  file(GLOB manifests /usr/share/vulkan/icd.d/*.json /usr/share/vulkan/implicit_layer.d/*.json)
+  set(sl2_gpu_preload ${sl2_asan_runtime})
+  foreach(manifest IN LISTS manifests)
+    file(STRINGS "${manifest}" line REGEX "\"library_path\"")
+    string(REGEX REPLACE ".*\"library_path\": *\"([^\"]+)\".*" "\\1" library "${line}")
+    list(APPEND sl2_gpu_preload "${library}")
+  endforeach()
+  list(JOIN sl2_gpu_preload ":" sl2_gpu_preload)
+endif()
+
 # sl2_test(NAME [THREADED] [OWN_DISPLAY] [LINK libraries...] [DEPENDS targets...]): the folder's GoogleTest program.
 #   THREADED     also runs under the thread sanitizer, so it must need no GPU
 #   OWN_DISPLAY  depends on focus or on what the screen shows, so it shares its display with no other test
@@ -104,17 +122,16 @@ function(sl2_test name)
     set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 1500 RUN_SERIAL ${arg_OWN_DISPLAY})
     return()
   endif()
+  set(emulator "")
   if(arg_OWN_DISPLAY)
-    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/with-display")
+    list(APPEND emulator "${PROJECT_SOURCE_DIR}/scripts/with-display")
   endif()
-  # The Vulkan driver and layers leak and are unloaded before the report, so no suppression can name them. Where they
-  # run, the validation layer reports the GPU objects that we leave.
-  set(detect_leaks 1)
-  if(label MATCHES "^(lumabridge|standin|journeys)")
-    set(detect_leaks 0)
+  if(sl2_gpu_preload AND label MATCHES "^(lumabridge|standin|journeys)")
+    list(APPEND emulator env "LD_PRELOAD=${sl2_gpu_preload}")
   endif()
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${emulator})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES LABELS ${label} TIMEOUT 900 ENVIRONMENT ASAN_OPTIONS=detect_leaks=${detect_leaks})
+    PROPERTIES LABELS ${label} TIMEOUT 900)
 endfunction()
 
 # Adds every folder below this one that has a CMakeLists.txt.

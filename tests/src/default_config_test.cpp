@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <toml++/toml.h>
 
+#include "tests/support/corruption.h"
 #include "tests/support/failure_sweep.h"
 #include "tests/support/files.h"
 #include "tests/support/log_capture.h"
@@ -66,6 +67,17 @@ TEST_F(DefaultConfig, AFailureLeavesThePlayersFileValidAndIsLogged) {
     EXPECT_EQ(log.Contains("were not written"), run.Faulted());
   });
 }
+
+// The player's sl2.toml, which the game completes with the settings it lacks and must keep as it was otherwise.
+CORRUPTION_ROW(GameSettingsFile,
+               base::AsBytes(std::string_view("\xEF\xBB\xBFlog_level = \"warning\"\r\n"
+                                              "# mine\nvsync=false\nkey = 'x'")),
+               [](base::ByteSpan bytes) {
+                 const test::TempFolder folder;
+                 test::WriteFile(folder / "sl2.toml", bytes);
+                 WriteDefaultConfig(folder / "sl2.toml");
+                 return test::ReadFile(folder / "sl2.toml").starts_with(base::AsText(bytes));
+               })
 
 }  // namespace
 }  // namespace sl2

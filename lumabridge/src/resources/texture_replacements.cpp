@@ -139,23 +139,32 @@ void TextureReplacements::DecodeFolder(const std::vector<Found>& images) {
 }
 
 std::optional<TextureReplacements::Decoded> TextureReplacements::DecodeImage(const Found& image) {
-  const auto refuse = [&](const char* reason) {
+  const char* reason = nullptr;
+  std::optional<Decoded> decoded = Decode(base::ReadWholeFile(image.path).ValueOr({}), reason);
+  if (!decoded) {
     rex::LogWarning("[lumabridge] texture replacements: {} could not be read{}{}", ToUtf8(image.path),
                     reason ? ": " : "", reason ? reason : "");
     return std::nullopt;
-  };
-  const base::Bytes file = base::ReadWholeFile(image.path).ValueOr({});
-  if (file.empty() || file.size() > std::numeric_limits<int>::max()) return refuse(nullptr);
+  }
+  decoded->hash = image.hash;
+  decoded->name = ToUtf8(image.path.filename());
+  return decoded;
+}
+
+std::optional<TextureReplacements::Decoded> TextureReplacements::Decode(base::ByteSpan file, const char*& reason) {
+  if (file.empty() || file.size() > std::numeric_limits<int>::max()) return std::nullopt;
 
   int width = 0, height = 0;
   const std::unique_ptr<uint8_t, decltype(&stbi_image_free)> pixels(
       stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, nullptr, kChannels),
       stbi_image_free);
-  if (!pixels) return refuse(stbi_failure_reason());
-  if (std::min(width, height) < 1 || std::max(width, height) > kLongestSide) return refuse(nullptr);
+  if (!pixels) {
+    reason = stbi_failure_reason();
+    return std::nullopt;
+  }
+  if (std::min(width, height) < 1 || std::max(width, height) > kLongestSide) return std::nullopt;
 
-  Decoded decoded{image.hash, ToUtf8(image.path.filename()), static_cast<uint32_t>(width),
-                  static_cast<uint32_t>(height)};
+  Decoded decoded{.width = static_cast<uint32_t>(width), .height = static_cast<uint32_t>(height)};
   decoded.levels.emplace_back(pixels.get(), pixels.get() + size_t{decoded.width} * decoded.height * kChannels);
   for (uint32_t level = 0; decoded.levels.back().size() > kChannels; ++level) {
     decoded.levels.push_back(

@@ -32,18 +32,22 @@ class TextureReplacements {
   // Null while there is none. The view lives as long as this object.
   [[nodiscard]] Diligent::ITextureView* Find(uint64_t hash);
 
- private:
-  struct Found {
-    uint64_t hash = 0;
-    std::filesystem::path path;
-  };
-
   struct Decoded {
     uint64_t hash = 0;
     std::string name;
     uint32_t width = 0;
     uint32_t height = 0;
     std::vector<base::Bytes> levels;  // RGBA, down to 1x1.
+  };
+
+  // The pixels of an image file, without its hash and name; nothing for a file that is no image or is too large, and
+  // then `reason` may say why.
+  [[nodiscard]] static std::optional<Decoded> Decode(base::ByteSpan file, const char*& reason);
+
+ private:
+  struct Found {
+    uint64_t hash = 0;
+    std::filesystem::path path;
   };
 
   struct Entry {

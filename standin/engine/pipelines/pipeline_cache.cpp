@@ -2,6 +2,7 @@
 
 #include <xxhash.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "standin/engine/core/messages.h"
@@ -29,7 +30,10 @@ std::span<const std::byte> DriverData(std::span<const std::byte> saved, const Vk
   if (checksum != XXH3_64bits(data.data(), data.size())) return {};
 
   std::memcpy(&header, data.data(), sizeof(header));
-  const bool ours = header.headerVersion == VK_PIPELINE_CACHE_HEADER_VERSION_ONE && header.vendorID == gpu.vendorID &&
+  // A damaged file may hold a version that the enumeration lacks, which may not be read as one.
+  uint32_t version = 0;
+  std::memcpy(&version, data.data() + offsetof(VkPipelineCacheHeaderVersionOne, headerVersion), sizeof(version));
+  const bool ours = version == VK_PIPELINE_CACHE_HEADER_VERSION_ONE && header.vendorID == gpu.vendorID &&
                     header.deviceID == gpu.deviceID &&
                     std::memcmp(header.pipelineCacheUUID, gpu.pipelineCacheUUID, VK_UUID_SIZE) == 0;
   return ours ? data : std::span<const std::byte>();

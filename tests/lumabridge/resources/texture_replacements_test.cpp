@@ -5,6 +5,7 @@
 
 #include "platform/path.h"
 #include "tests/lumabridge/resources/texture_fixture.h"
+#include "tests/support/corruption.h"
 #include "tests/support/files.h"
 #include "tests/support/wait.h"
 
@@ -14,13 +15,23 @@ namespace {
 using rex::graphics::xenos::TextureFormat;
 using testing::ElementsAre;
 
-std::string Png(int width, int height, const std::vector<uint32_t>& pixels) {
+using Writer = int (*)(stbi_write_func*, void*, int, int, int, const void*);
+
+// In the format that `write` gives, as one of stb's writers with the PNG writer's arguments.
+std::string Image(int width, int height, const std::vector<uint32_t>& pixels, Writer write) {
   std::string file;
   const auto append = [](void* target, void* bytes, int length) {
     static_cast<std::string*>(target)->append(static_cast<char*>(bytes), length);
   };
-  stbi_write_png_to_func(append, &file, width, height, 4, pixels.data(), 0);
+  write(append, &file, width, height, 4, pixels.data());
   return file;
+}
+
+std::string Png(int width, int height, const std::vector<uint32_t>& pixels) {
+  return Image(width, height, pixels,
+               [](stbi_write_func* to, void* file, int w, int h, int channels, const void* data) {
+                 return stbi_write_png_to_func(to, file, w, h, channels, data, 0);
+               });
 }
 
 class TextureReplacementsTest : public test::TexturesTest {
@@ -96,6 +107,22 @@ TEST(TextureReplacements, ARelativeFolderLiesBesideTheExecutable) {
   EXPECT_FALSE(TextureReplacements().Initialize(nullptr));
   EXPECT_TRUE(log.Contains("no folder " + platform::ToUtf8(rex::filesystem::GetExecutableFolder() / "no such")));
 }
+
+bool DecodesReplacement(base::ByteSpan file) {
+  const char* reason = nullptr;
+  return TextureReplacements::Decode(file, reason).has_value();
+}
+
+const std::vector<uint32_t> kPixels{0xFF0000FF, 0xFFFF0000, 0x80808080, 0x00000000, 0xFF00FF00, 0x12345678};
+CORRUPTION_ROW(ReplacementPng, base::AsBytes(Png(3, 2, kPixels)), DecodesReplacement)
+CORRUPTION_ROW(ReplacementBmp, base::AsBytes(Image(3, 2, kPixels, stbi_write_bmp_to_func)), DecodesReplacement)
+CORRUPTION_ROW(ReplacementTga, base::AsBytes(Image(3, 2, kPixels, stbi_write_tga_to_func)), DecodesReplacement)
+CORRUPTION_ROW(ReplacementJpeg,
+               base::AsBytes(Image(3, 2, kPixels,
+                                   [](stbi_write_func* to, void* file, int w, int h, int channels, const void* data) {
+                                     return stbi_write_jpg_to_func(to, file, w, h, channels, data, 90);
+                                   })),
+               DecodesReplacement)
 
 }  // namespace
 }  // namespace lumabridge

@@ -1,6 +1,10 @@
+#include <xxhash.h>
+
+#include <cstring>
 #include <functional>
 
 #include "tests/standin/engine/engine_fixture.h"
+#include "tests/support/corruption.h"
 #include "tests/support/scoped_flag.h"
 
 namespace Diligent {
@@ -166,6 +170,29 @@ TEST_F(Pipelines, CompileBehindTheCallerThroughACacheThatCanBeSaved) {
   // The device may go while pipelines wait their turn, and before its objects.
   for (int i = 0; i < 20; ++i) passes.push_back(Make(info));
   Reopen();
+}
+
+using Corruption = Pipelines;
+
+// The driver's pipeline cache as it was saved. Each damaged copy is sealed again with its checksum, so that the
+// damage reaches the test of its header and the driver, as a file written by another build or driver would.
+TEST_F(Corruption, DriverPipelineCache) {
+  const auto cache = OpenCache({});
+  auto info = Describe(kTintPs);
+  info.pPSOCache = cache;
+  const Pass pass = Make(info);
+  RefCntAutoPtr<IDataBlob> blob;
+  cache->GetData(&blob);
+  const base::ByteSpan saved(static_cast<const uint8_t*>(blob->GetConstDataPtr()), blob->GetSize());
+  test::CutAndCorrupt(saved, [&](base::ByteSpan bytes) {
+    std::vector<std::byte> sealed(reinterpret_cast<const std::byte*>(bytes.data()),
+                                  reinterpret_cast<const std::byte*>(bytes.data() + bytes.size()));
+    if (sealed.size() >= sizeof(XXH64_hash_t)) {
+      const XXH64_hash_t checksum = XXH3_64bits(sealed.data() + sizeof(checksum), sealed.size() - sizeof(checksum));
+      std::memcpy(sealed.data(), &checksum, sizeof(checksum));
+    }
+    return OpenCache(sealed) != nullptr;
+  });
 }
 
 TEST_F(Pipelines, LinkFromSharedPartsAndAreThenReplaced) {

@@ -38,6 +38,8 @@ class RunningGame {
 
   [[nodiscard]] std::string Log() const { return ReadFile(logFile_); }
   [[nodiscard]] bool WaitForLog(std::string_view text);
+  // Its resident memory; nothing once it has ended, or on a system that does not tell it so.
+  [[nodiscard]] std::optional<uint64_t> ResidentBytes() const;
   // The first picture of its window that `accept` takes; after a failure of the test, the last one seen.
   Screenshot WaitForPicture(const std::function<bool(const Screenshot&)>& accept);
 

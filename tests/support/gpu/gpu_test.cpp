@@ -2,9 +2,15 @@
 
 #include <cmath>
 
+#include "platform/dynamic_library.h"
 #include "platform/system.h"
 
 namespace test {
+
+// The loader unloads the layer with each instance, and the leak report at exit could then name none of its frames.
+// Opened here too, it stays to the end; a static object would close it before the report. It cannot be loaded before
+// the program as the drivers are (cmake/targets.cmake), since it exports the Vulkan functions themselves.
+const platform::Result<platform::DynamicLibrary>* keptLayer = nullptr;
 
 using namespace Diligent;
 
@@ -25,6 +31,9 @@ GpuValidation::GpuValidation()
         const std::scoped_lock lock(mutex_);
         complaints_.emplace_back(line);
       }) {
+  if (!platform::kWindows && !keptLayer) {
+    keptLayer = new auto(platform::DynamicLibrary::Open("libVkLayer_khronos_validation.so"));
+  }
   // Under Wine the layer runs on the host's side, whose environment scripts/wine sets.
   platform::SetEnvironment("VK_INSTANCE_LAYERS", "VK_LAYER_KHRONOS_validation");
   platform::SetEnvironment("VK_LAYER_ENABLES", "VK_VALIDATION_FEATURE_ENABLE_SYNCHRONIZATION_VALIDATION_EXT");

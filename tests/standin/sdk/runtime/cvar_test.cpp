@@ -3,6 +3,7 @@
 #include <rex/ui/keybinds.h>
 
 #include "platform/path.h"
+#include "tests/support/corruption.h"
 #include "tests/support/files.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/scoped_flag.h"
@@ -93,6 +94,31 @@ TEST_F(Flags, ABindTakesTheKeysThatWereConfiguredBeforeItExisted) {
   EXPECT_FALSE(ui::DispatchKey("F2"));
   EXPECT_EQ(presses, 2);
 }
+
+// sl2.toml and the launcher's sl2_options.toml, as the game reads them.
+CORRUPTION_ROW(FlagsFile, base::AsBytes(R"(# written by the launcher
+boolean = true
+integer = -12
+real = 2.5e-1
+text = "a \"quoted\" \u00E9 path\\"
+unknown = 'literal'
+list = [1, 2]
+[table]
+inner = 1
+)"),
+               [](base::ByteSpan bytes) {
+                 bool boolean = false;
+                 int32_t integer = 0;
+                 double real = 0;
+                 std::string text;
+                 const FlagRegistrar flags[4] = {{"boolean", boolean, "", ""},
+                                                 {"integer", integer, "", ""},
+                                                 {"real", real, "", ""},
+                                                 {"text", text, "", ""}};
+                 const test::TempFolder folder;
+                 test::WriteFile(folder / "sl2_options.toml", bytes);
+                 return LoadConfig(folder / "sl2_options.toml");
+               })
 
 }  // namespace
 }  // namespace rex::cvar
