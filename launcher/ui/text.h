@@ -37,6 +37,8 @@ float DrawWrappedText(const TextStyle& style, ImVec2 position, float width, floa
 
 // The text itself when it fits the width in pixels, else as many whole characters as fit before "…".
 [[nodiscard]] std::string Ellipsize(const TextStyle& style, std::string_view text, float maxWidth);
+// The text itself when it fits, else its two ends around "…", for a path, whose ends say more than its middle.
+[[nodiscard]] std::string ShortenInTheMiddle(const TextStyle& style, std::string_view text, float maxWidth);
 [[nodiscard]] std::string Uppercase(std::string_view text);
 
 // Told of every line drawn, with the box of its glyphs: lets a driver read the screen. Empty to stop.
