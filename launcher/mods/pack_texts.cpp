@@ -4,11 +4,10 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+
 namespace launcher {
 namespace {
-
-constexpr double kMebibyte = 1 << 20;
-constexpr double kGibibyte = 1 << 30;
 
 std::string WithSeparator(std::string number, std::string_view separator) {
   if (!separator.empty()) std::ranges::replace(number, '.', separator.front());
@@ -62,9 +61,7 @@ std::string PreparationFailure(const ModPackPreparationStatus& status) {
 }
 
 std::string FormatBytes(uint64_t bytes, std::string_view separator) {
-  const auto size = static_cast<double>(bytes);
-  if (size < kGibibyte) return fmt::format("{:.0f} MB", std::max(size / kMebibyte, 1.0));
-  return WithSeparator(fmt::format("{:.1f} GB", size / kGibibyte), separator);
+  return base::SizeText(bytes, separator.empty() ? '.' : separator.front());
 }
 
 std::string FormatSeconds(double seconds) {
