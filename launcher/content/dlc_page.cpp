@@ -29,10 +29,6 @@ constexpr char kChooseId[] = "##dlc_choose";
 constexpr char kOpenId[] = "##dlc_open";
 constexpr char kRemoveCopiesId[] = "##dlc_remove_copies";
 
-void DrawCentred(const TextStyle& style, ImVec2 topCenter, Color ink, std::string_view text) {
-  ui::DrawText(style, {topCenter.x - ui::TextWidth(style, text) / 2, topCenter.y}, ink, text);
-}
-
 // The left column, drawn from the top down.
 class FolderColumn {
  public:
@@ -62,8 +58,8 @@ class FolderColumn {
     ui::DashedRect(zone, color::kBorder, 14, 6, 4);
     ui::DrawIcon(Icon::Upload, {zone.Center().x - Scaled(kIconSize) / 2, y_ + Scaled(22)}, kIconSize, color::kSecondary,
                  1.75f);
-    DrawCentred(kInvitation, {zone.Center().x, y_ + Scaled(56)}, color::kBright,
-                ui::Ellipsize(kInvitation, Tr(Text::DropFolderHere), zone.Width() - Scaled(32)));
+    ui::DrawCentredText(kInvitation, {zone.Center().x, y_ + Scaled(56)}, color::kBright,
+                        ui::Ellipsize(kInvitation, Tr(Text::DropFolderHere), zone.Width() - Scaled(32)));
     return zone.y1;
   }
 
@@ -160,8 +156,8 @@ void DrawEmptyList(const Dlc& dlc, const Rect& area) {
   constexpr TextStyle kTitle{Font::SemiBold, 17};
   const float firstLine = ui::LineHeight(kTitle) + Scaled(4);
   const ImVec2 top = area.Center() - ImVec2{0, (firstLine + ui::LineHeight(kBody)) / 2};
-  DrawCentred(kTitle, top, color::kBody, dlc.Reading() ? kEllipsis : Tr(Text::NoDlcYet));
-  if (!dlc.Reading()) DrawCentred(kBody, top + ImVec2{0, firstLine}, color::kMuted, Tr(Text::NoDlcYetHelp));
+  ui::DrawCentredText(kTitle, top, color::kBody, dlc.Reading() ? kEllipsis : Tr(Text::NoDlcYet));
+  if (!dlc.Reading()) ui::DrawCentredText(kBody, top + ImVec2{0, firstLine}, color::kMuted, Tr(Text::NoDlcYetHelp));
 }
 
 void DrawListColumn(App& app, Rect area) {

@@ -118,13 +118,11 @@ class PacksPage {
   }
 
   void DrawEmptyState() const {
-    const auto drawCentred = [&](const TextStyle& style, float y, Color color, const char* text) {
-      ui::DrawText(style, {rest_.Center().x - ui::TextWidth(style, text) / 2, y}, color, text);
-    };
     const float hintOffset = ui::LineHeight(kEmptyTitle) + Scaled(4);
     const float top = rest_.Center().y - (hintOffset + ui::LineHeight(kSmall)) / 2;
-    drawCentred(kEmptyTitle, top, color::kBody, mods_.modPacks ? Tr(Text::NoModsYet) : "…");
-    if (mods_.modPacks) drawCentred(kSmall, top + hintOffset, color::kMuted, Tr(Text::NoModsYetHelp));
+    const float centre = rest_.Center().x;
+    ui::DrawCentredText(kEmptyTitle, {centre, top}, color::kBody, mods_.modPacks ? Tr(Text::NoModsYet) : "…");
+    if (mods_.modPacks) ui::DrawCentredText(kSmall, {centre, top + hintOffset}, color::kMuted, Tr(Text::NoModsYetHelp));
   }
 
   void List(const ModPacks& packs) {

@@ -118,6 +118,10 @@ float DrawWrappedText(const TextStyle& style, ImVec2 position, float width, floa
   return height;
 }
 
+void DrawCentredText(const TextStyle& style, ImVec2 topCentre, Color color, std::string_view text) {
+  DrawText(style, {topCentre.x - TextWidth(style, text) / 2, topCentre.y}, color, text);
+}
+
 float WrappedTextHeight(const TextStyle& style, float width, float lineStep, std::string_view text) {
   return DrawWrappedText(style, {}, width, lineStep, color::kNone, text, false);
 }
