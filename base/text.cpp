@@ -63,10 +63,18 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
   return lines;
 }
 
-std::string GigabytesText(uint64_t bytes, char decimalSeparator) {
-  std::string text = fmt::format("{:.1f}", static_cast<double>(bytes) / kGibibyte);
+std::string OneDecimalText(double value, char decimalSeparator) {
+  std::string text = fmt::format("{:.1f}", value);
   std::ranges::replace(text, '.', decimalSeparator);
   return text;
+}
+
+std::string MegabytesText(uint64_t bytes, char decimalSeparator) {
+  return OneDecimalText(static_cast<double>(bytes) / kMebibyte, decimalSeparator);
+}
+
+std::string GigabytesText(uint64_t bytes, char decimalSeparator) {
+  return OneDecimalText(static_cast<double>(bytes) / kGibibyte, decimalSeparator);
 }
 
 std::string SizeText(uint64_t bytes, char decimalSeparator) {

@@ -9,11 +9,6 @@
 namespace launcher {
 namespace {
 
-std::string WithSeparator(std::string number, std::string_view separator) {
-  if (!separator.empty()) std::ranges::replace(number, '.', separator.front());
-  return number;
-}
-
 std::string ProblemText(const ModPack& pack) {
   switch (pack.problem) {
     case ModPackProblem::NewerFormat: return Format(Text::ModFormatTooNew, pack.detail);
@@ -64,9 +59,7 @@ std::string FormatBytes(uint64_t bytes, std::string_view separator) {
   return base::SizeText(bytes, separator.empty() ? '.' : separator.front());
 }
 
-std::string FormatSeconds(double seconds) {
-  return WithSeparator(fmt::format("{:.1f}", seconds), Tr(Text::DecimalSeparator));
-}
+std::string FormatSeconds(double seconds) { return base::OneDecimalText(seconds, *Tr(Text::DecimalSeparator)); }
 
 std::string_view FileNameOf(std::string_view path) { return path.substr(path.find_last_of("/\\") + 1); }
 
