@@ -1,11 +1,16 @@
 #include "base/text.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace base {
 namespace {
 
 unsigned char Folded(char c) { return AsciiLower(c); }
+
+constexpr uint64_t kMebibyte = uint64_t{1} << 20;
+constexpr uint64_t kGibibyte = uint64_t{1} << 30;
 
 }  // namespace
 
@@ -56,6 +61,25 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     if (line.ends_with('\r')) line.remove_suffix(1);
   }
   return lines;
+}
+
+std::string OneDecimalText(double value, char decimalSeparator) {
+  std::string text = fmt::format("{:.1f}", value);
+  std::ranges::replace(text, '.', decimalSeparator);
+  return text;
+}
+
+std::string MegabytesText(uint64_t bytes, char decimalSeparator) {
+  return OneDecimalText(static_cast<double>(bytes) / kMebibyte, decimalSeparator);
+}
+
+std::string GigabytesText(uint64_t bytes, char decimalSeparator) {
+  return OneDecimalText(static_cast<double>(bytes) / kGibibyte, decimalSeparator);
+}
+
+std::string SizeText(uint64_t bytes, char decimalSeparator) {
+  if (bytes >= kGibibyte) return GigabytesText(bytes, decimalSeparator) + " GB";
+  return fmt::format("{:.0f} MB", std::max(static_cast<double>(bytes) / kMebibyte, 1.0));
 }
 
 }  // namespace base

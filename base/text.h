@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,5 +28,14 @@ std::string_view Trim(std::string_view text, std::string_view characters = kSpac
 std::vector<std::string_view> Split(std::string_view text, char separator);
 // Lines ended by LF or CR LF, without their ends; a last line needs no end.
 std::vector<std::string_view> SplitLines(std::string_view text);
+
+// Numbers and binary sizes, with the decimal separator the caller's language uses.
+// To one decimal: "4.6".
+[[nodiscard]] std::string OneDecimalText(double value, char decimalSeparator);
+// Mebibytes or gibibytes to one decimal, the number alone.
+[[nodiscard]] std::string MegabytesText(uint64_t bytes, char decimalSeparator);
+[[nodiscard]] std::string GigabytesText(uint64_t bytes, char decimalSeparator);
+// "12 MB", never less than 1, or "4.6 GB".
+[[nodiscard]] std::string SizeText(uint64_t bytes, char decimalSeparator);
 
 }  // namespace base

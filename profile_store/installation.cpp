@@ -164,7 +164,7 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
                                     const PlayerProfile& profile, Keep keep, const ProfileStore& store,
                                     std::string_view note) {
   if (store.readOnly) return {.message = "the profiles were saved by a newer launcher"};
-  const MigrationResult result = Migration(profile, keep, store).Run(userData, data);
+  MigrationResult result = Migration(profile, keep, store).Run(userData, data);
   if (result.ok && !note.empty()) {
     std::ignore = WriteFileAtomically(userData / kNoteFile, fmt::format("{}{}", base::kByteOrderMark, note));
   }

@@ -4,7 +4,6 @@
 
 #include <imgui_internal.h>
 
-#include "base/utf8.h"
 #include "launcher/content/dlc_files.h"
 #include "launcher/content/dlc_list_view.h"
 #include "launcher/content/size_texts.h"
@@ -29,24 +28,6 @@ constexpr TextStyle kBody{Font::Regular, 15};
 constexpr char kChooseId[] = "##dlc_choose";
 constexpr char kOpenId[] = "##dlc_open";
 constexpr char kRemoveCopiesId[] = "##dlc_remove_copies";
-
-// Both ends of a path say more than its middle.
-std::string ShortenInTheMiddle(const TextStyle& style, std::string_view text, float maxWidth) {
-  if (ui::TextWidth(style, text) <= maxWidth) return std::string(text);
-  const std::size_t length = base::Utf8Length(text);
-  std::size_t head = length / 2, tail = length - head;
-  while (head + tail >= 3) {
-    --(tail >= head ? tail : head);
-    std::string shortened(base::Utf8Prefix(text, head));
-    shortened.append(kEllipsis).append(text.substr(base::Utf8Prefix(text, length - tail).size()));
-    if (ui::TextWidth(style, shortened) <= maxWidth) return shortened;
-  }
-  return kEllipsis;
-}
-
-void DrawCentred(const TextStyle& style, ImVec2 topCenter, Color ink, std::string_view text) {
-  ui::DrawText(style, {topCenter.x - ui::TextWidth(style, text) / 2, topCenter.y}, ink, text);
-}
 
 // The left column, drawn from the top down.
 class FolderColumn {
@@ -77,8 +58,8 @@ class FolderColumn {
     ui::DashedRect(zone, color::kBorder, 14, 6, 4);
     ui::DrawIcon(Icon::Upload, {zone.Center().x - Scaled(kIconSize) / 2, y_ + Scaled(22)}, kIconSize, color::kSecondary,
                  1.75f);
-    DrawCentred(kInvitation, {zone.Center().x, y_ + Scaled(56)}, color::kBright,
-                ui::Ellipsize(kInvitation, Tr(Text::DropFolderHere), zone.Width() - Scaled(32)));
+    ui::DrawCentredText(kInvitation, {zone.Center().x, y_ + Scaled(56)}, color::kBright,
+                        ui::Ellipsize(kInvitation, Tr(Text::DropFolderHere), zone.Width() - Scaled(32)));
     return zone.y1;
   }
 
@@ -86,7 +67,7 @@ class FolderColumn {
     const DlcLibrary& library = dlc_.Library();
     const std::string folder = platform::ToUtf8(FolderSet() ? library.folder : DlcLibraryFolder(app_.launcherFolder));
     const std::string title =
-        ShortenInTheMiddle(StatusRow::kTitle, folder, area_.Width() - Scaled(StatusRow::kTextIndent));
+        ui::ShortenInTheMiddle(StatusRow::kTitle, folder, area_.Width() - Scaled(StatusRow::kTextIndent));
     if (dlc_.Scanning()) return {.title = title, .status = Tr(Text::SearchingForPackages)};
     if (!library.folderAvailable) {
       return {Icon::Alert, color::kSoftDanger, title, Tr(Text::DlcFolderUnavailable), color::kSoftDanger};
@@ -175,8 +156,8 @@ void DrawEmptyList(const Dlc& dlc, const Rect& area) {
   constexpr TextStyle kTitle{Font::SemiBold, 17};
   const float firstLine = ui::LineHeight(kTitle) + Scaled(4);
   const ImVec2 top = area.Center() - ImVec2{0, (firstLine + ui::LineHeight(kBody)) / 2};
-  DrawCentred(kTitle, top, color::kBody, dlc.Reading() ? kEllipsis : Tr(Text::NoDlcYet));
-  if (!dlc.Reading()) DrawCentred(kBody, top + ImVec2{0, firstLine}, color::kMuted, Tr(Text::NoDlcYetHelp));
+  ui::DrawCentredText(kTitle, top, color::kBody, dlc.Reading() ? kEllipsis : Tr(Text::NoDlcYet));
+  if (!dlc.Reading()) ui::DrawCentredText(kBody, top + ImVec2{0, firstLine}, color::kMuted, Tr(Text::NoDlcYetHelp));
 }
 
 void DrawListColumn(App& app, Rect area) {

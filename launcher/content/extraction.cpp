@@ -84,8 +84,9 @@ class ExtractionJob::Run {
 
   bool OpenImage() {
     auto opened = File::Open(imagePath_, File::Mode::ReadInOrder);
-    if (opened) image_ = *std::move(opened);
-    return Succeeded(opened.GetStatus(), imagePath_);
+    if (!opened) return Succeeded(opened.GetStatus(), imagePath_);
+    image_ = *std::move(opened);
+    return true;
   }
 
   // A folder that can't be created is reported by the first file that needs it.

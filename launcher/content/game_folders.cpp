@@ -36,7 +36,7 @@ bool CanWriteInto(const fs::path& folder) {
 }
 
 fs::path ChooseContentRoot(const fs::path& installationFolder) {
-  const fs::path beside = installationFolder / "userdata";
+  fs::path beside = installationFolder / "userdata";
   if (CanWriteInto(beside)) return beside;
   const fs::path documents = platform::KnownFolderPath(platform::KnownFolder::Documents);
   return documents.empty() ? beside : documents / "sl2";

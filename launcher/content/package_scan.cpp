@@ -37,10 +37,11 @@ std::optional<FoundPackage> ReadPackage(const platform::FolderEntry& entry, std:
   if (!info || info->type != platform::FileType::File || info->size < kPackageHeaderSize) return std::nullopt;
   std::optional<PackageHeader> header = ReadPackageHeader(entry.path);
   if (!header || !IsDownloadableContent(*header)) return std::nullopt;
+  if (header->displayName.empty()) header->displayName = entry.name;
 
   return FoundPackage{{.path = entry.path,
                        .relativePath = std::move(relativePath),
-                       .displayName = header->displayName.empty() ? entry.name : std::move(header->displayName),
+                       .displayName = std::move(header->displayName),
                        .titleId = header->titleId,
                        .titleName = std::move(header->titleName),
                        .fileSize = info->size,

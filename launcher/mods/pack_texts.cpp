@@ -4,16 +4,10 @@
 
 #include <algorithm>
 
+#include "base/text.h"
+
 namespace launcher {
 namespace {
-
-constexpr double kMebibyte = 1 << 20;
-constexpr double kGibibyte = 1 << 30;
-
-std::string WithSeparator(std::string number, std::string_view separator) {
-  if (!separator.empty()) std::ranges::replace(number, '.', separator.front());
-  return number;
-}
 
 std::string ProblemText(const ModPack& pack) {
   switch (pack.problem) {
@@ -62,14 +56,10 @@ std::string PreparationFailure(const ModPackPreparationStatus& status) {
 }
 
 std::string FormatBytes(uint64_t bytes, std::string_view separator) {
-  const auto size = static_cast<double>(bytes);
-  if (size < kGibibyte) return fmt::format("{:.0f} MB", std::max(size / kMebibyte, 1.0));
-  return WithSeparator(fmt::format("{:.1f} GB", size / kGibibyte), separator);
+  return base::SizeText(bytes, separator.empty() ? '.' : separator.front());
 }
 
-std::string FormatSeconds(double seconds) {
-  return WithSeparator(fmt::format("{:.1f}", seconds), Tr(Text::DecimalSeparator));
-}
+std::string FormatSeconds(double seconds) { return base::OneDecimalText(seconds, *Tr(Text::DecimalSeparator)); }
 
 std::string_view FileNameOf(std::string_view path) { return path.substr(path.find_last_of("/\\") + 1); }
 

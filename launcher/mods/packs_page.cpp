@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "base/utf8.h"
 #include "launcher/mods/pack_texts.h"
 #include "launcher/settings/row_list.h"
 #include "launcher/shell/app.h"
@@ -33,19 +32,6 @@ constexpr ButtonStyle kDeleteButton{
 constexpr float kIconSize = 22;
 constexpr float kCardInset = 20;
 constexpr float kRowHeight = 64, kPreparingRowHeight = 74, kRowInset = 16, kRowGap = 14, kRowRounding = 12;
-
-// A path's two ends say more than its middle.
-std::string CutOutMiddle(const TextStyle& style, std::string_view text, float width) {
-  if (ui::TextWidth(style, text) <= width) return std::string(text);
-  const size_t length = base::Utf8Length(text);
-  for (size_t kept = length; kept-- > 2;) {
-    const size_t tailStart = base::Utf8Prefix(text, length - kept / 2).size();
-    std::string cut(base::Utf8Prefix(text, kept - kept / 2));
-    cut.append("…").append(text.substr(tailStart));
-    if (ui::TextWidth(style, cut) <= width) return cut;
-  }
-  return "…";
-}
 
 void DrawCut(const TextStyle& style, ImVec2 position, float width, const PackLine& line, float boxHeight = 0) {
   ui::DrawText(style, position, line.color, ui::Ellipsize(style, line.text, width), boxHeight);
@@ -105,7 +91,7 @@ class PacksPage {
 
     const ImVec2 text{card.x0 + Scaled(56), card.y0 + Scaled(kCardInset)};
     const float width = buttonsLeft - Scaled(kCardInset) - text.x;
-    ui::DrawText(kTitle, text, color::kBright, CutOutMiddle(kTitle, platform::ToUtf8(folder), width));
+    ui::DrawText(kTitle, text, color::kBright, ui::ShortenInTheMiddle(kTitle, platform::ToUtf8(folder), width));
     DrawCut(kSmall, {text.x, text.y + ui::LineHeight(kTitle) + Scaled(2)}, width, FolderStatus(mods_));
   }
 
@@ -132,13 +118,11 @@ class PacksPage {
   }
 
   void DrawEmptyState() const {
-    const auto drawCentred = [&](const TextStyle& style, float y, Color color, const char* text) {
-      ui::DrawText(style, {rest_.Center().x - ui::TextWidth(style, text) / 2, y}, color, text);
-    };
     const float hintOffset = ui::LineHeight(kEmptyTitle) + Scaled(4);
     const float top = rest_.Center().y - (hintOffset + ui::LineHeight(kSmall)) / 2;
-    drawCentred(kEmptyTitle, top, color::kBody, mods_.modPacks ? Tr(Text::NoModsYet) : "…");
-    if (mods_.modPacks) drawCentred(kSmall, top + hintOffset, color::kMuted, Tr(Text::NoModsYetHelp));
+    const float centre = rest_.Center().x;
+    ui::DrawCentredText(kEmptyTitle, {centre, top}, color::kBody, mods_.modPacks ? Tr(Text::NoModsYet) : "…");
+    if (mods_.modPacks) ui::DrawCentredText(kSmall, {centre, top + hintOffset}, color::kMuted, Tr(Text::NoModsYetHelp));
   }
 
   void List(const ModPacks& packs) {

@@ -33,7 +33,7 @@ base::Bytes ReadTitlePng(const fs::path& folder) {
 }  // namespace
 
 fs::path FindAchievementsInfo(const fs::path& folder) {
-  const fs::path installed = folder / "userdata" / kAchievementsFolder;
+  fs::path installed = folder / "userdata" / kAchievementsFolder;
   if (HoldsList(installed)) return installed;
   const fs::path documents = platform::KnownFolderPath(platform::KnownFolder::Documents);
   const fs::path inDocuments = documents / "sl2" / kAchievementsFolder;

@@ -136,6 +136,7 @@ Rect ScrollGrid::Cell(size_t index) const {
   const auto columns = static_cast<float>(layout_.columns);
   const float gap = Scaled(layout_.columnGap);
   const ImVec2 size{std::floor((width_ - gap * (columns - 1)) / columns), Scaled(layout_.cellHeight)};
+  // NOLINTNEXTLINE(bugprone-integer-division): the row, counted in whole rows.
   const ImVec2 place{static_cast<float>(index % layout_.columns), static_cast<float>(index / layout_.columns)};
   return Rect::At(origin_ + place * (size + ImVec2{gap, Scaled(layout_.rowGap)}), size);
 }

@@ -100,6 +100,7 @@ void BuildInternalLinesRow(RowBuilder& rows) {
   if (std::ranges::count(counts, setting) == 0) setting = kAutomatic;
 
   std::vector<Offer<int>> offers;
+  offers.reserve(counts.size());
   for (const int lines : counts) offers.push_back({lines, {LinesLabel(shape, lines)}});
   OptionRow& row = rows.Add(kInternalResolutionKey, Tr(Text::InternalResolution), Tr(Text::InternalResolutionHelp));
   row.indented = true;

@@ -123,7 +123,7 @@ void UpdateButton(App& app, std::string_view version, float right, float top) {
 }
 
 std::string DisplaySummary(const LauncherSettings& settings) {
-  const std::string resolution = SizeText(settings.Resolution());
+  std::string resolution = SizeText(settings.Resolution());
   if (std::ranges::count(kFrameRateChoices, settings.sl2_frame_rate) == 0) return resolution;
   return fmt::format("{} · {} FPS", resolution, settings.sl2_frame_rate);
 }

@@ -118,6 +118,10 @@ float DrawWrappedText(const TextStyle& style, ImVec2 position, float width, floa
   return height;
 }
 
+void DrawCentredText(const TextStyle& style, ImVec2 topCentre, Color color, std::string_view text) {
+  DrawText(style, {topCentre.x - TextWidth(style, text) / 2, topCentre.y}, color, text);
+}
+
 float WrappedTextHeight(const TextStyle& style, float width, float lineStep, std::string_view text) {
   return DrawWrappedText(style, {}, width, lineStep, color::kNone, text, false);
 }
@@ -131,6 +135,18 @@ std::string Ellipsize(const TextStyle& style, std::string_view text, float maxWi
     if (TextWidth(style, cut) <= maxWidth) break;
   }
   return cut;
+}
+
+std::string ShortenInTheMiddle(const TextStyle& style, std::string_view text, float maxWidth) {
+  if (TextWidth(style, text) <= maxWidth) return std::string(text);
+  const size_t length = base::Utf8Length(text);
+  // Keeps one character more at the head than at the tail when the count is odd.
+  for (size_t kept = length; kept-- > 2;) {
+    std::string cut(base::Utf8Prefix(text, kept - kept / 2));
+    cut.append(kEllipsis).append(text.substr(base::Utf8Prefix(text, length - kept / 2).size()));
+    if (TextWidth(style, cut) <= maxWidth) return cut;
+  }
+  return std::string(kEllipsis);
 }
 
 std::string Uppercase(std::string_view text) { return platform::UppercaseText(text); }

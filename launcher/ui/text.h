@@ -29,6 +29,8 @@ inline constexpr float kAlignLeft = 0, kAlignCenter = 0.5f, kAlignRight = 1;
 
 // Draws one line, centred vertically in a box of so many pixels (0: one line high).
 void DrawText(const TextStyle& style, ImVec2 position, Color color, std::string_view text, float boxHeight = 0);
+// Draws one line whose top edge has its middle at `topCentre`.
+void DrawCentredText(const TextStyle& style, ImVec2 topCentre, Color color, std::string_view text);
 
 // Wraps to a width in pixels, with lines `lineStep` ems apart, and returns the block's height.
 float DrawWrappedText(const TextStyle& style, ImVec2 position, float width, float lineStep, Color color,
@@ -37,6 +39,8 @@ float DrawWrappedText(const TextStyle& style, ImVec2 position, float width, floa
 
 // The text itself when it fits the width in pixels, else as many whole characters as fit before "…".
 [[nodiscard]] std::string Ellipsize(const TextStyle& style, std::string_view text, float maxWidth);
+// The text itself when it fits, else its two ends around "…", for a path, whose ends say more than its middle.
+[[nodiscard]] std::string ShortenInTheMiddle(const TextStyle& style, std::string_view text, float maxWidth);
 [[nodiscard]] std::string Uppercase(std::string_view text);
 
 // Told of every line drawn, with the box of its glyphs: lets a driver read the screen. Empty to stop.

@@ -6,6 +6,11 @@
 #include "platform/file.h"
 
 namespace launcher {
+namespace {
+
+constexpr size_t kReadSize = size_t{1} << 20;
+
+}  // namespace
 
 std::string HexDigest(const platform::Sha256Digest& digest) { return fmt::format("{:02x}", fmt::join(digest, "")); }
 
@@ -13,7 +18,7 @@ std::string FileDigest(const std::filesystem::path& path) {
   platform::Result<platform::File> file = platform::File::Open(path, platform::File::Mode::Read);
   if (!file) return {};
   platform::Sha256Hasher hasher;
-  base::Bytes buffer(1024 * 1024);
+  base::Bytes buffer(kReadSize);
   for (;;) {
     const platform::Result<size_t> count = file->Read(buffer);
     if (!count) return {};

@@ -1,9 +1,8 @@
 #include "launcher/updates/status_card.h"
 
-#include <fmt/core.h>
-
 #include <algorithm>
 
+#include "base/text.h"
 #include "launcher/shell/app.h"
 #include "launcher/ui/ui.h"
 #include "launcher/updates/release_history.h"
@@ -36,11 +35,7 @@ struct Summary {
 };
 
 // With the language's decimal mark, as the other pages write sizes.
-std::string Megabytes(uint64_t bytes) {
-  std::string text = fmt::format("{:.1f}", static_cast<double>(bytes) / (1024 * 1024));
-  std::ranges::replace(text, '.', *Tr(Text::DecimalSeparator));
-  return text;
-}
+std::string Megabytes(uint64_t bytes) { return base::MegabytesText(bytes, *Tr(Text::DecimalSeparator)); }
 
 Summary Summarise(const App& app) {
   const std::optional<UpdateCheck>& check = app.updates.updateCheck;

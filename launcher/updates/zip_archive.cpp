@@ -30,6 +30,10 @@ constexpr uint32_t kZip64Value = 0xFFFFFFFF;
 constexpr uint64_t kArchiveSizeLimit = uint64_t{1} << 32;
 constexpr uint64_t kEntrySizeLimit = uint64_t{1} << 31;
 
+// Deflate never shrinks its input by more than 1032 to 1; short streams, mostly headers, get an allowance.
+constexpr uint64_t kDeflateLargestRatio = 1032;
+constexpr uint64_t kDeflateAllowance = 1024;
+
 bool Fail(std::string& error, std::string text) {
   error = std::move(text);
   return false;
@@ -83,11 +87,11 @@ std::optional<base::ByteSpan> FindEntryData(base::ByteSpan archive, const ZipEnt
   return reader.Ok() ? std::optional(data) : std::nullopt;
 }
 
-// Bounds what an entry can make us allocate: deflate never shrinks its input by more than 1032 to 1.
+// Bounds what an entry can make us allocate.
 bool SizesArePlausible(const ZipEntry& entry) {
   if (entry.compressedSize >= kEntrySizeLimit || entry.size >= kEntrySizeLimit) return false;
   if (entry.method == kStored) return entry.compressedSize == entry.size;
-  return entry.method != kDeflated || entry.size <= entry.compressedSize * 1032 + 1024;
+  return entry.method != kDeflated || entry.size <= entry.compressedSize * kDeflateLargestRatio + kDeflateAllowance;
 }
 
 bool Inflate(base::ByteSpan deflated, base::Bytes& contents) {

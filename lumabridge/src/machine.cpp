@@ -46,6 +46,7 @@ std::string ClassesText(const std::vector<platform::ProcessorCore>& cores) {
   if (classes.size() < 2) return {};
 
   std::vector<std::string> texts;
+  texts.reserve(classes.size());
   for (const auto& [number, totals] : classes) {
     texts.push_back(fmt::format("{} of efficiency class {} with {} logical processors", totals.cores, number,
                                 totals.logicalProcessors));

@@ -58,6 +58,7 @@ Result<Process> Process::Start(const ProcessOptions& options) {
   std::vector<std::string> words = SplitArguments(options.commandLine);
   words.insert(words.begin(), std::filesystem::absolute(options.program, ignored));
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 

@@ -46,6 +46,7 @@ std::vector<ProcessorCore> ProcessorCores() {
     if (std::string siblings; file >> siblings) ++processorsBySiblings[siblings];
   }
   std::vector<ProcessorCore> cores;
+  cores.reserve(processorsBySiblings.size());
   for (const auto& [siblings, count] : processorsBySiblings) cores.push_back({.logicalProcessors = count});
   return cores;
 }

@@ -31,7 +31,7 @@ class Connection {
     XGetWindowProperty(display_, window, Named(name), 0, kMostWords, False, AnyPropertyType, &type, &format, &count,
                        &remaining, &data);
     if (!data) return {};
-    const std::vector<Item> items(reinterpret_cast<Item*>(data), reinterpret_cast<Item*>(data) + count);
+    std::vector<Item> items(reinterpret_cast<Item*>(data), reinterpret_cast<Item*>(data) + count);
     XFree(data);
     return items;
   }

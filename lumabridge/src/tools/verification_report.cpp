@@ -7,6 +7,7 @@
 #include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "lumabridge/src/capture/guest_access.h"
 #include "lumabridge/src/tools/register_names.h"
@@ -38,7 +39,7 @@ std::string Concatenate(const Items& items, Formatter formatItem) {
   return text;
 }
 
-std::string OrNone(std::string text) { return text.empty() ? " none" : text; }
+std::string OrNone(std::string text) { return text.empty() ? " none" : std::move(text); }
 
 KeyNamer Numbered(std::string_view prefix) {
   return [prefix](uint32_t key) { return fmt::format("{}{}", prefix, key); };

@@ -179,7 +179,7 @@ bool Texture::AllocateStaging() {
 }
 
 bool Texture::MakeDefaultViews() {
-  for (uint8_t type = 0; type < std::size(kTextureBindings); ++type) {
+  for (size_t type = 0; type < std::size(kTextureBindings); ++type) {
     if (!(desc_.BindFlags & kTextureBindings[type].flag)) continue;
     defaultViews_[type] = MakeView({.ViewType = static_cast<TEXTURE_VIEW_TYPE>(type)}, true);
     if (!defaultViews_[type]) return false;

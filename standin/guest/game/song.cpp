@@ -22,6 +22,10 @@ constexpr uint32_t kEndHeldSustain = 0x82662EC8;
 constexpr uint32_t kEndSustain = 0x82663C10;  // r4 the note
 
 constexpr float kLongestHopoGap = 170;
+// As the console starts a player: milliseconds, and a last strum long before the song.
+constexpr float kConsoleLateWindow = 100;
+constexpr float kConsoleLeniency = 60;
+constexpr float kNoStrumYet = -1000;
 
 std::optional<Object> NoteOf(Object self, int32_t index) {
   const Object own = self.Follow(kTrack);
@@ -56,9 +60,9 @@ void Build(Cpu cpu) {
   self[kClass] = cpu.ctx.r4.u32;
   self[kTrack] = cpu.ctx.r5.u32;
   self[kUser] = cpu.ctx.r6.u32;
-  self[kLateWindow] = 100;
-  self[kLeniency] = 60;
-  self[kLastStrum] = -1000;
+  self[kLateWindow] = kConsoleLateWindow;
+  self[kLeniency] = kConsoleLeniency;
+  self[kLastStrum] = kNoStrumYet;
   self[kHeldFrets] = 0;
   self[kFirstOpenNote] = self[kHits] = self[kOverstrums] = 0;
   self[kSustainedNote] = self[kLockedNote] = self[kStrummedNote] = kNoNote;

@@ -9,7 +9,6 @@ namespace rex::graphics {
 namespace {
 
 using xenos::EdramMode;
-using xenos::PrimitiveType;
 
 constexpr uint32_t kLargestSurfaceSide = 8192;
 
@@ -68,7 +67,7 @@ void FitDepth(AxisTransform guest, reg::ClipControl clip, bool pixelShaderWrites
 }  // namespace
 
 bool IsPrimitivePolygonal(const RegisterFile& registers) {
-  using enum PrimitiveType;
+  using enum xenos::PrimitiveType;
   switch (registers.Get<reg::VGT_DRAW_INITIATOR>().primitiveType) {
     case TriangleList:
     case TriangleFan:
@@ -84,7 +83,7 @@ bool IsPrimitivePolygonal(const RegisterFile& registers) {
 }
 
 bool IsPrimitiveLine(const RegisterFile& registers) {
-  using enum PrimitiveType;
+  using enum xenos::PrimitiveType;
   switch (registers.Get<reg::VGT_DRAW_INITIATOR>().primitiveType) {
     case LineList:
     case LineStrip:

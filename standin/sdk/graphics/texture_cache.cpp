@@ -3,6 +3,8 @@
 #include <bit>
 #include <utility>
 
+#include "base/hash_mix.h"
+
 namespace rex::graphics {
 namespace {
 
@@ -24,7 +26,7 @@ TextureKey TextureKey::Of(const xenos::TextureFetch& fetch) {
 
 size_t TextureCache::KeyHash::operator()(const TextureKey& key) const {
   const uint64_t place = (uint64_t{key.baseAddress} << 32) | key.mipAddress | static_cast<uint32_t>(key.format);
-  return (place * 0x9E3779B97F4A7C15) ^ (key.width << 16) ^ key.height;
+  return (place * base::kGoldenRatio64) ^ (key.width << 16) ^ key.height;
 }
 
 TextureCache::Texture::Texture(TextureCache& cache, const TextureKey& key, uint64_t hostBytes)

@@ -40,6 +40,14 @@ TEST_F(KitTest, TextIsMeasuredAndCutByWholeCharacters) {
   EXPECT_EQ(cut("first wwword", "first …"), "first…");
   EXPECT_EQ(cut("ääääääää", "äää…"), "äää…");
   EXPECT_EQ(cut("anything", ""), "…");
+
+  const auto shorten = [](std::string_view text, std::string_view room) {
+    return ui::ShortenInTheMiddle(kStyle, text, ui::TextWidth(kStyle, room));
+  };
+  EXPECT_EQ(shorten("C:\\Games", "C:\\Games"), "C:\\Games");
+  EXPECT_EQ(shorten("C:\\Spiele\\Größe\\mods", "C:\\Spi…\\mods"), "C:\\Spi…\\mods");
+  EXPECT_EQ(shorten("äääämmmöööö", "ääää…öööö"), "ääää…öööö");
+  EXPECT_EQ(shorten("anything", ""), "…");
 }
 
 TEST_F(KitTest, WrappingBreaksAtSpacesNewlinesAndBetweenCharacters) {

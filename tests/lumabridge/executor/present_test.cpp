@@ -155,13 +155,13 @@ TEST_F(PresentTest, GeneratedFramesAlternateWithTheGamesWhileItsFramesHaveAView)
             (std::vector{kGreen, kGenerated, kGreen, kGenerated, kGreen, kGreen, kGreen, kGenerated, kGreen}));
   EXPECT_EQ(layerMatches, "-MM-M");
   EXPECT_EQ(fidelityFx.generations.back().generationRect, (ffx::Rectangle{0, 10, 320, 180}));
-  EXPECT_EQ(fidelityFx.configurations.back().hudLessColor.image, VK_NULL_HANDLE);
+  EXPECT_EQ(fidelityFx.configurations.back().hudLessColor.image, nullptr);
 
   // A title whose 2D layer has no motion gives the scene without it instead.
   profile.overlay_motion = false;
   host->post.frameGenerationInputs = ViewInputs{depth, motion};
   RunFrame();
-  EXPECT_NE(fidelityFx.configurations.back().hudLessColor.image, VK_NULL_HANDLE);
+  EXPECT_NE(fidelityFx.configurations.back().hudLessColor.image, nullptr);
   EXPECT_EQ(log.Text(rex::LogLevel::Warning), "");
 }
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/vulkan.h"
+
 namespace test {
 
 using namespace lumabridge::ffx;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/byte_reader.h"
+#include "base/hash_mix.h"
 #include "lumabridge/src/draw/pipelines/description.h"
 
 namespace lumabridge {
@@ -25,7 +26,7 @@ enum class RecordTag : uint8_t { Shader = 'S', Translation = 'T', Pipeline = 'P'
 
 // Each record has a 64-bit key, by which it is kept once.
 [[nodiscard]] constexpr uint64_t ShaderKey(ShaderType type, uint64_t hash) {
-  return (static_cast<uint64_t>(type) + 1) * 0x9E3779B97F4A7C15 ^ hash;
+  return (static_cast<uint64_t>(type) + 1) * base::kGoldenRatio64 ^ hash;
 }
 
 struct StoredShader {

@@ -7,6 +7,8 @@
 #include <Diligent/render_device.h>
 #include <rex/graphics/texture_layout.h>
 
+#include "base/hash_mix.h"
+
 namespace lumabridge {
 namespace {
 
@@ -106,7 +108,7 @@ SamplerCache::SamplerCache(IRenderDevice* device)
 ISampler* SamplerCache::Get(const SamplerRequest& request) {
   constexpr uint32_t kPackedDepthBit = 1 << 14;
   const uint32_t key = request.binding.Word() | (request.packedDepth ? kPackedDepthBit : 0);
-  Recent& recent = recent_[(key * 0x9E3779B1) >> (32 - kRecentBits)];
+  Recent& recent = recent_[(key * base::kGoldenRatio32) >> (32 - kRecentBits)];
   if (!recent.sampler || recent.request != request) recent = {request, FindOrCreate(request)};
   return recent.sampler;
 }

@@ -7,6 +7,7 @@
 #include <rex/logging.h>
 #include <rex/memory/guest_access.h>
 
+#include "base/hash_mix.h"
 #include "lumabridge/src/capture/program_store.h"
 #include "lumabridge/src/draw/pipelines/stored_records.h"
 
@@ -45,7 +46,7 @@ const ShaderLookup::Shader* ShaderLookup::FindShader(ShaderType type, uint64_t h
 }
 
 Diligent::IShader* ShaderLookup::GetTranslation(Shader& shader, uint64_t modification, bool& pending) {
-  const uint64_t key = reinterpret_cast<uintptr_t>(&shader) ^ (modification * 0x9E3779B97F4A7C15);
+  const uint64_t key = reinterpret_cast<uintptr_t>(&shader) ^ (modification * base::kGoldenRatio64);
   TranslationSlot& slot = translationCache_[((key >> 29) ^ key) % translationCache_.size()];
   pending = false;
   if (slot.shader == &shader && slot.modification == modification) return slot.translation;

@@ -10,6 +10,7 @@
 
 #include "platform/file_system.h"
 #include "platform/system.h"
+#include "platform/vulkan.h"
 
 namespace lumabridge {
 

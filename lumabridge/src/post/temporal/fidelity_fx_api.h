@@ -9,9 +9,17 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/vulkan.h"
+// Vulkan's handles as its header declares them on 64-bit machines: that header stays out of this one, which the whole
+// executor includes.
+using VkDevice = struct VkDevice_T*;
+using VkPhysicalDevice = struct VkPhysicalDevice_T*;
+using VkCommandBuffer = struct VkCommandBuffer_T*;
+using VkImage = struct VkImage_T*;
 
 namespace lumabridge::ffx {
+
+// vkGetDeviceProcAddr's type.
+using DeviceProcAddr = void (*(*)(VkDevice device, const char* name))();
 
 using Context = void*;
 using ReturnCode = uint32_t;
@@ -55,7 +63,7 @@ struct Rectangle {
 
 // A two-dimensional texture of one level; empty without an image.
 struct Resource {
-  VkImage image = VK_NULL_HANDLE;
+  VkImage image = nullptr;
   SurfaceFormat format = SurfaceFormat::kUnknown;
   Size size;
   ResourceUsage usage = ResourceUsage::kReadOnly;
@@ -63,9 +71,9 @@ struct Resource {
 };
 
 struct VulkanBackEnd {
-  VkDevice device = VK_NULL_HANDLE;
-  VkPhysicalDevice physicalDevice = VK_NULL_HANDLE;
-  PFN_vkGetDeviceProcAddr deviceProcAddr = nullptr;
+  VkDevice device = nullptr;
+  VkPhysicalDevice physicalDevice = nullptr;
+  DeviceProcAddr deviceProcAddr = nullptr;
 };
 
 // What both kinds of dispatch know of the main view.
@@ -99,7 +107,7 @@ struct UpscaleContextDesc {
 struct UpscaleDispatch {
   static constexpr uint32_t kNonLinearSrgb = 0x2;
 
-  VkCommandBuffer commands = VK_NULL_HANDLE;
+  VkCommandBuffer commands = nullptr;
   Resource color;
   View view;
   Resource output;
@@ -125,7 +133,7 @@ struct DebugConfiguration {
 
 struct PrepareDispatch {
   uint64_t frameId = 0;
-  VkCommandBuffer commands = VK_NULL_HANDLE;
+  VkCommandBuffer commands = nullptr;
   View view;
 };
 
@@ -142,7 +150,7 @@ struct FrameGenerationConfiguration {
 
 // Generates one frame, with the back buffer's default transfer function.
 struct FrameGenerationDispatch {
-  VkCommandBuffer commands = VK_NULL_HANDLE;
+  VkCommandBuffer commands = nullptr;
   Resource presentColor;
   Resource output;
   bool reset = false;

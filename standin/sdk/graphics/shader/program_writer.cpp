@@ -54,7 +54,7 @@ std::string VertexComponent(const VertexFetchInstruction& fetch, bool isFloat, u
   if (width == kWordBits) return fmt::format("uintBitsToFloat(w{})", word);
   if (isFloat) return fmt::format("unpackHalf2x16(w{})[{}]", word, shift / width);
 
-  const std::string value =
+  std::string value =
       fmt::format("float(bitfieldExtract({}(w{}), {}, {}))", fetch.isSigned ? "int" : "uint", word, shift, width);
   const uint32_t largest = (1u << width) - 1;
   if (fetch.isInteger) return value;

@@ -16,7 +16,7 @@
 namespace rex::graphics::reg {
 
 enum Register : uint32_t {
-#define REX_GPU_REGISTER_ENUMERATOR(number, name) name = number,
+#define REX_GPU_REGISTER_ENUMERATOR(number, name) name = (number),
   REX_GPU_CONTEXT_REGISTERS(REX_GPU_REGISTER_ENUMERATOR)
 #undef REX_GPU_REGISTER_ENUMERATOR
 
