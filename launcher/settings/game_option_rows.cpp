@@ -9,9 +9,6 @@ using game::kChoices;
 using game::kToggles;
 using game::ToggleGroup;
 
-static_assert(std::tuple_size_v<decltype(OptionTextTable::toggles)> == game::kToggleCount);
-static_assert(std::tuple_size_v<decltype(OptionTextTable::choices)> == game::kChoiceCount);
-
 std::string ValueLabel(std::size_t choice, std::size_t value) {
   const auto& names = GameOptionTexts().choices[choice].values;
   if (value < names.size() && names[value] != nullptr) return names[value];

@@ -60,6 +60,8 @@ constexpr std::array<Choice, kChoiceCount> kChoices = {{
     {"sl2_autoplay", kAutoplayModes, "none", Tools},
     {"sl2_fx_depth_of_field_strength", kBlurStrengths, "100", Effects, " %", "sl2_fx_depth_of_field"},
 }};
+// A count raised without a row would leave an empty one at the end.
+static_assert(!kToggles.back().key.empty() && !kChoices.back().key.empty());
 
 int Choice::DefaultIndex() const {
   return static_cast<int>(std::ranges::find(choices, defaultValue) - choices.begin());

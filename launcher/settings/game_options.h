@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "launcher/texts/option_count.h"
+
 // The game's own "sl2_" options that the Settings and Mods pages offer. The order of the two tables is that of the
 // options file, of the values in LauncherSettings and of the wording in GameOptionTexts.
 namespace launcher::game {
@@ -53,9 +55,6 @@ struct Choice {
   // A stored index brought within the list.
   [[nodiscard]] int Clamp(int index) const;
 };
-
-inline constexpr std::size_t kToggleCount = 16;
-inline constexpr std::size_t kChoiceCount = 10;
 
 extern const std::array<Toggle, kToggleCount> kToggles;
 extern const std::array<Choice, kChoiceCount> kChoices;

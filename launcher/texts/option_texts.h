@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "launcher/texts/option_count.h"
 #include "launcher/texts/texts.h"
 
 namespace launcher {
@@ -16,8 +17,8 @@ struct OptionWording {
 
 // The texts that are this game's own, where those of Text are shared with the sibling games' launchers.
 struct OptionTextTable {
-  std::array<OptionWording, 16> toggles;  // in the order of game::kToggles
-  std::array<OptionWording, 10> choices;  // in the order of game::kChoices
+  std::array<OptionWording, game::kToggleCount> toggles;  // in the order of game::kToggles
+  std::array<OptionWording, game::kChoiceCount> choices;  // in the order of game::kChoices
   const char* dlcSongsNote;
   const char* strumOnFret;
   const char* strumOnFretHelp;

@@ -34,6 +34,16 @@ class DefaultConfig : public testing::Test {
     return completed.substr(existing.size());
   }
 
+  // The whole file after a run, which a second run leaves as it is.
+  std::string Completed(const std::string& existing) const {
+    test::WriteFile(file_, existing);
+    WriteDefaultConfig(file_);
+    const std::string completed = test::ReadFile(file_);
+    WriteDefaultConfig(file_);
+    EXPECT_EQ(test::ReadFile(file_), completed);
+    return completed;
+  }
+
   const test::TempFolder folder_;
   const std::filesystem::path file_ = folder_ / "sl2.toml";
 };
@@ -57,15 +67,43 @@ TEST_F(DefaultConfig, AppendsOnlyWhatIsMissingWithItsOwnComment) {
             "lumabridge_ao_strength = 1.5\n");
 }
 
+// The game reads only the settings at the root, and those after a table header are the table's.
+TEST_F(DefaultConfig, PutsWhatIsMissingAboveTheFirstTable) {
+  const std::string lacking = DefaultsWith("keybind_b = \"F\"\n", "");
+  const std::string table = "# my own\n[mine]\nkeybind_b = \"Q\"\n";
+  EXPECT_EQ(Completed(lacking + table), lacking + "keybind_b = \"F\"\n" + table);
+  EXPECT_EQ(Completed(lacking + "\n" + table), lacking + "\nkeybind_b = \"F\"\n" + table);
+  EXPECT_EQ(Completed(Defaults() + table), Defaults() + table);
+  EXPECT_EQ(Completed("[mine]\nx = 1"), Defaults() + "[mine]\nx = 1");
+  EXPECT_EQ(Completed("\xEF\xBB\xBF[mine]\r\n"), "\xEF\xBB\xBF" + Defaults() + "[mine]\r\n");
+
+  const std::string player =
+      "log_level = \"warning\"\nsong.speed = 2\nnotes = \"\"\"\n[not a table]\n\"\"\"\n"
+      "[[songs]]\nname = 'a'\n[songs.extra]\nkeybind_a = 'x'\n";
+  const std::string completed = Completed(player);
+  const toml::table root = toml::parse(completed);
+  EXPECT_EQ(root.size(), 45u + 3);
+  EXPECT_EQ(root["log_level"].value<std::string>(), "warning");
+  EXPECT_EQ(root["keybind_a"].value<std::string>(), "D");
+  EXPECT_EQ(root["songs"][0]["extra"]["keybind_a"].value<std::string>(), "x");
+  EXPECT_TRUE(completed.ends_with("\"\"\"\n[[songs]]\nname = 'a'\n[songs.extra]\nkeybind_a = 'x'\n")) << completed;
+
+  // Where the settings above the table could not be TOML, they go at the end as in a file without tables.
+  EXPECT_EQ(Completed("[log_level]\nx = 1\n"), "[log_level]\nx = 1\n" + Defaults());
+}
+
 TEST_F(DefaultConfig, AFailureLeavesThePlayersFileValidAndIsLogged) {
-  const std::string existing = DefaultsWith("keybind_b = \"F\"\n", "");
-  test::SweepFileFailures([&](test::FaultyRun& run) {
-    test::WriteFile(file_, existing);
-    const test::LogCapture log;
-    run([&] { WriteDefaultConfig(file_); });
-    EXPECT_THAT(test::ReadFile(file_), testing::AnyOf(existing, existing + "keybind_b = \"F\"\n"));
-    EXPECT_EQ(log.Contains("were not written"), run.Faulted());
-  });
+  const std::string lacking = DefaultsWith("keybind_b = \"F\"\n", "");
+  for (const std::string& table : {std::string(), std::string("[mine]\nx = 1\n")}) {
+    const std::string existing = lacking + table;
+    test::SweepFileFailures([&](test::FaultyRun& run) {
+      test::WriteFile(file_, existing);
+      const test::LogCapture log;
+      run([&] { WriteDefaultConfig(file_); });
+      EXPECT_THAT(test::ReadFile(file_), testing::AnyOf(existing, lacking + "keybind_b = \"F\"\n" + table));
+      EXPECT_EQ(log.Contains("were not written"), run.Faulted());
+    });
+  }
 }
 
 // The player's sl2.toml, which the game completes with the settings it lacks and must keep as it was otherwise.

@@ -11,6 +11,7 @@
 #include "base/scope_exit.h"
 #include "platform/system.h"
 #include "tests/support/gpu/gpu_test.h"
+#include "tests/support/gpu/window_errors.h"
 #include "tests/support/scoped_flag.h"
 #include "tests/support/wait.h"
 
@@ -117,6 +118,7 @@ TEST(DeviceWithoutDriver, FailsWithAClearLine) {
 class WindowDevice : public testing::Test {
  protected:
   void SetUp() override {
+    test::IgnoreErrorsOfGoneWindows();
     ASSERT_TRUE(ui);
     window = rex::ui::Window::Open(*ui, {.title = "device test", .width = 320, .height = 200});
     ASSERT_TRUE(window) << log.Text();
