@@ -95,11 +95,13 @@ if(SL2_SANITIZE MATCHES "address" AND NOT WIN32)
   list(JOIN sl2_gpu_preload ":" sl2_gpu_preload)
 endif()
 
-# sl2_test(NAME [THREADED] [OWN_DISPLAY] [LINK libraries...] [DEPENDS targets...]): the folder's GoogleTest program.
+# sl2_test(NAME [THREADED] [OWN_DISPLAY] [PARTS n] [LINK libraries...] [DEPENDS targets...]): the folder's GoogleTest
+# program.
 #   THREADED     also runs under the thread sanitizer, so it must need no GPU
 #   OWN_DISPLAY  depends on focus or on what the screen shows, so it shares its display with no other test
+#   PARTS        under Wine, where the program runs whole, splits its cases into n tests that run side by side
 function(sl2_test name)
-  cmake_parse_arguments(arg "THREADED;OWN_DISPLAY" "" "LINK;DEPENDS" ${ARGN})
+  cmake_parse_arguments(arg "THREADED;OWN_DISPLAY" "PARTS" "LINK;DEPENDS" ${ARGN})
   sl2_folder_sources(sources)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${arg_LINK} test_support GTest::gmock_main)
@@ -117,9 +119,36 @@ function(sl2_test name)
   endif()
 
   if(WIN32)
-    # Wine takes long to start a program, so each one runs whole.
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT 1500 RUN_SERIAL ${arg_OWN_DISPLAY})
+    # Wine takes long to start a program, so a program runs whole, or in parts by GoogleTest's sharding. A Wine prefix
+    # serves one display, so a test with a display of its own also has a prefix of its own. Without an earlier run's
+    # times, CTest starts those and the parts first, as they are the long ones.
+    if(NOT arg_PARTS)
+      set(arg_PARTS 1)
+    endif()
+    if(arg_OWN_DISPLAY)
+      set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/scripts/with-display"
+        "${CMAKE_CROSSCOMPILING_EMULATOR}")
+    endif()
+    math(EXPR last "${arg_PARTS} - 1")
+    foreach(part RANGE ${last})
+      set(test ${name})
+      if(arg_PARTS GREATER 1)
+        string(APPEND test "/${part}")
+      endif()
+      add_test(NAME ${test} COMMAND ${name} --gtest_brief=1)
+      set(environment "")
+      set(cost 0)
+      if(arg_PARTS GREATER 1)
+        set(environment GTEST_TOTAL_SHARDS=${arg_PARTS} GTEST_SHARD_INDEX=${part})
+        set(cost 1)
+      endif()
+      if(arg_OWN_DISPLAY)
+        string(REPLACE "/" "-" prefix "${test}")
+        list(APPEND environment "SL2_WINE_PREFIX=${CMAKE_BINARY_DIR}/wine/${prefix}")
+        set(cost 1)
+      endif()
+      set_tests_properties(${test} PROPERTIES LABELS ${label} TIMEOUT 1500 ENVIRONMENT "${environment}" COST ${cost})
+    endforeach()
     return()
   endif()
   set(emulator "")
