@@ -151,16 +151,19 @@ function(sl2_test name)
     endforeach()
     return()
   endif()
+  # The cases that need a display of their own are the journeys, the long ones: CTest starts them first.
   set(emulator "")
+  set(cost 0)
   if(arg_OWN_DISPLAY)
     list(APPEND emulator "${PROJECT_SOURCE_DIR}/scripts/with-display")
+    set(cost 1)
   endif()
   if(sl2_gpu_preload AND label MATCHES "^(lumabridge|standin|journeys)")
     list(APPEND emulator env "LD_PRELOAD=${sl2_gpu_preload}")
   endif()
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${emulator})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES LABELS ${label} TIMEOUT 900)
+    PROPERTIES LABELS ${label} TIMEOUT 900 COST ${cost})
 endfunction()
 
 # Adds every folder below this one that has a CMakeLists.txt.
