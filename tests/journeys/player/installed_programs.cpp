@@ -114,7 +114,9 @@ std::optional<std::string> ProgramLog::WaitForMatch(const std::string& pattern, 
   return match;
 }
 
-std::optional<platform::WindowProbe> ProgramWindow::Find() const { return platform::WindowProbe::Find(processId_, title_); }
+std::optional<platform::WindowProbe> ProgramWindow::Find() const {
+  return platform::WindowProbe::Find(processId_, title_);
+}
 
 platform::WindowProbe ProgramWindow::WaitForWindow() const {
   std::optional<platform::WindowProbe> window;

@@ -36,7 +36,7 @@ class PlayerJourney : public testing::Test {
   void MakeTheLauncherAWindow() {
     Window().Press("F11");
     ASSERT_TRUE(Log().WaitFor("fullscreen off"));
-    EXPECT_EQ(installation_.Option("launcher_ui_fullscreen"), "false");
+    ExpectOption("launcher_ui_fullscreen", "false");
   }
 
   // With an empty store the launcher asks for a profile at once, its name field holding the user's name, selected.
@@ -66,7 +66,7 @@ class PlayerJourney : public testing::Test {
     for (int i = 0; i < row; ++i) Window().Press("Down");
     Window().Press("Return");
     for (int i = 0; i < steps; ++i) Window().Press("Right");
-    EXPECT_EQ(installation_.Option(option), value) << "the option file's " << option;
+    ExpectOption(option, value);
     Window().Press("Escape");
   }
 
@@ -155,6 +155,12 @@ class PlayerJourney : public testing::Test {
     EXPECT_EQ(launcher_->WaitForExit(), 0u);
     EXPECT_TRUE(Log().WaitFor("options saved"));
     EXPECT_THAT(Log().Text(), Not(HasSubstr("error shown")));
+  }
+
+  // The launcher writes the file just after it has shown or logged the change.
+  void ExpectOption(std::string_view key, std::string_view value) const {
+    EXPECT_TRUE(test::WaitUntil([&] { return installation_.Option(key) == value; }))
+        << key << " = " << installation_.Option(key) << " in sl2_options.toml, not " << value;
   }
 
   [[nodiscard]] const test::ProgramLog& Log() const { return launcher_->Log(); }
@@ -250,9 +256,8 @@ TEST_F(UpdateJourney, TheLauncherInstallsAReleaseAndRestartsIntoIt) {
   CreateAProfile();
   OpenTheUpdatesPage();
   InstallTheUpdate();
-  EXPECT_EQ(test::ReadTree(installation_.Folder() / "assets"),
-            test::ReadTree(test::BuildFolder() / "standin_game"));
-  EXPECT_EQ(installation_.Option("launcher_ui_fullscreen"), "false");
+  EXPECT_EQ(test::ReadTree(installation_.Folder() / "assets"), test::ReadTree(test::BuildFolder() / "standin_game"));
+  ExpectOption("launcher_ui_fullscreen", "false");
 }
 
 }  // namespace
