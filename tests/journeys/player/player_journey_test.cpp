@@ -256,6 +256,9 @@ TEST_F(UpdateJourney, TheLauncherInstallsAReleaseAndRestartsIntoIt) {
   CreateAProfile();
   OpenTheUpdatesPage();
   InstallTheUpdate();
+  for (const auto& [name, contents] : test::ProductFiles()) {
+    EXPECT_TRUE(test::ReadFile(installation_ / name) == contents) << name << " is not the release's";
+  }
   EXPECT_EQ(test::ReadTree(installation_.Folder() / "assets"), test::ReadTree(test::BuildFolder() / "standin_game"));
   ExpectOption("launcher_ui_fullscreen", "false");
 }
