@@ -132,7 +132,8 @@ class PlayerJourney : public testing::Test {
   void CloseTheGame(const test::ProgramWindow& game, int run) {
     game.Close();
     ASSERT_TRUE(Log().WaitFor("the game exited (code 0x00000000)", run));
-    EXPECT_TRUE(Log().WaitFor("back: ", run));
+    // Back in front of the other windows, so that the keys reach it again.
+    EXPECT_TRUE(Log().WaitFor("back: in front, with the keyboard focus", run));
     EXPECT_THAT(GameLog().Text(), Not(testing::AnyOf(HasSubstr("[error]"), HasSubstr("[warning]"))));
   }
 
