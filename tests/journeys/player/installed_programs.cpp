@@ -64,7 +64,8 @@ std::filesystem::path Installation::PipelineStorage() const {
 }
 
 std::string Installation::Option(std::string_view key) const {
-  for (const std::string_view line : base::SplitLines(ReadFile(*this / "sl2_options.toml"))) {
+  const std::string options = ReadFile(*this / "sl2_options.toml");
+  for (const std::string_view line : base::SplitLines(options)) {
     const std::string_view prefix = line.substr(0, key.size() + 3);
     if (prefix.substr(0, key.size()) != key || prefix.substr(key.size()) != " = ") continue;
     std::string_view value = base::Trim(line.substr(key.size() + 3));
