@@ -44,9 +44,11 @@ class PlayerJourney : public testing::Test {
     Window().Type(kProfileName);
     // Enter ends the name, and Down leads through the avatars and the colours to the button.
     for (const char* key : {"Return", "Down", "Down", "Down", "Return"}) Window().Press(key);
-    const std::string store = test::ReadFile(installation_.ProfileStore() / "store.toml");
-    const std::string current = Between(store, "current = \"", "\"");
-    ASSERT_FALSE(current.empty()) << store;
+    std::string current;
+    ASSERT_TRUE(test::WaitUntil([&] {
+      current = Between(test::ReadFile(installation_.ProfileStore() / "store.toml"), "current = \"", "\"");
+      return !current.empty();
+    })) << "No profile was created";
     const std::string profile =
         test::ReadFile(installation_.ProfileStore() / "profiles" / platform::ToPath(current) / "profile.toml");
     EXPECT_THAT(profile, HasSubstr(fmt::format("name = \"{}\"", kProfileName)));
@@ -72,7 +74,8 @@ class PlayerJourney : public testing::Test {
 
   void ChangeTheFrameRate() {
     OpenPage("Q", "Settings: Display");
-    // Monitor, display mode, image format, then the frame rate; the resolution is fixed while the game is borderless.
+    // Monitor, display mode, resolution (fixed while the game is borderless, but still a row), image format, then the
+    // frame rate.
     ChangeRow(4, 1, "sl2_frame_rate", "120");
   }
 
