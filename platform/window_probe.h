@@ -16,12 +16,14 @@ struct WindowPicture {
 
 class WindowProbe {
  public:
-  // The process's visible window of that title. X11 doesn't know whose a message box is, so any with the title counts.
-  [[nodiscard]] static std::optional<WindowProbe> Find(uint32_t processId, const std::string& title);
+  // The process's visible window of that title, or any process's when none is given. X11 doesn't know whose a message
+  // box is, so any with the title counts.
+  [[nodiscard]] static std::optional<WindowProbe> Find(std::optional<uint32_t> processId, const std::string& title);
 
   // What the screen shows of the client area; empty when the window is gone or reaches off the screen.
   [[nodiscard]] WindowPicture Capture() const;
-  // A letter in upper case, "Return", "Escape" or "F1" to "F12".
+  // A letter in upper case (which types it in lower case), "Return", "Escape", "Up", "Down", "Left", "Right" or "F1"
+  // to "F12".
   void PressKey(const std::string& key) const;
   // As its close button does.
   void Close() const;

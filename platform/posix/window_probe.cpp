@@ -43,13 +43,13 @@ class Connection {
 
 }  // namespace
 
-std::optional<WindowProbe> WindowProbe::Find(uint32_t processId, const std::string& title) {
+std::optional<WindowProbe> WindowProbe::Find(std::optional<uint32_t> processId, const std::string& title) {
   const Connection x;
   if (!x) return std::nullopt;
   for (const Window window : x.Property<Window>(x.Root(), "_NET_CLIENT_LIST")) {
     const auto owner = x.Property<unsigned long>(window, "_NET_WM_PID");
     const auto name = x.Property<char>(window, "WM_NAME");
-    if ((owner.empty() || owner[0] == processId) && std::string(name.begin(), name.end()) == title) {
+    if ((!processId || owner.empty() || owner[0] == *processId) && std::string(name.begin(), name.end()) == title) {
       return WindowProbe(window);
     }
   }

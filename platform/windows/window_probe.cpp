@@ -9,20 +9,31 @@ namespace {
 
 HWND Handle(uintptr_t window) { return reinterpret_cast<HWND>(window); }
 
-UINT VirtualKey(const std::string& key) {
-  if (key.size() == 1) return key[0];
-  if (key == "Return") return VK_RETURN;
-  if (key == "Escape") return VK_ESCAPE;
-  return VK_F1 + std::stoi(key.substr(1)) - 1;
+struct Key {
+  UINT virtualKey;
+  bool extended;  // one of the keys that the scan code alone names on the numeric keypad
+};
+
+Key KeyNamed(const std::string& key) {
+  if (key.size() == 1) return {static_cast<UINT>(key[0]), false};
+  if (key == "Return") return {VK_RETURN, false};
+  if (key == "Escape") return {VK_ESCAPE, false};
+  if (key == "Up") return {VK_UP, true};
+  if (key == "Down") return {VK_DOWN, true};
+  if (key == "Left") return {VK_LEFT, true};
+  if (key == "Right") return {VK_RIGHT, true};
+  return {static_cast<UINT>(VK_F1 + std::stoi(key.substr(1)) - 1), false};
 }
 
 }  // namespace
 
-std::optional<WindowProbe> WindowProbe::Find(uint32_t processId, const std::string& title) {
+std::optional<WindowProbe> WindowProbe::Find(std::optional<uint32_t> processId, const std::string& title) {
   for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, nullptr, ToPath(title).c_str()));) {
     DWORD owner = 0;
     GetWindowThreadProcessId(window, &owner);
-    if (owner == processId && IsWindowVisible(window)) return WindowProbe(reinterpret_cast<uintptr_t>(window));
+    if ((!processId || owner == *processId) && IsWindowVisible(window)) {
+      return WindowProbe(reinterpret_cast<uintptr_t>(window));
+    }
   }
   return std::nullopt;
 }
@@ -58,11 +69,12 @@ WindowPicture WindowProbe::Capture() const {
 }
 
 void WindowProbe::PressKey(const std::string& key) const {
-  constexpr LPARAM kOnePress = 1, kReleased = 0xC0000000;
-  const UINT virtualKey = VirtualKey(key);
-  const LPARAM details = kOnePress | MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC) << 16;
-  PostMessageW(Handle(window_), WM_KEYDOWN, virtualKey, details);
-  PostMessageW(Handle(window_), WM_KEYUP, virtualKey, details | kReleased);
+  constexpr LPARAM kOnePress = 1, kExtended = 1 << 24, kReleased = 0xC0000000;
+  const Key named = KeyNamed(key);
+  const LPARAM details = kOnePress | static_cast<LPARAM>(MapVirtualKeyW(named.virtualKey, MAPVK_VK_TO_VSC)) << 16 |
+                         (named.extended ? kExtended : 0);
+  PostMessageW(Handle(window_), WM_KEYDOWN, named.virtualKey, details);
+  PostMessageW(Handle(window_), WM_KEYUP, named.virtualKey, details | kReleased);
 }
 
 void WindowProbe::Close() const { PostMessageW(Handle(window_), WM_CLOSE, 0, 0); }

@@ -22,6 +22,11 @@ retry() {
 window() { xdotool search --onlyvisible --name "$1" | tail -n 1; }
 logged() { grep -qF "$1" "$log"; }
 has_profile() { [ -f "$folder/store/store.toml" ]; }
+# xdotool's keys go to the window that has the focus: before the launcher's shows, to none.
+focused() {
+  local id
+  id=$(window "$1") && [ -n "$id" ] && [ "$(xdotool getwindowfocus)" = "$id" ]
+}
 
 # Without a window's id, import would seize the display and wait for a click.
 screenshot() {
@@ -29,20 +34,12 @@ screenshot() {
   id=$(window "$1") && [ -n "$id" ] && import -window "$id" "$folder/$2.png"
 }
 
-# Enter ends the name, and Down leads through the avatars and colours to the button.
-create_profile() {
-  xdotool key --delay 300 Return Down Down Down Return
-  has_profile
-}
+# Enter ends the name, and Down leads through the avatars and colours to the button. Each key is sent once: sent again,
+# they would reach the Play page behind the dialog and start the game.
+create_profile() { xdotool key --delay 300 Return Down Down Down Return; }
 
-play() {
-  xdotool key Return
-  sleep 1
-  logged "Play: starting"
-}
-
-# A black window has one colour; the lit stage has thousands.
-scene_shows() { screenshot '^Stagelark 2$' game && [ "$(identify -format %k "$folder/game.png")" -gt 20000 ]; }
+# A black window has one colour, the highway alone some 30,000 and the lit stage behind it many more.
+scene_shows() { screenshot '^Stagelark 2$' game && [ "$(identify -format %k "$folder/game.png")" -gt 60000 ]; }
 
 rm -rf "$folder" && mkdir -p "$folder"
 cp -r "$ROOT/build/$preset/install" "$install"
@@ -59,13 +56,15 @@ launcher=$!
 trap 'kill $launcher 2>/dev/null || true' EXIT
 
 say "Creating the first profile"
-retry "the launcher's window" logged "page: Play"
-retry "the first profile" create_profile
+retry "the launcher's window" focused 'Launcher$'
+create_profile
+retry "the first profile" has_profile
 sleep 1
-screenshot 'Launcher$' launcher
+screenshot 'Launcher$' launcher || die "the launcher's window could not be taken (see $install/logs)"
 
 say "Playing"
-retry "the game's start" play
+xdotool key Return
+retry "the game's start" logged "Play: starting"
 retry "the demo scene" scene_shows
 xdotool key alt+F4
 retry "the launcher's return" logged "the game exited (code 0x00000000)"
