@@ -132,11 +132,24 @@ class PlayerJourney : public testing::Test {
     test::Screenshot{picture}.Save("journey_game");
   }
 
+  // Back in front of the other windows after the run's game, so that the keys reach it again. A window manager may
+  // hand it the focus a moment after it looks, and then its window's focus event says so.
+  bool BackInFront(int run) const {
+    const std::string text = Log().Text();
+    size_t exit = 0;
+    for (int seen = 0; seen < run; ++seen, ++exit) {
+      exit = text.find("the game exited", exit);
+      if (exit == std::string::npos) return false;
+    }
+    const std::string_view after = std::string_view(text).substr(exit);
+    return after.find("back: in front, with the keyboard focus") != std::string_view::npos ||
+           after.find("] focus back") != std::string_view::npos;
+  }
+
   void CloseTheGame(const test::ProgramWindow& game, int run) {
     game.Close();
     ASSERT_TRUE(Log().WaitFor("the game exited (code 0x00000000)", run));
-    // Back in front of the other windows, so that the keys reach it again.
-    EXPECT_TRUE(Log().WaitFor("back: in front, with the keyboard focus", run));
+    EXPECT_TRUE(test::WaitUntil([&] { return BackInFront(run); })) << Log().Text();
     EXPECT_THAT(GameLog().Text(), Not(testing::AnyOf(HasSubstr("[error]"), HasSubstr("[warning]"))));
   }
 
