@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace test {
@@ -15,5 +17,27 @@ template <typename Condition>
   }
   return true;
 }
+
+// Holds back the threads that wait on it until it is opened, once. Unlike std::atomic's wait or std::latch, it checks
+// its state under its own lock: the standard library of the Windows build waits on those with a condition variable
+// that it tests outside that lock, and a wake-up that falls in between is lost for good.
+class Gate {
+ public:
+  void Open() {
+    const std::lock_guard lock(mutex_);
+    open_ = true;
+    opened_.notify_all();
+  }
+
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    opened_.wait(lock, [this] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable opened_;
+  bool open_ = false;
+};
 
 }  // namespace test
