@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <latch>
 #include <memory>
 #include <semaphore>
 
@@ -111,17 +110,17 @@ TEST(CommandRing, WaitsOnlyForTheCommandsBeforeAPosition) {
 
 TEST(CommandRing, LetsTheConsumerLookAheadAtSubmittedCommandsOnly) {
   CommandRing ring;
-  std::latch submitted(1);
+  test::Gate submitted;
   std::vector<uint32_t> seen;
   ring.Start(true, [&](const Command& command) {
-    submitted.wait();
+    submitted.Wait();
     if (command.frame != 11) return;
     EXPECT_EQ(ring.ExecutingPosition(), 1u);
     for (uint64_t offset = 0; const Command* ahead = ring.Executing(offset); ++offset) seen.push_back(ahead->frame);
   });
   for (const uint32_t number : {10, 11, 12, 13}) Push(ring, number);
   ring.Acquire().frame = 14;
-  submitted.count_down();
+  submitted.Open();
   ring.WaitIdle();
   EXPECT_EQ(seen, (std::vector<uint32_t>{11, 12, 13}));
 }
