@@ -18,9 +18,11 @@ template <typename Condition>
   return true;
 }
 
-// Holds back the threads that wait on it until it is opened, once. Unlike std::atomic's wait or std::latch, it checks
-// its state under its own lock: the standard library of the Windows build waits on those with a condition variable
-// that it tests outside that lock, and a wake-up that falls in between is lost for good.
+// Gate and Permits stand in for std::latch and std::counting_semaphore, and for waits on a std::atomic: the standard
+// library of the Windows build waits on those with a condition variable whose condition it tests outside the lock, so
+// a wake-up that falls in between is lost for good. These test their state under their own lock.
+
+// Holds back the threads that wait on it until it is opened, once.
 class Gate {
  public:
   void Open() {
@@ -38,6 +40,27 @@ class Gate {
   std::mutex mutex_;
   std::condition_variable opened_;
   bool open_ = false;
+};
+
+// Each Acquire takes one permit, waiting for it while there is none.
+class Permits {
+ public:
+  void Release(int count = 1) {
+    const std::lock_guard lock(mutex_);
+    count_ += count;
+    released_.notify_all();
+  }
+
+  void Acquire() {
+    std::unique_lock lock(mutex_);
+    released_.wait(lock, [this] { return count_ > 0; });
+    --count_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  int count_ = 0;
 };
 
 }  // namespace test
