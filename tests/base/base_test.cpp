@@ -1,7 +1,5 @@
 #include <gmock/gmock.h>
 
-#include <latch>
-
 #include "base/byte_reader.h"
 #include "base/crc32.h"
 #include "base/safe_names.h"
@@ -11,6 +9,7 @@
 #include "base/whole_file.h"
 #include "tests/support/failure_sweep.h"
 #include "tests/support/files.h"
+#include "tests/support/wait.h"
 
 namespace base {
 namespace {
@@ -96,11 +95,11 @@ TEST(SafeNames, RefusesPathsThatLeaveTheirFolder) {
 }
 
 TEST(Task, GivesItsResultOnceAndNeverWaits) {
-  std::latch release(1);
+  test::Gate release;
   Task<int> task;
-  task.Start([&](int value) { return release.wait(), value; }, 42);
+  task.Start([&](int value) { return release.Wait(), value; }, 42);
   EXPECT_EQ(task.Poll(), std::nullopt);
-  release.count_down();
+  release.Open();
   task.Wait();
   EXPECT_EQ(task.Poll(), 42);
   EXPECT_FALSE(task.Running());

@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 
 #include <bit>
-#include <semaphore>
 
 #include "standin/guest/d3d/library.h"
 #include "tests/lumabridge/capture/capture_rig.h"
@@ -282,7 +281,7 @@ TEST(Capture, TheFirstLockAfterAResolveWaitsForItsReadBack) {
 struct GatedRig : ScreenRig {
   explicit GatedRig(bool precise) : ScreenRig({.threaded = true}) {
     execute = [this](const Command&) {
-      permits.acquire();
+      permits.Acquire();
       fenceAtExecution.push_back(PassedFence());
     };
     if (precise) {
@@ -299,7 +298,7 @@ struct GatedRig : ScreenRig {
   void LetTheCommandProcessorRun() { std::this_thread::sleep_for(std::chrono::milliseconds(50)); }
 
   const uint32_t fenceAddress = device.Object().commands.passedFence;
-  std::counting_semaphore<> permits{0};
+  test::Permits permits;
   std::vector<uint32_t> fenceAtExecution;
 };
 
@@ -311,7 +310,7 @@ TEST(Gates, ASignalWaitsForTheCommandsSubmittedBeforeIt) {
     rig.device.Kick();
     for (int i = 0; i < 2; ++i) {
       rig.LetTheCommandProcessorRun();
-      rig.permits.release();
+      rig.permits.Release();
     }
     EXPECT_TRUE(test::WaitUntil([&] { return rig.PassedFence() == 1; }));
     rig.ring.WaitIdle();
@@ -324,13 +323,13 @@ TEST(Gates, ThePreciseGateLetsASignalPassLaterCommands) {
   rig.device.Clear({});
   rig.device.Kick();
   rig.device.Clear({});
-  rig.permits.release();
+  rig.permits.Release();
   EXPECT_TRUE(test::WaitUntil([&] { return rig.PassedFence() == 1; }));
 
   // But not a query's result, whose command comes after its packets.
   std::jthread later([&] {
     rig.LetTheCommandProcessorRun();
-    rig.permits.release();
+    rig.permits.Release();
   });
   renderer::OnGateWait(nullptr, 1, rex::system::SignalType::OcclusionResult);
   EXPECT_THAT(rig.fenceAtExecution, ElementsAre(0, 1));

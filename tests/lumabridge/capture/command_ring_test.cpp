@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <latch>
 #include <memory>
-#include <semaphore>
 
 #include "tests/support/wait.h"
 
@@ -77,11 +75,11 @@ TEST(CommandRing, LosesAndReordersNothingFullOrEmpty) {
 struct SteppedRing {
   SteppedRing() {
     ring.Start(true, [this](const Command&) {
-      permits.acquire();
+      permits.Acquire();
       ++executed;
     });
   }
-  std::counting_semaphore<> permits{0};
+  test::Permits permits;
   std::atomic<uint32_t> executed{0};
   CommandRing ring;
 };
@@ -97,13 +95,13 @@ TEST(CommandRing, WaitsOnlyForTheCommandsBeforeAPosition) {
     ring.WaitUntil(3);
     return stepped.executed.load();
   });
-  stepped.permits.release(3);
+  stepped.permits.Release(3);
   EXPECT_EQ(waiter.get(), 3u);
   const RingSparedStats spared = ring.TakeSparedStats();
   EXPECT_EQ(spared.signals, 1u);
   EXPECT_EQ(spared.commands, 10u);
 
-  stepped.permits.release(10);
+  stepped.permits.Release(10);
   ring.WaitUntil(1000);
   EXPECT_EQ(stepped.executed, 13u);
   EXPECT_EQ(ring.TakeSparedStats().signals, 0u);
@@ -111,17 +109,17 @@ TEST(CommandRing, WaitsOnlyForTheCommandsBeforeAPosition) {
 
 TEST(CommandRing, LetsTheConsumerLookAheadAtSubmittedCommandsOnly) {
   CommandRing ring;
-  std::latch submitted(1);
+  test::Gate submitted;
   std::vector<uint32_t> seen;
   ring.Start(true, [&](const Command& command) {
-    submitted.wait();
+    submitted.Wait();
     if (command.frame != 11) return;
     EXPECT_EQ(ring.ExecutingPosition(), 1u);
     for (uint64_t offset = 0; const Command* ahead = ring.Executing(offset); ++offset) seen.push_back(ahead->frame);
   });
   for (const uint32_t number : {10, 11, 12, 13}) Push(ring, number);
   ring.Acquire().frame = 14;
-  submitted.count_down();
+  submitted.Open();
   ring.WaitIdle();
   EXPECT_EQ(seen, (std::vector<uint32_t>{11, 12, 13}));
 }
@@ -140,7 +138,7 @@ TEST(CommandRing, StoppingReleasesWaitersAndAbandonsAConsumerThatIsStuck) {
   // Never freed: the abandoned thread is still in it.
   static auto* const stepped = new SteppedRing;
   Push(stepped->ring, 0);
-  stepped->permits.release();
+  stepped->permits.Release();
   stepped->ring.WaitIdle();
   std::atomic<bool> released{false};
   Push(stepped->ring, 1);
@@ -151,7 +149,7 @@ TEST(CommandRing, StoppingReleasesWaitersAndAbandonsAConsumerThatIsStuck) {
   });
 
   stepped->ring.Stop();
-  stepped->permits.release(2);
+  stepped->permits.Release(2);
   EXPECT_TRUE(test::WaitUntil([&] { return released.load(); }));
   EXPECT_LE(stepped->executed, 2u);
 }

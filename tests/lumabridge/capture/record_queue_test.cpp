@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <latch>
 #include <numeric>
 
 #include "tests/support/wait.h"
@@ -122,15 +121,15 @@ TEST(RecordQueue, HandsABatchOverAtThe32ndCommandOrThe384thOperation) {
 TEST(RecordQueue, HoldsTheSubmitterBackAtSixQueuedBatches) {
   RecordQueue queue(nullptr);
   queue.SetThreaded(true);
-  std::latch started(1);
+  test::Gate started;
   std::atomic<int> flushed{0};
   queue.Run([&](IDeviceContext*) {
-    started.count_down();
+    started.Open();
     EXPECT_TRUE(test::WaitUntil([&] { return queue.TakeStats().roomWaits == 1; }));
     EXPECT_EQ(flushed, 6);
   });
   queue.Flush();
-  started.wait();
+  started.Wait();
   for (int i = 0; i < 7; ++i, ++flushed) {
     queue.Run([](IDeviceContext*) {});
     queue.Flush();

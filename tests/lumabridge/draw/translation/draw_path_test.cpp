@@ -1,6 +1,5 @@
 // Draws into a target of 4x4 pixels through the guest's Direct3D, and reads the result as the game would: by resolving
 // it and locking the texture.
-#include <atomic>
 #include <map>
 
 #include <gmock/gmock.h>
@@ -498,17 +497,16 @@ class UploadAheadTest : public DrawPathTest {
   void Queue(
       const std::function<void()>& issue, const std::function<void(Command&)>& edit = [](Command&) {}) {
     (void)Statistics();
-    std::atomic<bool> queued = false;
+    test::Gate queued;
     bool first = true;
     const auto plain = std::exchange(rig->execute, [&](const Command& command) {
-      queued.wait(false);
+      queued.Wait();
       Command edited = command;
       if (std::exchange(first, false)) edit(edited);
       rig->Execute(edited);
     });
     issue();
-    queued = true;
-    queued.notify_all();
+    queued.Open();
     rig->ring.WaitIdle();
     rig->execute = plain;
   }
