@@ -70,8 +70,10 @@ WindowPicture WindowProbe::Capture() const {
 
 void WindowProbe::PressKey(const std::string& key) const {
   constexpr LPARAM kOnePress = 1, kExtended = 1 << 24, kReleased = 0xC0000000;
+  constexpr int kScanCodeShift = 16;
   const Key named = KeyNamed(key);
-  const LPARAM details = kOnePress | static_cast<LPARAM>(MapVirtualKeyW(named.virtualKey, MAPVK_VK_TO_VSC)) << 16 |
+  const LPARAM details = kOnePress |
+                         static_cast<LPARAM>(MapVirtualKeyW(named.virtualKey, MAPVK_VK_TO_VSC)) << kScanCodeShift |
                          (named.extended ? kExtended : 0);
   PostMessageW(Handle(window_), WM_KEYDOWN, named.virtualKey, details);
   PostMessageW(Handle(window_), WM_KEYUP, named.virtualKey, details | kReleased);
