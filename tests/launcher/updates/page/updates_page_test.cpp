@@ -84,7 +84,7 @@ TEST_F(UpdatesPage, OffersAReleaseShowsItsNotesInstallsItAndRestarts) {
 TEST_F(UpdatesPage, ShowsAFailureAndThenTheProgressOfARetry) {
   Publish(false);
   OpenPage();
-  Expect("A new version is available: 1.2.0", "offered");
+  Expect("A new version is available: 1.2.0", "offered_for_a_retry");
   Press(SDL_GAMEPAD_BUTTON_SOUTH);
   Expect("The update failed: the download does not match its checksum", "failed");
 
@@ -118,7 +118,7 @@ TEST_F(UpdatesPage, SaysHowEachCheckEnded) {
 TEST_F(UpdatesPage, BetaOptionAnswersToTheKeyboardButNotToAClickOnItsLabel) {
   Publish();
   OpenPage();
-  Expect("A new version is available: 1.2.0", "offered");
+  Expect("A new version is available: 1.2.0", "offered_with_the_beta_option");
   for (const SDL_Scancode key : {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN}) Press(key);
   EXPECT_TRUE(Shows("A new version is available: 2.0.0-beta"));
   Press(SDL_SCANCODE_LEFT);
