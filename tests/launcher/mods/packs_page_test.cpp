@@ -12,6 +12,18 @@ using namespace test;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
+// Makes `file` a sparse file of the largest size from 16 GiB down to 2 GiB that the file system takes
+// (some cap a file below 16 GiB), and gives that size, or 0.
+uint64_t MakeSparseFile(const fs::path& file) {
+  WriteFile(file, "");
+  for (uint64_t size = uint64_t{16} << 30; size >= uint64_t{2} << 30; size /= 2) {
+    std::error_code error;
+    fs::resize_file(file, size, error);
+    if (!error) return size;
+  }
+  return 0;
+}
+
 class PacksPageTest : public ::testing::Test, public LauncherDriver {
  protected:
   void Await(std::string_view text) {
@@ -76,15 +88,14 @@ TEST_F(PacksPageTest, APackIsAddedPreparedReplacedAndDeleted) {
 
 TEST_F(PacksPageTest, ThePadSwitchesCancelsAndDeletes) {
   // Checking this base, a sparse file, takes far longer than the test.
-  constexpr uint64_t kHugeBase = uint64_t{16} << 30;
-  WriteFile(Folder() / "assets/main.ark", "");
-  fs::resize_file(Folder() / "assets/main.ark", kHugeBase);
+  const uint64_t hugeBase = MakeSparseFile(Folder() / "assets/main.ark");
+  ASSERT_NE(hugeBase, 0u);
   WriteTree(mods_, {{"a/mod.toml", Descriptor("a", "name = Amber\nversion = 1.2\nauthor = Ann")},
                     {"a/files/Logo.png", ""},
                     {"b/mod.toml", Descriptor("b", "name = Blue")},
                     {"b/files/logo.PNG", ""},
                     {"c/mod.toml", Descriptor("c", "name = Crowd")},
-                    {"c/patches/main.ark.delta", SamplePatch().replace(8, 8, U64(kHugeBase))},
+                    {"c/patches/main.ark.delta", SamplePatch().replace(8, 8, U64(hugeBase))},
                     {"d/readme", ""},
                     {"enabled.txt", "b\nd\n"}});
   Start();
