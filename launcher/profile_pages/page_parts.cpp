@@ -97,8 +97,7 @@ float TextEndingAt(float right, float middle, const TextStyle& style, Color colo
 }
 
 float CenteredText(float center, float top, float width, const TextStyle& style, Color color, std::string_view text) {
-  const std::string fitted = ui::Ellipsize(style, text, width);
-  ui::DrawText(style, {center - ui::TextWidth(style, fitted) / 2, top}, color, fitted);
+  ui::DrawCentredText(style, {center, top}, color, ui::Ellipsize(style, text, width));
   return top + ui::LineHeight(style);
 }
 

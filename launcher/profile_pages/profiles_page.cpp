@@ -53,9 +53,8 @@ float DrawNewCardTitle(const Rect& card, const Rect& disc) {
   const float room = TextRoom(card);
   TextStyle style = kCardName;
   while (style.size > kSmallestSize && ui::TextWidth(style, title) > room) style.size -= 1;
-  const std::string fitted = ui::Ellipsize(style, title, room);
   const float top = disc.y1 + Scaled(18), line = ui::LineHeight(kCardName);
-  ui::DrawText(style, {card.Center().x - ui::TextWidth(style, fitted) / 2, top}, color::kBody, fitted, line);
+  ui::DrawCentredText(style, {card.Center().x, top}, color::kBody, ui::Ellipsize(style, title, room), line);
   return top + line + Scaled(2);
 }
 

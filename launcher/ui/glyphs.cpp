@@ -51,7 +51,7 @@ TextStyle LabelStyle(float size) { return {Font::Bold, std::round(0.46f * size)}
 void DrawLabel(Action glyph, const Rect& box, float size, Color color) {
   const TextStyle style = LabelStyle(size);
   const std::string_view label = LabelOf(glyph);
-  DrawText(style, {box.Center().x - TextWidth(style, label) / 2, box.y0}, color, label, box.Height());
+  DrawCentredText(style, {box.Center().x, box.y0}, color, label, box.Height());
 }
 
 void DrawFaceButton(Action glyph, const Rect& box, float size, bool onAccent) {

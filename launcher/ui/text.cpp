@@ -118,8 +118,8 @@ float DrawWrappedText(const TextStyle& style, ImVec2 position, float width, floa
   return height;
 }
 
-void DrawCentredText(const TextStyle& style, ImVec2 topCentre, Color color, std::string_view text) {
-  DrawText(style, {topCentre.x - TextWidth(style, text) / 2, topCentre.y}, color, text);
+void DrawCentredText(const TextStyle& style, ImVec2 topCentre, Color color, std::string_view text, float boxHeight) {
+  DrawText(style, {topCentre.x - TextWidth(style, text) / 2, topCentre.y}, color, text, boxHeight);
 }
 
 float WrappedTextHeight(const TextStyle& style, float width, float lineStep, std::string_view text) {

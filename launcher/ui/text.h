@@ -29,8 +29,8 @@ inline constexpr float kAlignLeft = 0, kAlignCenter = 0.5f, kAlignRight = 1;
 
 // Draws one line, centred vertically in a box of so many pixels (0: one line high).
 void DrawText(const TextStyle& style, ImVec2 position, Color color, std::string_view text, float boxHeight = 0);
-// Draws one line whose top edge has its middle at `topCentre`.
-void DrawCentredText(const TextStyle& style, ImVec2 topCentre, Color color, std::string_view text);
+// Draws one line whose top edge has its middle at `topCentre`, centred vertically as DrawText does.
+void DrawCentredText(const TextStyle& style, ImVec2 topCentre, Color color, std::string_view text, float boxHeight = 0);
 
 // Wraps to a width in pixels, with lines `lineStep` ems apart, and returns the block's height.
 float DrawWrappedText(const TextStyle& style, ImVec2 position, float width, float lineStep, Color color,

@@ -86,8 +86,7 @@ void CardButton(App& app, const Rect& rect, bool enabled) {
   if (bits.focused) ui::FocusRingAround(rect, kButtonRounding);
   if (!enabled) {
     ui::FillRect(rect, color::kFill, kButtonRounding);
-    const float x = rect.Center().x - ui::TextWidth(kButtonLabel, label) / 2;
-    ui::DrawText(kButtonLabel, {x, rect.y0}, color::kMuted, label, rect.Height());
+    ui::DrawCentredText(kButtonLabel, {rect.Center().x, rect.y0}, color::kMuted, label, rect.Height());
     return;
   }
 

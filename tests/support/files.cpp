@@ -71,4 +71,15 @@ ScopedEnvironment::ScopedEnvironment(const char* name, std::optional<std::string
 
 ScopedEnvironment::~ScopedEnvironment() { platform::SetEnvironment(name_, previous_); }
 
+std::optional<uint64_t> ProcessStatusBytes(std::string_view process, std::string_view field) {
+  constexpr uint64_t kKilobyte = 1024;  // as the kernel counts its "kB"
+  std::ifstream status(fmt::format("/proc/{}/status", process));
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(field) && line.substr(field.size()).starts_with(':')) {
+      return std::stoull(line.substr(field.size() + 1)) * kKilobyte;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace test

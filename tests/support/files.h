@@ -44,6 +44,10 @@ using Tree = std::map<std::string, std::string>;
 Tree ReadTree(const std::filesystem::path& folder);
 void WriteTree(const std::filesystem::path& folder, const Tree& tree);
 
+// A size in Linux's /proc/<process>/status, such as "VmRSS", in bytes; `process` is a process id or "self". Nothing
+// once the process has ended, or on a system without the file.
+std::optional<uint64_t> ProcessStatusBytes(std::string_view process, std::string_view field);
+
 // Sets or removes an environment variable until the end of the scope.
 class ScopedEnvironment {
  public:

@@ -21,7 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr char kLauncherTitle[] = "Stagelark 2 Launcher";
 // Software drawing under Wine on a loaded machine is slow; a journey that works never comes near this.
 constexpr auto kPatience = std::chrono::seconds(240);
 

@@ -14,6 +14,8 @@
 
 namespace test {
 
+inline constexpr char kLauncherTitle[] = "Stagelark 2 Launcher";
+
 // The files of build/<preset>/install that make the product: its programs, libraries and licences, not the files that
 // playing leaves there.
 [[nodiscard]] Tree ProductFiles();

@@ -63,6 +63,13 @@ class PlayerJourney : public testing::Test {
     ASSERT_TRUE(Log().WaitFor(line, before + 1));
   }
 
+  // From a category's rows: Left to the list of categories, Down to the next one, Right into its rows.
+  void OpenNextCategory(const std::string& name) {
+    Window().Press("Left");
+    OpenPage("Down", name);
+    Window().Press("Right");
+  }
+
   // From the first row of a category: Down to the row, Enter to change it, Right through its choices, Escape to leave.
   void ChangeRow(int row, int steps, std::string_view option, std::string_view value) {
     for (int i = 0; i < row; ++i) Window().Press("Down");
@@ -80,9 +87,7 @@ class PlayerJourney : public testing::Test {
   }
 
   void ChangeTheAntialiasing() {
-    Window().Press("Left");
-    OpenPage("Down", "Settings: Graphics");
-    Window().Press("Right");
+    OpenNextCategory("Settings: Graphics");
     // Renderer, graphics card, upscaling, internal resolution, then the antialiasing: SMAA, FXAA or none.
     ChangeRow(4, 1, "lumabridge_antialiasing", "fxaa");
   }
@@ -90,9 +95,7 @@ class PlayerJourney : public testing::Test {
   void ChangeTheHitWindow() {
     OpenPage("Q", "Controls");
     OpenPage("Q", "Mods: Highway");
-    Window().Press("Left");
-    OpenPage("Down", "Mods: Gameplay");
-    Window().Press("Right");
+    OpenNextCategory("Mods: Gameplay");
     // Five switches, then the hit window: original, Anthemfall's, YARG's or wide.
     ChangeRow(5, 2, "sl2_hit_window", "yarg");
   }
@@ -257,7 +260,7 @@ class UpdateJourney : public PlayerJourney {
     EXPECT_TRUE(updated.WaitFor(fmt::format("--launcher_updated_from={}", build::kReleaseVersion)));
     EXPECT_THAT(updated.Text(), HasSubstr("--launcher_update_url="));
 
-    const test::ProgramWindow newLauncher(std::nullopt, "Stagelark 2 Launcher");
+    const test::ProgramWindow newLauncher(std::nullopt, test::kLauncherTitle);
     test::Screenshot{newLauncher.SettledPicture()}.Save("journey_updated");
     newLauncher.Close();
     EXPECT_TRUE(updated.WaitFor("] closed"));

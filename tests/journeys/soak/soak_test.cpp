@@ -3,6 +3,7 @@
 #include <map>
 #include <regex>
 #include <thread>
+#include <vector>
 
 #include "platform/path.h"
 #include "tests/support/game/game_program.h"
@@ -40,12 +41,14 @@ using Counts = std::map<std::string, uint64_t>;
 std::map<int, Counts> ReadReports(const std::string& log) {
   std::map<int, Counts> reports;
   const std::regex framed(R"(renderer: frame (\d+): (.*))");
+  std::vector<std::regex> patterns;
+  for (const auto& count : kCounts) patterns.emplace_back(count.pattern);
   for (std::sregex_iterator line(log.begin(), log.end(), framed), end; line != end; ++line) {
     const std::string text = (*line)[2];
     Counts& counts = reports[std::stoi((*line)[1])];
-    for (const auto& count : kCounts) {
+    for (size_t i = 0; i < patterns.size(); ++i) {
       std::smatch found;
-      if (std::regex_search(text, found, std::regex(count.pattern))) counts[count.name] = std::stoull(found[1]);
+      if (std::regex_search(text, found, patterns[i])) counts[kCounts[i].name] = std::stoull(found[1]);
     }
   }
   return reports;

@@ -33,21 +33,24 @@ TEST_F(KitTest, TextIsMeasuredAndCutByWholeCharacters) {
   EXPECT_FLOAT_EQ(ui::TextWidth({Font::Regular, 10, 0.1f}, "Größe"), ui::TextWidth(kStyle, "Größe") + 5);
   EXPECT_EQ(ui::Uppercase("Succès déjà"), "SUCCÈS DÉJÀ");
 
-  const auto cut = [](std::string_view text, std::string_view room) {
-    return ui::Ellipsize(kStyle, text, ui::TextWidth(kStyle, room));
+  // Each text is cut to the width of `room`: at its end, or in its middle for a path.
+  using Cut = std::string (*)(const ui::TextStyle&, std::string_view, float);
+  const struct {
+    Cut cut;
+    std::string_view text, room, expected;
+  } cases[] = {
+      {ui::Ellipsize, "fits well", "fits well", "fits well"},
+      {ui::Ellipsize, "first wwword", "first …", "first…"},
+      {ui::Ellipsize, "ääääääää", "äää…", "äää…"},
+      {ui::Ellipsize, "anything", "", "…"},
+      {ui::ShortenInTheMiddle, "C:\\Games", "C:\\Games", "C:\\Games"},
+      {ui::ShortenInTheMiddle, "C:\\Spiele\\Größe\\mods", "C:\\Spi…\\mods", "C:\\Spi…\\mods"},
+      {ui::ShortenInTheMiddle, "äääämmmöööö", "ääää…öööö", "ääää…öööö"},
+      {ui::ShortenInTheMiddle, "anything", "", "…"},
   };
-  EXPECT_EQ(cut("fits well", "fits well"), "fits well");
-  EXPECT_EQ(cut("first wwword", "first …"), "first…");
-  EXPECT_EQ(cut("ääääääää", "äää…"), "äää…");
-  EXPECT_EQ(cut("anything", ""), "…");
-
-  const auto shorten = [](std::string_view text, std::string_view room) {
-    return ui::ShortenInTheMiddle(kStyle, text, ui::TextWidth(kStyle, room));
-  };
-  EXPECT_EQ(shorten("C:\\Games", "C:\\Games"), "C:\\Games");
-  EXPECT_EQ(shorten("C:\\Spiele\\Größe\\mods", "C:\\Spi…\\mods"), "C:\\Spi…\\mods");
-  EXPECT_EQ(shorten("äääämmmöööö", "ääää…öööö"), "ääää…öööö");
-  EXPECT_EQ(shorten("anything", ""), "…");
+  for (const auto& [cut, text, room, expected] : cases) {
+    EXPECT_EQ(cut(kStyle, text, ui::TextWidth(kStyle, room)), expected) << text;
+  }
 }
 
 TEST_F(KitTest, WrappingBreaksAtSpacesNewlinesAndBetweenCharacters) {

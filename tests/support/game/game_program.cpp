@@ -4,7 +4,6 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
-#include <fstream>
 #include <stdexcept>
 
 #include "base/build_info.h"
@@ -79,13 +78,7 @@ bool RunningGame::WaitForLog(std::string_view text) {
 }
 
 std::optional<uint64_t> RunningGame::ResidentBytes() const {
-  constexpr std::string_view kField = "VmRSS:";
-  constexpr uint64_t kKilobyte = 1024;
-  std::ifstream status("/proc/" + std::to_string(process_.Id()) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with(kField)) return std::stoull(line.substr(kField.size())) * kKilobyte;
-  }
-  return std::nullopt;
+  return ProcessStatusBytes(std::to_string(process_.Id()), "VmRSS");
 }
 
 std::optional<platform::WindowProbe> RunningGame::WaitForWindow() {
