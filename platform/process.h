@@ -56,4 +56,7 @@ class Process {
 
 uint32_t CurrentProcessId();
 
+// Ends this process at once with the exit code, as a kill would: no destructor, exit handler or flush of buffers runs.
+[[noreturn]] void EndCurrentProcess(uint32_t exitCode);
+
 }  // namespace platform

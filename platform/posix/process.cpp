@@ -107,4 +107,6 @@ void Process::Terminate() { state_->Kill(); }
 
 uint32_t CurrentProcessId() { return getpid(); }
 
+void EndCurrentProcess(uint32_t exitCode) { _exit(static_cast<int>(exitCode)); }
+
 }  // namespace platform

@@ -83,4 +83,9 @@ void Process::Terminate() { TerminateProcess(state_->process.get(), 1); }
 
 uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
 
+void EndCurrentProcess(uint32_t exitCode) {
+  TerminateProcess(GetCurrentProcess(), exitCode);
+  ExitProcess(exitCode);  // only if the system refused the first
+}
+
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include "base/whole_file.h"
 #include "tests/support/failure_sweep.h"
 #include "tests/support/files.h"
+#include "tests/support/stopped_job.h"
 #include "tests/support/wait.h"
 
 namespace base {
@@ -24,6 +25,21 @@ TEST(WholeFile, KeepsTheOldContentsWhicheverOperationFails) {
     run([&] { status = WriteWholeFile(folder / "save", "new"); });
     EXPECT_EQ(!status, run.Faulted());
     EXPECT_EQ(test::ReadTree(folder.Path()), (test::Tree{{"save", status ? "new" : "old"}}));
+  });
+}
+
+TEST(WholeFile, AStoppedWriteLeavesTheOldContentsOrTheNew) {
+  test::SweepStoppedJob({
+      .layOut = [](const std::filesystem::path& folder) { test::WriteFile(folder / "save", "old"); },
+      .job = [](const std::filesystem::path& folder) { std::ignore = WriteWholeFile(folder / "save", "new"); },
+      .nextStart =
+          [](const std::filesystem::path& folder, int, bool finished) {
+            const std::string save = test::ReadFile(folder / "save");
+            EXPECT_TRUE(save == "old" || save == "new") << save;
+            if (finished) {
+              EXPECT_EQ(test::ReadTree(folder), (test::Tree{{"save", "new"}}));
+            }
+          },
   });
 }
 
