@@ -28,10 +28,12 @@ HostTarget* MainTarget(const DrawTargets& targets) {
   return found != targets.end() ? *found : nullptr;
 }
 
+// A run of 0 stands for never drawn, since the last frame drawn starts at 0, the first frame's number.
 void CountFrameDrawn(HostTarget& target, uint32_t frame) {
+  const bool drawnBefore = target.framesInRow != 0;
   const uint32_t gap = frame - target.lastFrameDrawn;
-  if (gap == 0) return;
-  target.framesInRow = gap <= kLongestSteadyGap ? target.framesInRow + 1 : 1;
+  if (drawnBefore && gap == 0) return;
+  target.framesInRow = drawnBefore && gap <= kLongestSteadyGap ? target.framesInRow + 1 : 1;
   target.lastFrameDrawn = frame;
 }
 

@@ -183,13 +183,14 @@ BlitOptions ResolveStage::OptionsFor(const Command& command, const Source& sourc
           .alphaTwoBits = !settings_.float7e3FullAlpha};
 }
 
-// For draws that sample a depth resolve as four bytes. A view over two frames does so at once, before it could ask.
+// For draws that sample a 2D depth resolve as four bytes; a cube is sampled as it is. A view over two frames does so at
+// once, before it could ask.
 void ResolveStage::PackDepthStencil(const HostTarget& source, const BlitRect& sourceRect,
                                     const Destination& destination, const BlitRect& targetRect) {
   ResolvedTexture& texture = *destination.texture;
   const bool carriesView =
       settings_.view.maySpanTwoFrames && settings_.IsOutputSize(texture.guestWidth, texture.guestHeight);
-  if (!source.stencilView || !(texture.packedWanted || carriesView)) return;
+  if (texture.cube || !source.stencilView || !(texture.packedWanted || carriesView)) return;
 
   ITextureView* view = texture.PackedView(host_.device.renderDevice, destination.slice);
   if (!view) return;

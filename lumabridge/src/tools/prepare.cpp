@@ -139,9 +139,9 @@ class Compilation {
   }
 
   bool IsFinished(const PipelineRequest& job) {
-    const auto [pending, entry] = job.TryCreate(shaders_, pipelines_);
-    const auto status = entry ? entry->pipeline->GetStatus() : Diligent::PIPELINE_STATE_STATUS_FAILED;
-    if (pending || status == Diligent::PIPELINE_STATE_STATUS_COMPILING) return false;
+    const PipelineRequest::Outcome outcome = job.TryCreate(shaders_, pipelines_);
+    const auto status = outcome.entry ? outcome.entry->pipeline->GetStatus() : Diligent::PIPELINE_STATE_STATUS_FAILED;
+    if (outcome.pending || status == Diligent::PIPELINE_STATE_STATUS_COMPILING) return false;
     if (status == Diligent::PIPELINE_STATE_STATUS_FAILED) ++failedPipelines_;
     return true;
   }

@@ -39,6 +39,15 @@ TEST_F(DrawStageTest, AnOffscreenPassWaitsForItsPipelineUntilItIsSteady) {
   EXPECT_FALSE(RunDraw(scene).waitForPipeline);
 }
 
+TEST_F(DrawStageTest, APassDrawnBeforeTheFirstFrameEndCountsThatFrame) {
+  Start();
+  const Command offscreen = Draw(ColorSurface({32, 32}), {});
+  for (uint32_t frame = 0; frame < 17; ++frame) {
+    statistics.framesEnded = frame;
+    EXPECT_EQ(RunDraw(offscreen).skipUntilReady, frame == 16) << "frame " << frame;
+  }
+}
+
 TEST_F(DrawStageTest, TellsTheDrawPathOnceThatAClearTookItsBindings) {
   Start();
   clears->ExecuteClear(ColorClear(ColorSurface(), kRed));

@@ -133,6 +133,18 @@ TEST_F(ResolveTest, PacksDepthAndStencilOnceADrawHasAskedForThem) {
   resolves->ExecuteResolve(resolve);
   ASSERT_TRUE(Resolved().packedMade);
   EXPECT_EQ(Read<uint32_t>(Resolved().packedTexture).At(5, 5), 0xFFFFFF5A);
+
+  // Not for a cube's face, which is only ever sampled as depth.
+  constexpr uint32_t kCubeAddress = kTextureAddress + 0x10000;
+  xenos::TextureFetch cube = Texture({32, 32}, xenos::TextureFormat::k_24_8, kCubeAddress);
+  cube.dimension = xenos::Dimension::Cube;
+  clears->ExecuteClear(DepthClear(DepthSurface({32, 32}), 0.5, 0x5A));
+  resolves->ExecuteResolve(Resolve(DepthSurface({32, 32}), cube));
+  Resolved(kCubeAddress).packedWanted = true;
+  resolves->ExecuteResolve(Resolve(DepthSurface({32, 32}), cube));
+  EXPECT_FALSE(Resolved(kCubeAddress).packedMade);
+  EXPECT_EQ(Resolved(kCubeAddress).packedTexture, nullptr);
+  EXPECT_EQ(statistics.frame.resolves, 4u);
 }
 
 TEST_F(ResolveTest, KeepsTheSceneWithoutTheHudForFrameGeneration) {

@@ -50,12 +50,13 @@ void PipelineFiles::PrepareStored() {
   if (storedPipelines_.empty()) return;
   uint32_t created = 0;
   for (size_t next = 0; next < storedPipelines_.size() && created < kStoredPipelinesPerFrame;) {
-    const auto [pending, entry] = storedPipelines_[next].TryCreate(shaders_, pipelines_);
-    if (pending) {
+    const PipelineRequest::Outcome outcome = storedPipelines_[next].TryCreate(shaders_, pipelines_);
+    if (outcome.pending) {
       ++next;
       continue;
     }
-    if (entry) ++created;
+    // A pipeline that could not be made cost the frame its attempt all the same.
+    if (outcome.asked) ++created;
     storedPipelines_[next] = storedPipelines_.back();
     storedPipelines_.pop_back();
   }

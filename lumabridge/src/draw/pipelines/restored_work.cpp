@@ -38,7 +38,7 @@ PipelineRequest::Outcome PipelineRequest::TryCreate(ShaderCache& shaders, Pipeli
   if (pixel.shader) complete.pixelShader = shaders.GetTranslation(*pixel.shader, pixel.modification, pixelPending);
   if (vertexPending || pixelPending) return {.pending = true};
   if (!complete.vertexShader || (pixel.shader && !complete.pixelShader)) return {};
-  return {.entry = pipelines.Get(complete, *vertex.shader, pixel.shader)};
+  return {.asked = true, .entry = pipelines.Get(complete, *vertex.shader, pixel.shader)};
 }
 
 RestoredWork RestoreWork(const StoredRecords& records, ShaderCache& shaders, IRenderDevice* device) {

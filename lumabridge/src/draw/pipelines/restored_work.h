@@ -20,7 +20,8 @@ struct TranslationRequest {
 struct PipelineRequest {
   struct Outcome {
     bool pending = false;                   // A translation is still being made.
-    PipelineCache::Entry* entry = nullptr;  // Null without `pending`: it cannot be made.
+    bool asked = false;                     // The pipeline cache was asked for the pipeline.
+    PipelineCache::Entry* entry = nullptr;  // Null when it was not asked, or could not make it.
   };
 
   TranslationRequest vertex;

@@ -91,15 +91,17 @@ bool PipelineStorage::Open(const std::filesystem::path& path, StoredRecords& rec
 
   // A file that exists but cannot be read now may hold hours of play, so it is not started again.
   auto contents = base::ReadWholeFile(path);
-  if (contents || contents.GetStatus().NotFound()) {
-    const base::Bytes bytes = std::move(contents).ValueOr({});
-    StoredRecords read;
-    const std::optional<size_t> wholeLength = Parse(bytes, read);
-    Adopt(read.shaders, shaderKeys_, records.shaders);
-    Adopt(read.translations, translationKeys_, records.translations);
-    Adopt(read.pipelines, pipelineKeys_, records.pipelines);
-    enabled_ = wholeLength == bytes.size() || Repair(path, bytes, wholeLength);
+  if (!contents && !contents.GetStatus().NotFound()) {
+    rex::LogWarning("[lumabridge] pipeline storage: cannot read {}", platform::ToUtf8(path));
+    return false;
   }
+  const base::Bytes bytes = std::move(contents).ValueOr({});
+  StoredRecords read;
+  const std::optional<size_t> wholeLength = Parse(bytes, read);
+  Adopt(read.shaders, shaderKeys_, records.shaders);
+  Adopt(read.translations, translationKeys_, records.translations);
+  Adopt(read.pipelines, pipelineKeys_, records.pipelines);
+  enabled_ = wholeLength == bytes.size() || Repair(path, bytes, wholeLength);
   if (!enabled_) rex::LogWarning("[lumabridge] pipeline storage: cannot write {}", platform::ToUtf8(path));
   return enabled_;
 }

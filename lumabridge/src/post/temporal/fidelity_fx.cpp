@@ -134,37 +134,42 @@ float FfxFrameClock::NextMs(Clock::time_point now) {
   return std::clamp(std::chrono::duration<float, std::milli>(now - *last).count(), kShortestMs, kLongestMs);
 }
 
-ffx::SurfaceFormat FfxSurfaceFormat(TEXTURE_FORMAT format) {
+ffx::SurfaceFormat FfxSurfaceFormat(User user, TEXTURE_FORMAT format) {
   using enum ffx::SurfaceFormat;
-  constexpr std::pair<TEXTURE_FORMAT, ffx::SurfaceFormat> kFormats[] = {
-      {TEX_FORMAT_RGBA32_FLOAT, kRgba32Float},   {TEX_FORMAT_RGBA16_FLOAT, kRgba16Float},
-      {TEX_FORMAT_RGB10A2_UNORM, kRgb10A2Unorm}, {TEX_FORMAT_R11G11B10_FLOAT, kR11G11B10Float},
-      {TEX_FORMAT_RGBA8_UNORM, kRgba8Unorm},     {TEX_FORMAT_RGBA8_UNORM_SRGB, kRgba8Srgb},
-      {TEX_FORMAT_RG16_FLOAT, kRg16Float},       {TEX_FORMAT_R32_FLOAT, kR32Float},
-      {TEX_FORMAT_BGRA8_UNORM, kBgra8Unorm},     {TEX_FORMAT_BGRA8_UNORM_SRGB, kBgra8Srgb},
+  struct Row {
+    TEXTURE_FORMAT engine;
+    ffx::SurfaceFormat surface;
+    bool generatesFrames;  // Frame generation takes only the formats of its own images.
   };
-  for (const auto& [engine, surface] : kFormats) {
-    if (engine == format) return surface;
+  constexpr Row kFormats[] = {
+      {TEX_FORMAT_RGBA32_FLOAT, kRgba32Float, false},   {TEX_FORMAT_RGBA16_FLOAT, kRgba16Float, false},
+      {TEX_FORMAT_RGB10A2_UNORM, kRgb10A2Unorm, false}, {TEX_FORMAT_R11G11B10_FLOAT, kR11G11B10Float, false},
+      {TEX_FORMAT_RGBA8_UNORM, kRgba8Unorm, true},      {TEX_FORMAT_RGBA8_UNORM_SRGB, kRgba8Srgb, false},
+      {TEX_FORMAT_RG16_FLOAT, kRg16Float, true},        {TEX_FORMAT_R32_FLOAT, kR32Float, true},
+      {TEX_FORMAT_BGRA8_UNORM, kBgra8Unorm, true},      {TEX_FORMAT_BGRA8_UNORM_SRGB, kBgra8Srgb, false},
+  };
+  for (const auto& [engine, surface, generatesFrames] : kFormats) {
+    if (engine == format) return user == User::kUpscaling || generatesFrames ? surface : kUnknown;
   }
   return kUnknown;
 }
 
 ffx::Size FfxSize(const ITexture* texture) { return {texture->GetDesc().Width, texture->GetDesc().Height}; }
 
-ffx::Resource FfxResource(ITexture* texture, ffx::ResourceState state) {
+ffx::Resource FfxResource(User user, ITexture* texture, ffx::ResourceState state) {
   if (!texture) return {};
   const auto* vulkan = QueryInterface<ITextureVk>(texture);
   const bool written = state == ffx::ResourceState::kUnorderedAccess;
   return {.image = vulkan ? vulkan->GetVkImage() : VK_NULL_HANDLE,
-          .format = FfxSurfaceFormat(texture->GetDesc().Format),
+          .format = FfxSurfaceFormat(user, texture->GetDesc().Format),
           .size = FfxSize(texture),
           .usage = written ? ffx::ResourceUsage::kUnorderedAccess : ffx::ResourceUsage::kReadOnly,
           .state = state};
 }
 
-ffx::View FfxView(const ViewInputs& view, float frameTimeMs) {
-  return {.depth = FfxResource(view.depth),
-          .motionVectors = FfxResource(view.motionVectors),
+ffx::View FfxView(User user, const ViewInputs& view, float frameTimeMs) {
+  return {.depth = FfxResource(user, view.depth),
+          .motionVectors = FfxResource(user, view.motionVectors),
           .renderSize = FfxSize(view.depth),
           .jitter = view.jitter,
           .frameTimeMs = frameTimeMs,

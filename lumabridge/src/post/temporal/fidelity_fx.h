@@ -75,12 +75,13 @@ class FfxFrameClock {
   std::optional<Clock::time_point> last_;
 };
 
-[[nodiscard]] ffx::SurfaceFormat FfxSurfaceFormat(Diligent::TEXTURE_FORMAT format);
+// kUnknown for a format that the user does not take.
+[[nodiscard]] ffx::SurfaceFormat FfxSurfaceFormat(FfxSession::User user, Diligent::TEXTURE_FORMAT format);
 [[nodiscard]] ffx::Size FfxSize(const Diligent::ITexture* texture);
 // Empty for no texture.
-[[nodiscard]] ffx::Resource FfxResource(Diligent::ITexture* texture,
+[[nodiscard]] ffx::Resource FfxResource(FfxSession::User user, Diligent::ITexture* texture,
                                         ffx::ResourceState state = ffx::ResourceState::kComputeRead);
-[[nodiscard]] ffx::View FfxView(const ViewInputs& view, float frameTimeMs);
+[[nodiscard]] ffx::View FfxView(FfxSession::User user, const ViewInputs& view, float frameTimeMs);
 
 // Brings a dispatch's textures, null ones aside, into the states that FfxResource names, and gives the command buffer
 // for it; null when the context is not Vulkan's.

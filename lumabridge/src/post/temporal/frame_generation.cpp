@@ -12,6 +12,7 @@ using namespace Diligent;
 namespace {
 
 constexpr TEXTURE_FORMAT kGeneratedFormat = TEX_FORMAT_RGBA8_UNORM;
+constexpr FfxSession::User kUser = FfxSession::User::kFrameGeneration;
 
 }  // namespace
 
@@ -21,8 +22,10 @@ bool FrameGeneration::Load(IRenderDevice* device) {
 }
 
 bool FrameGeneration::CreateContext(ffx::Size display, ffx::Size render) {
-  if (!session_.CreateContext(ffx::FrameGenerationContextDesc{
-          .displaySize = display, .maxRenderSize = render, .backBufferFormat = FfxSurfaceFormat(kGeneratedFormat)})) {
+  if (!session_.CreateContext(
+          ffx::FrameGenerationContextDesc{.displaySize = display,
+                                          .maxRenderSize = render,
+                                          .backBufferFormat = FfxSurfaceFormat(kUser, kGeneratedFormat)})) {
     return false;
   }
   display_ = display;
@@ -47,7 +50,7 @@ void FrameGeneration::Prepare(IDeviceContext* context, const ViewInputs& view, f
   const VkCommandBuffer commands = BeginFfxDispatch(context, {view.depth, view.motionVectors}, nullptr);
   if (!commands) return;
   const ffx::ReturnCode code =
-      session_.Dispatch(ffx::PrepareDispatch{frameId_, commands, FfxView(view, clock_.NextMs())});
+      session_.Dispatch(ffx::PrepareDispatch{frameId_, commands, FfxView(kUser, view, clock_.NextMs())});
   context->InvalidateState();
 
   prepared_ = code == ffx::kOk;
@@ -75,7 +78,7 @@ ITextureView* FrameGeneration::Generate(IDeviceContext* context, ITexture* prese
   if (!EnsureGeneratedFrame()) return nullptr;
 
   session_.Configure(ffx::FrameGenerationConfiguration{.enabled = true,
-                                                       .hudLessColor = FfxResource(hudLess),
+                                                       .hudLessColor = FfxResource(kUser, hudLess),
                                                        .flags = ffx::FrameGenerationConfiguration::kCallerPresents,
                                                        .generationRect = picture,
                                                        .frameId = frameId_});
@@ -83,8 +86,8 @@ ITextureView* FrameGeneration::Generate(IDeviceContext* context, ITexture* prese
   if (!commands) return nullptr;
   const ffx::ReturnCode code = session_.Dispatch(
       ffx::FrameGenerationDispatch{.commands = commands,
-                                   .presentColor = FfxResource(presented),
-                                   .output = FfxResource(generatedFrame_, ffx::ResourceState::kUnorderedAccess),
+                                   .presentColor = FfxResource(kUser, presented),
+                                   .output = FfxResource(kUser, generatedFrame_, ffx::ResourceState::kUnorderedAccess),
                                    .reset = reset,
                                    .generationRect = picture,
                                    .frameId = frameId_});

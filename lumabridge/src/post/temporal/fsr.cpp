@@ -8,6 +8,7 @@ namespace lumabridge {
 
 using namespace Diligent;
 using ContextDesc = ffx::UpscaleContextDesc;
+constexpr FfxSession::User kUser = FfxSession::User::kUpscaling;
 
 namespace {
 
@@ -17,7 +18,7 @@ bool IsFloatColor(TEXTURE_FORMAT format) {
 
 bool TakesFormats(TEXTURE_FORMAT color, TEXTURE_FORMAT output) {
   constexpr auto kUnknown = ffx::SurfaceFormat::kUnknown;
-  if (FfxSurfaceFormat(color) != kUnknown && FfxSurfaceFormat(output) != kUnknown) return true;
+  if (FfxSurfaceFormat(kUser, color) != kUnknown && FfxSurfaceFormat(kUser, output) != kUnknown) return true;
   rex::LogError("[lumabridge] FSR 3.1: a format it does not take (color {}, output {})", static_cast<uint32_t>(color),
                 static_cast<uint32_t>(output));
   return false;
@@ -59,9 +60,9 @@ bool Fsr::Dispatch(IDeviceContext* context, const Request& request) {
   if (!commands) return false;
   const ffx::ReturnCode code =
       session_.Dispatch(ffx::UpscaleDispatch{.commands = commands,
-                                             .color = FfxResource(color),
-                                             .view = FfxView(view, clock_.NextMs()),
-                                             .output = FfxResource(output, ffx::ResourceState::kUnorderedAccess),
+                                             .color = FfxResource(kUser, color),
+                                             .view = FfxView(kUser, view, clock_.NextMs()),
+                                             .output = FfxResource(kUser, output, ffx::ResourceState::kUnorderedAccess),
                                              .upscaleSize = shape.output,
                                              .reset = newContext || view.reset,
                                              .flags = linear ? 0 : ffx::UpscaleDispatch::kNonLinearSrgb});

@@ -139,6 +139,48 @@ TEST_F(PipelineCacheTest, WithoutBindingSetsAPipelineThatIsNotDrawnLetsGoOfItsTe
   EXPECT_EQ(slot.current, nullptr);
 }
 
+// A GPU that makes no graphics pipeline, as one without the target formats of the GPU that stored them.
+class WithoutGraphicsPipelines final : public IRenderDevice {
+ public:
+  explicit WithoutGraphicsPipelines(IRenderDevice& gpu) : gpu_(gpu) {}
+
+  void CreateGraphicsPipelineState(const GraphicsPipelineStateCreateInfo&, IPipelineState** pipeline) override {
+    *pipeline = nullptr;
+  }
+
+  void CreateBuffer(const BufferDesc& desc, const BufferData* data, IBuffer** buffer) override {
+    gpu_.CreateBuffer(desc, data, buffer);
+  }
+  void CreateTexture(const TextureDesc& desc, const TextureData* data, ITexture** texture) override {
+    gpu_.CreateTexture(desc, data, texture);
+  }
+  void CreateSampler(const SamplerDesc& desc, ISampler** sampler) override { gpu_.CreateSampler(desc, sampler); }
+  void CreateShader(const ShaderCreateInfo& info, IShader** shader) override { gpu_.CreateShader(info, shader); }
+  void CreatePipelineResourceSignature(const PipelineResourceSignatureDesc& desc,
+                                       IPipelineResourceSignature** signature) override {
+    gpu_.CreatePipelineResourceSignature(desc, signature);
+  }
+  void CreateComputePipelineState(const ComputePipelineStateCreateInfo& info, IPipelineState** pipeline) override {
+    gpu_.CreateComputePipelineState(info, pipeline);
+  }
+  void CreatePipelineStateCache(const PipelineStateCacheCreateInfo& info, IPipelineStateCache** cache) override {
+    gpu_.CreatePipelineStateCache(info, cache);
+  }
+  void CreateFence(const FenceDesc& desc, IFence** fence) override { gpu_.CreateFence(desc, fence); }
+  void CreateQuery(const QueryDesc& desc, IQuery** query) override { gpu_.CreateQuery(desc, query); }
+  const RenderDeviceInfo& GetDeviceInfo() const override { return gpu_.GetDeviceInfo(); }
+  const GraphicsAdapterInfo& GetAdapterInfo() const override { return gpu_.GetAdapterInfo(); }
+  TextureFormatInfoExt GetTextureFormatInfoExt(TEXTURE_FORMAT format) const override {
+    return gpu_.GetTextureFormatInfoExt(format);
+  }
+  IThreadPool* GetShaderCompilationThreadPool() override { return gpu_.GetShaderCompilationThreadPool(); }
+  void ReleaseStaleResources() override { gpu_.ReleaseStaleResources(); }
+  void IdleGPU() override { gpu_.IdleGPU(); }
+
+ private:
+  IRenderDevice& gpu_;
+};
+
 class PipelineFilesTest : public ShaderRig {
  protected:
   static constexpr char kSaved[] = "pipeline cache saved";
@@ -148,9 +190,16 @@ class PipelineFilesTest : public ShaderRig {
     target = MakeTarget(kSide, kSide, TEX_FORMAT_RGBA8_UNORM);
   }
 
-  void StartRun() {
+  // With the pipelines made on `pipelineDevice`, when one is given.
+  void StartRun(IRenderDevice* pipelineDevice = nullptr) {
     files.reset();
     Restart();
+    if (pipelineDevice) {
+      pipelines.emplace().Initialize(pipelineDevice,
+                                     {memoryBuffer->GetDefaultView(BUFFER_VIEW_SHADER_RESOURCE), systemBuffer,
+                                      boolLoopBuffer, fetchBuffer, motionBuffer},
+                                     false);
+    }
     log.Clear();
     files.emplace(*shaders, *pipelines).OpenStorage(renderDevice(), folder / "title");
   }
@@ -205,6 +254,23 @@ TEST_F(PipelineFilesTest, ASecondRunMakesEveryPipelineAgainAFewAFrameAndStoresNo
   EndFrames(1);
   EXPECT_EQ(pipelines->PipelineCount(), 70u);
   EXPECT_EQ(test::ReadFile(folder / "title.pipelines"), stored);
+}
+
+TEST_F(PipelineFilesTest, AStoredPipelineThatTheGpuCannotMakeCountsAmongTheFramesShare) {
+  StartRun();
+  for (int32_t bias = 0; bias <= static_cast<int32_t>(PipelineFiles::kStoredPipelinesPerFrame); ++bias) {
+    UsePipeline(bias);
+  }
+  EndFrames(1);
+
+  WithoutGraphicsPipelines gpu(*renderDevice());
+  StartRun(&gpu);
+  Describe(Analyze(kCoveringShader, "mov oC0, r0"));
+  EndFrames(1);
+  EXPECT_EQ(log.Count("could not create Lumabridge draw pipeline"), 64);
+  EXPECT_FALSE(log.Contains("stored pipelines created"));
+  EndFrames(1);
+  EXPECT_EQ(log.Count("the 65 stored pipelines created"), 1);
 }
 
 TEST_F(PipelineFilesTest, DamagedRecordsNeverReachTheDriver) {

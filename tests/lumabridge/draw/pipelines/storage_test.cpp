@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/path.h"
 #include "tests/support/corruption.h"
 #include "tests/support/failure_sweep.h"
 #include "tests/support/files.h"
@@ -95,10 +96,14 @@ TEST_F(PipelineStorageTest, NoFailureLosesAStoredRecordOrGoesUnreported) {
   test::SweepFileFailures([&](test::FaultyRun& run) {
     test::WriteFile(path, kHeader + kShader + "T\1cut");
     log.Clear();
-    run([&] { Run(); });
+    StoredRecords earlier;
+    run([&] { earlier = Run(); });
     const std::string file = test::ReadFile(path);
     EXPECT_TRUE(file.starts_with(kHeader + kShader));
-    EXPECT_EQ(log.Contains("cannot write"), !opened);
+    // Only a file that was read gives its records.
+    const bool unread = earlier.shaders.empty();
+    EXPECT_EQ(log.Contains("pipeline storage: cannot read " + platform::ToUtf8(path)), !opened && unread);
+    EXPECT_EQ(log.Contains("cannot write"), !opened && !unread);
     if (file != kFile) {
       EXPECT_EQ(log.Count("pipeline storage: cannot"), 1);
     }

@@ -286,6 +286,35 @@ TEST_F(TemporalTest, AFrameIsGeneratedOnlyBetweenTwoPreparedFramesOfOneContext) 
             "[lumabridge] frame generation: the dispatch failed (FidelityFX error 3)\n");
 }
 
+TEST_F(TemporalTest, FrameGenerationNamesOnlyTheFourFormatsItTakes) {
+  Start(UpscalerKind::kDlss, /*frameGenerationInputs=*/true);
+  RunFrame();
+  const ViewInputs inputs = *upscaler->FrameGenerationInputs();
+  FrameGeneration generation;
+  ASSERT_TRUE(generation.Load(renderDevice()));
+
+  using enum ffx::SurfaceFormat;
+  const std::pair<TEXTURE_FORMAT, ffx::SurfaceFormat> kFormats[] = {
+      {TEX_FORMAT_RGBA8_UNORM, kRgba8Unorm}, {TEX_FORMAT_BGRA8_UNORM, kBgra8Unorm},
+      {TEX_FORMAT_RGBA16_FLOAT, kUnknown},   {TEX_FORMAT_RGBA8_UNORM_SRGB, kUnknown},
+      {TEX_FORMAT_RGB10A2_UNORM, kUnknown},
+  };
+  for (const auto& [format, surface] : kFormats) {
+    SCOPED_TRACE(format);
+    const auto presented = MakeTarget(kOutput.width, kOutput.height, format);
+    const auto hudLess = MakeTarget(kOutput.width, kOutput.height, format);
+    generation.Prepare(context(), inputs, kOutput);
+    std::ignore = generation.Generate(context(), presented, hudLess, {0, 0, 96, 48});
+    generation.EndFrame();
+    context()->WaitForIdle();
+    EXPECT_EQ(fidelityFx.generations.back().presentColor.format, surface);
+    EXPECT_EQ(fidelityFx.configurations.back().hudLessColor.format, surface);
+  }
+  const ffx::PrepareDispatch& prepare = fidelityFx.prepares.back();
+  EXPECT_EQ(prepare.view.depth.format, kR32Float);
+  EXPECT_EQ(prepare.view.motionVectors.format, kRg16Float);
+}
+
 // The layer is 400x200, and its motion vectors have a quarter of each side.
 TEST_F(TemporalTest, AnElementOfThe2DLayerGetsTheMotionOfItsNearestLikeness) {
   const auto motion = MakeTarget(100, 50, kMotionVectorFormat), depthCopy = MakeTarget(100, 50, kDepthCopyFormat);
