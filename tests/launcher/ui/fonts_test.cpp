@@ -4,8 +4,11 @@
 
 #include "launcher/resources/resource_ids.h"
 #include "launcher/ui/font_metrics.h"
+#include "launcher/ui/ui.h"
 #include "platform/desktop/resources.h"
+#include "platform/desktop/system_fonts.h"
 #include "tests/support/corruption.h"
+#include "tests/support/launcher/launcher_driver.h"
 
 namespace launcher {
 namespace {
@@ -60,6 +63,34 @@ TEST(Fonts, HeightInEmsComesFromTheHorizontalHeader) {
 }
 
 CORRUPTION_ROW(FontHeight, SampleCollection(), [](base::ByteSpan bytes) { return ui::HeightInEms(bytes).has_value(); })
+
+class CjkLettersTest : public testing::Test, public test::LauncherDriver {
+ protected:
+  CjkLettersTest() { Start(); }
+};
+
+TEST_F(CjkLettersTest, ComeFromTheSystemsFontAtTheFacesEm) {
+  ASSERT_FALSE(platform::CjkFonts().empty()) << "set-up installs one, and the Wine prefix stands one in";
+  const struct {
+    ui::TextStyle style;
+    float heightInEms;  // as above
+    float widthOfA;     // in ems, from the face's own metrics
+  } faces[] = {
+      {{Font::Regular, 10}, 1.424f, 0.543f},
+      {{Font::Medium, 13}, 1.424f, 0.551f},
+      {{Font::DisplayBold, 10}, 1.482f, 0.551f},
+  };
+  for (const auto& [style, heightInEms, widthOfA] : faces) {
+    const float em = ui::FontPixelSize(style) / heightInEms;
+    const auto face = static_cast<int>(style.font);
+    // Han, kana and Hangul letters take a whole em.
+    EXPECT_NEAR(ui::TextWidth(style, "試験"), 2 * em, 0.01f) << face;
+    EXPECT_NEAR(ui::TextWidth(style, "あ한"), 2 * em, 0.01f) << face;
+    // The faces' letters stay theirs, and what lies outside those ranges stays "?", though the CJK font has it.
+    EXPECT_NEAR(ui::TextWidth(style, "A"), widthOfA * em, 0.01f) << face;
+    EXPECT_FLOAT_EQ(ui::TextWidth(style, "★①"), ui::TextWidth(style, "??")) << face;
+  }
+}
 
 }  // namespace
 }  // namespace launcher
