@@ -1,12 +1,17 @@
 #include "launcher/ui/fonts.h"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <array>
+#include <climits>
 #include <cstdio>
+#include <vector>
 
 #include "launcher/resources/resource_ids.h"
+#include "launcher/ui/font_metrics.h"
 #include "platform/desktop/resources.h"
+#include "platform/desktop/system_fonts.h"
 
 namespace launcher::ui {
 namespace {
@@ -17,6 +22,87 @@ constexpr std::array kFaceNames = {
 };
 // Only a default: the atlas bakes each size when it is first drawn.
 constexpr float kBaseSize = 16;
+
+// What the system's CJK fonts are never asked for, as first and last code points: all but the Hangul Jamo
+// (U+1100..11FF); the CJK radicals, punctuation, kana, Bopomofo, compatibility letters and ideographs (U+2E80..9FFF);
+// the Hangul syllables (U+AC00..D7FF); the compatibility ideographs (U+F900..FAFF); the half- and full-width forms
+// (U+FF00..FFEF). Whatever else the faces lack stays "?", as it always was.
+constexpr ImWchar kOutsideCjk[] = {
+    0x0001, 0x10FF,  // up to the Hangul Jamo
+    0x1200, 0x2E7F,  // up to the CJK radicals
+    0xA000, 0xABFF,  // between the ideographs and the Hangul syllables
+    0xD800, 0xF8FF,  // surrogates and private use
+    0xFB00, 0xFEFF,  // between the compatibility ideographs and the half- and full-width forms
+    0xFFF0, 0xFFFF,  // the specials, U+FFFD among them
+    0,
+};
+
+// The atlas keeps a copy of the bytes of every font source it is given, and a system's CJK font runs to megabytes that
+// each face would copy again. So such a source hands the atlas only this, and the stock loader is lent the mapped
+// file while it opens the source; from then on it reads the file in place.
+struct Lent {
+  const std::uint8_t* data;
+  int size;
+};
+
+bool OpenLentFont(ImFontAtlas* atlas, ImFontConfig* source) {
+  void* const ticket = source->FontData;
+  const int ticketSize = source->FontDataSize;
+  const Lent lent = *static_cast<const Lent*>(ticket);
+  source->FontData = const_cast<std::uint8_t*>(lent.data);
+  source->FontDataSize = lent.size;
+  const bool opened = ImFontAtlasGetFontLoaderForStbTruetype()->FontSrcInit(atlas, source);
+  // The atlas frees its copy of the ticket, never the file.
+  source->FontData = ticket;
+  source->FontDataSize = ticketSize;
+  return opened;
+}
+
+const ImFontLoader* LentFontLoader() {
+  static const ImFontLoader loader = [] {
+    ImFontLoader stock = *ImFontAtlasGetFontLoaderForStbTruetype();
+    stock.FontSrcInit = OpenLentFont;
+    return stock;
+  }();
+  return &loader;
+}
+
+struct CjkFont {
+  platform::SystemFont file;
+  Lent lent;
+  float heightInEms;
+};
+
+// Mapped once for the life of the process; every atlas reads them in place.
+const std::vector<CjkFont>& UsableCjkFonts() {
+  static const std::vector<CjkFont> fonts = [] {
+    std::vector<CjkFont> usable;
+    for (platform::SystemFont& file : platform::CjkFonts()) {
+      const auto bytes = file.Bytes();
+      const auto height = HeightInEms(bytes);
+      if (!height || bytes.size() > INT_MAX) continue;
+      usable.push_back({std::move(file), {bytes.data(), static_cast<int>(bytes.size())}, *height});
+    }
+    return usable;
+  }();
+  return fonts;
+}
+
+// Letters the face lacks come from the system's CJK fonts, at the face's em so that they sit among its own.
+void MergeCjkFonts(float faceHeightInEms) {
+  for (const CjkFont& font : UsableCjkFonts()) {
+    ImFontConfig config;
+    config.MergeMode = true;
+    config.FontLoader = LentFontLoader();
+    config.FontData = const_cast<Lent*>(&font.lent);
+    config.FontDataSize = sizeof(Lent);
+    config.FontDataOwnedByAtlas = false;
+    config.SizePixels = kBaseSize * font.heightInEms / faceHeightInEms;
+    config.GlyphExcludeRanges = kOutsideCjk;
+    // A font that the loader refuses is left out, and the face shows "?" for those letters as it would without it.
+    ImGui::GetIO().Fonts->AddFont(&config);
+  }
+}
 
 std::array<ImFont*, kFaceNames.size()> faces;
 
@@ -33,6 +119,7 @@ bool LoadFonts() {
     faces[face] = ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()),
                                                              static_cast<int>(data.size()), kBaseSize, &config);
     if (!faces[face]) return false;
+    if (const auto height = HeightInEms(data)) MergeCjkFonts(*height);
   }
   return true;
 }
