@@ -10,6 +10,8 @@ namespace {
 
 constexpr std::uint32_t kProcedureNotFound = 0x8007007F;
 constexpr std::uint32_t kNoInterface = 0x80004002;
+// An installer whose exit code can't be read did not succeed.
+constexpr std::uint32_t kUnreadableExit = 1;
 
 constexpr std::size_t kGuidDriverByte = 14;
 constexpr std::uint8_t kGameInputDriver = 'g';
@@ -30,7 +32,7 @@ platform::Result<GameInputSystem::InstallerWatch> GameInputSystem::StartInstalle
   auto started = platform::Process::StartThroughShell("msiexec.exe", commandLine);
   if (!started) return started.GetStatus();
   const auto process = std::make_shared<platform::Process>(*std::move(started));
-  return InstallerWatch([process] { return process->Wait(std::chrono::milliseconds(0)); });
+  return InstallerWatch([process] { return process->Wait(std::chrono::milliseconds(0), kUnreadableExit); });
 }
 
 bool GameInputSystem::Drives(SDL_JoystickID joystick) const {
