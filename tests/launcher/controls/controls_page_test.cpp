@@ -4,6 +4,8 @@
 #include "launcher/controls/game_input.h"
 #include "launcher/controls/game_input_system.h"
 #include "launcher/controls/gamepads.h"
+#include "launcher/controls/input_names.h"
+#include "launcher/controls/sections.h"
 #include "launcher/settings/option_map.h"
 #include "launcher/shell/product.h"
 #include "launcher/ui/ui.h"
@@ -312,6 +314,27 @@ TEST_F(ControlsPageTest, TheKeyboardTakesKeysPartsAndPresets) {
   Press(SDL_SCANCODE_LEFT, 2);
   EXPECT_EQ(FocusedText(), "0.8×");
   EXPECT_FLOAT_EQ(std::stof(Saved("mnk_sensitivity")), 0.8f);
+}
+
+// "Other controls" heads what an instrument's groups leave, and is not drawn when they leave nothing.
+TEST_F(ControlsPageTest, OtherControlsAreHeadedOnlyWhenThereAreAny) {
+  StartOnPage();
+  std::vector<InputName> inputs;
+  for (const Control control : kControls) inputs.push_back({control, {}, "an input"});
+  const std::vector<InputGroup> everything = {{"Every control", inputs}};
+  const std::vector<InputGroup> allButOne = {{"Every control", {inputs.begin(), inputs.end() - 1}}};
+  for (const auto& [names, headed] :
+       {std::pair{InputNames(everything), false}, std::pair{InputNames(allButOne), true}}) {
+    float height = 0;  // as drawn in the last frame, so that the section ends at the window's bottom
+    ShowScene([&] {
+      Section section(app(), {0, ImGui::GetIO().DisplaySize.y - height}, ImGui::GetIO().DisplaySize.x);
+      InstrumentKeyRows(section, names);
+      height = section.Height();
+    });
+    Frames(2);
+    EXPECT_EQ(Shows("Other controls"), headed);
+  }
+  ShowScene(nullptr);
 }
 
 TEST_F(ControlsPageTest, TheMeterFollowsARecordingAndLetsGoOfTheDevice) {
