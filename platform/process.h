@@ -39,8 +39,10 @@ class Process {
 
   uint32_t Id() const;
 
-  // The exit code once it has ended (128 + the signal's number on POSIX), or nothing when it still runs.
-  std::optional<uint32_t> Wait(std::chrono::milliseconds timeout);
+  // The exit code once it has ended (128 + the signal's number on POSIX), or nothing when it still runs. A code that
+  // the system can't tell counts as `unreadable`.
+  std::optional<uint32_t> Wait(std::chrono::milliseconds timeout, uint32_t unreadable = 0);
+  // 0 for a code that the system can't tell.
   uint32_t Wait();
 
   // Ends it at once; the exit code is 1 on Windows.
@@ -58,5 +60,17 @@ uint32_t CurrentProcessId();
 
 // Ends this process at once with the exit code, as a kill would: no destructor, exit handler or flush of buffers runs.
 [[noreturn]] void EndCurrentProcess(uint32_t exitCode);
+
+// While it lives, the system tells no exit code of a process that ends.
+class ExitCodeFault {
+ public:
+  ExitCodeFault();
+  ~ExitCodeFault();
+  ExitCodeFault(const ExitCodeFault&) = delete;
+  ExitCodeFault& operator=(const ExitCodeFault&) = delete;
+};
+
+// The back ends ask this before they read an exit code.
+[[nodiscard]] bool ExitCodeHidden();
 
 }  // namespace platform

@@ -2,12 +2,28 @@
 
 #include <fmt/core.h>
 
-#include <cstdlib>
+#include <cctype>
+#include <charconv>
+#include <string_view>
 
 #include "profile_store/store_files.h"
 #include "profile_store/toml_file.h"
 
 namespace profile_store {
+namespace {
+
+// As the C library reads an unsigned number: after any blanks and a sign, the leading digits. A key that reads as no
+// 32-bit number, negative ones included, is malformed, and gives 0 as one without digits does.
+uint32_t AchievementId(std::string_view key) {
+  while (!key.empty() && std::isspace(static_cast<unsigned char>(key.front()))) key.remove_prefix(1);
+  const bool negative = key.starts_with('-');
+  if (negative || key.starts_with('+')) key.remove_prefix(1);
+  uint32_t id = 0;
+  if (std::from_chars(key.data(), key.data() + key.size(), id).ec != std::errc() || negative) return 0;
+  return id;
+}
+
+}  // namespace
 
 std::filesystem::path ProfileUnlockFile(const PlayerProfile& profile, uint32_t titleId) {
   return profile.folder / kAchievementsFolder / (TitleIdText(titleId) + ".toml");
@@ -19,7 +35,7 @@ std::optional<UnlockState> ParseUnlockState(const std::filesystem::path& path) {
   UnlockState state;
   if (const toml::table* unlocked = file.table["unlocked"].as_table()) {
     for (const auto& [key, value] : *unlocked) {
-      const auto id = static_cast<uint32_t>(std::strtoul(std::string(key.str()).c_str(), nullptr, 10));
+      const uint32_t id = AchievementId(key.str());
       if (id != 0) state[id] = toml::node_view(value)["filetime"].value_or(int64_t{0});
     }
   }

@@ -1,5 +1,7 @@
 #include "launcher/content/dlc.h"
 
+#include <algorithm>
+
 #include "launcher/content/dlc_files.h"
 #include "launcher/content/size_texts.h"
 #include "launcher/shell/task_wait.h"
@@ -53,19 +55,28 @@ void Dlc::SetFolder(std::filesystem::path path) {
   if (SetDlcLibraryFolder(installation_, path)) RequestDlcScan();
 }
 
-void Dlc::SetOn(const DlcListGroup& group, std::span<const DlcListRow> rows, bool on) {
-  std::vector<std::size_t> indices;
-  for (const DlcListRow& row : rows) {
-    if (row.on != on) indices.push_back(row.index);
-  }
-  if (group.HoldsCopies()) {
-    for (const std::size_t index : indices) {
-      if (SetExtractedCopyOn(installation_, copies_[index], on)) copies_[index].on = on;
+void Dlc::SetOn(std::span<const DlcSwitch> switches) {
+  bool copiesMoved = false;
+  for (auto run = switches.begin(); run != switches.end();) {
+    // Packages switched alike in a row are one rewrite of the list files.
+    const auto end = std::find_if(run, switches.end(),
+                                  [&](const DlcSwitch& next) { return next.copy != run->copy || next.on != run->on; });
+    if (run->copy) {
+      for (const DlcSwitch& each : std::span(run, end)) {
+        InstalledDlc& copy = copies_[each.index];
+        if (copy.on != each.on && SetExtractedCopyOn(installation_, copy, each.on)) copy.on = each.on;
+      }
+      copiesMoved = true;
+    } else {
+      std::vector<std::size_t> indices;
+      for (const DlcSwitch& each : std::span(run, end)) {
+        if (library_.packages[each.index].on != each.on) indices.push_back(each.index);
+      }
+      if (!indices.empty()) (void)SetDlcPackagesOn(installation_, library_, indices, run->on);  // the switches show it
     }
-    RequestCopiesList();
-  } else {
-    (void)SetDlcPackagesOn(installation_, library_, indices, on);  // the switches show the outcome
+    run = end;
   }
+  if (copiesMoved) RequestCopiesList();
   RebuildList();
 }
 

@@ -7,6 +7,13 @@
 
 namespace launcher {
 
+// One switch of a package or of an extracted copy, as the DLC page asks for it.
+struct DlcSwitch {
+  bool copy = false;      // else a package of the library
+  std::size_t index = 0;  // into Copies() or into the library's packages
+  bool on = false;
+};
+
 // The player's downloadable content as last read, the tasks that read it, and the changes that the DLC page makes.
 // It belongs to the UI thread. A request that meets a running task is carried out when that task's result is taken.
 class Dlc {
@@ -19,8 +26,9 @@ class Dlc {
 
   // A file stands for the folder that it lies in.
   void SetFolder(std::filesystem::path path);
-  // Takes the rows of one group of List(), and makes the list anew. Not for packages while Scanning().
-  void SetOn(const DlcListGroup& group, std::span<const DlcListRow> rows, bool on);
+  // In order; one that finds its package or copy already so does nothing. Then makes the list anew. Not for packages
+  // while Scanning().
+  void SetOn(std::span<const DlcSwitch> switches);
   void DeleteCopy(const std::string& folder);
   // Deletes the copies of packages that also lie in the DLC folder.
   void FreeCopies();

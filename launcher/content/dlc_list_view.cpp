@@ -3,7 +3,6 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
-#include <functional>
 #include <set>
 
 #include "launcher/content/size_texts.h"
@@ -139,8 +138,23 @@ class ListView {
     }
   }
 
-  void ApplyChange() const {
-    if (change_) change_();
+  // The row's switch first, then the group's rows that differ from its target, as the list stood when they were asked
+  // for.
+  void ApplyChanges() {
+    std::vector<DlcSwitch> switches;
+    if (rowSwitch_) switches.push_back(*rowSwitch_);
+    if (groupSwitch_) {
+      for (const DlcListRow& row : groupSwitch_->group->rows) {
+        if (row.on != groupSwitch_->on)
+          switches.push_back({groupSwitch_->group->HoldsCopies(), row.index, groupSwitch_->on});
+      }
+    }
+    if (!switches.empty()) dlc_.SetOn(switches);
+    if (fold_) {
+      page_.groupOpen[fold_->key] = fold_->open;
+      page_.layout.reset();
+    }
+    if (deletion_) dlc_.DeleteCopy(*deletion_);
   }
 
  private:
@@ -204,18 +218,13 @@ class ListView {
       page_.focus = DlcFocus::Group;
       page_.focusAllOn = group.AllOn();
     }
-    if (bits.pressed) {
-      change_ = [this, &group, open] {
-        page_.groupOpen[group.key] = !open;
-        page_.layout.reset();
-      };
-    }
+    if (bits.pressed) fold_ = Fold{group.key, !open};
 
     const ImVec2 toggle = TogglePosition(rect);
     bool allOn = group.AllOn();
     const bool switched = ui::Toggle("##group_on", toggle, allOn, IsEnabled(group), !allOn && group.rowsOn > 0, false);
     if (switched || (bits.focused && IsEnabled(group) && ui::ActionPressed(Action::X))) {
-      change_ = [this, &group] { dlc_.SetOn(group, group.rows, !group.AllOn()); };
+      groupSwitch_ = GroupSwitch{&group, !group.AllOn()};
     }
 
     const std::string count = Format(Text::PackagesOn, group.rowsOn, group.rows.size());
@@ -232,7 +241,7 @@ class ListView {
   void DrawRow(const DlcListGroup& group, const DlcListRow& row, ImGuiID id, const Rect& rect) {
     const ItemBits bits = DrawLineItem(id, rect, IsEnabled(group));
     if (bits.focused) page_.focus = group.HoldsCopies() ? DlcFocus::InstalledCopy : DlcFocus::Package;
-    if (bits.pressed) change_ = [this, &group, &row] { dlc_.SetOn(group, {&row, 1}, !row.on); };
+    if (bits.pressed) rowSwitch_ = DlcSwitch{group.HoldsCopies(), row.index, !row.on};
 
     const Rect line = Rect::At(rect.Min(), {rect.Width(), Scaled(kRowHeight)});
     const ImVec2 toggle = TogglePosition(line);
@@ -254,15 +263,28 @@ class ListView {
     if (ui::Button("##remove", CentredAt(left, line, kRemoveButton.height), kRemoveButton, label) ||
         (rowFocused && ui::ActionPressed(Action::X))) {
       page_.armedCopy = armed ? std::string() : folder;
-      if (armed) change_ = [this, &folder] { dlc_.DeleteCopy(folder); };
+      if (armed) deletion_ = folder;
     }
     return left;
   }
 
+  struct GroupSwitch {
+    const DlcListGroup* group;
+    bool on;
+  };
+  struct Fold {
+    uint64_t key;
+    bool open;
+  };
+
   App& app_;
   Dlc& dlc_;
   DlcPageState& page_;
-  std::function<void()> change_;  // waits until nothing refers to the list any more
+  // What the frame's presses ask for waits until nothing refers to the list any more. Of each kind the last counts.
+  std::optional<DlcSwitch> rowSwitch_;
+  std::optional<GroupSwitch> groupSwitch_;
+  std::optional<Fold> fold_;
+  std::optional<std::string> deletion_;
 };
 
 }  // namespace
@@ -273,7 +295,7 @@ void DrawDlcList(App& app, const Rect& area, ImGuiID wayOut) {
   view.Draw(area.Width());
   view.RouteFocus(wayOut);
   ui::EndScrollArea();
-  view.ApplyChange();
+  view.ApplyChanges();
 }
 
 }  // namespace launcher

@@ -53,11 +53,11 @@ DeviceStatus KeyboardStatus(const LauncherSettings& settings) {
   return {status, color::kSuccess};
 }
 
-// Nothing while GameInput works, or when there is nothing to install it from.
+// Nothing unless GameInput is missing and there is something to install it from, or it is being installed.
 std::optional<DeviceStatus> GameInputCardStatus() {
   if (GameInputState() == GameInputStatus::Installing)
     return DeviceStatus{Tr(Text::GameInputInstalling), color::kMuted};
-  if (GameInputState() == GameInputStatus::Available || !GameInputInstallerPresent()) return std::nullopt;
+  if (GameInputState() != GameInputStatus::Missing || !GameInputInstallerPresent()) return std::nullopt;
   return DeviceStatus{Tr(GameInputStillMissing() ? Text::GameInputFailed : Text::GameInputMissing), color::kSoftDanger};
 }
 

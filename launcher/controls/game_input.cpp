@@ -35,6 +35,7 @@ struct State {
   std::unique_ptr<GameInputApi> api;
   TiltReaderTable tiltReaders;
   GameInputSystem::InstallerWatch installer;
+  bool uncallable = false;
   bool stillMissing = false;
   std::optional<std::size_t> announcedInstruments;
 } state;
@@ -43,6 +44,8 @@ struct State {
 std::string OpenGameInput() {
   GameInputSystem::Opened opened = CurrentGameInputSystem().Open();
   if (std::holds_alternative<GameInputSystem::LibraryMissing>(opened)) return "gameinput.dll not found";
+  state.uncallable = std::holds_alternative<GameInputSystem::Uncallable>(opened);
+  if (state.uncallable) return "this build of the launcher cannot call gameinput.dll";
   if (const auto* refusal = std::get_if<GameInputSystem::NotAnswered>(&opened)) {
     return fmt::format("GameInput's API 3 not answered: 0x{:08X}", refusal->result);
   }
@@ -55,7 +58,7 @@ void Probe() {
   CloseGameInput();
   const std::string outcome = OpenGameInput();
   const char* remedy = "";
-  if (!state.api)
+  if (!state.api && !state.uncallable)
     remedy = GameInputInstallerPresent() ? "; its installer is beside the launcher" : "; no installer here";
   LogLine("GameInput 3: %s (Xbox One guitars and drum kits such as the PDP Riffmaster)%s", outcome.c_str(), remedy);
 }
@@ -93,17 +96,19 @@ void ProbeGameInput(const std::filesystem::path& launcherFolder) {
 
 void ReprobeGameInput() {
   Probe();
-  state.stillMissing = !state.api;
+  state.stillMissing = !state.api && !state.uncallable;
 }
 
 void CloseGameInput() {
   CloseTiltReaders();
   state.api.reset();
+  state.uncallable = false;
 }
 
 GameInputStatus GameInputState() {
   if (state.installer) return GameInputStatus::Installing;
-  return state.api ? GameInputStatus::Available : GameInputStatus::Missing;
+  if (state.api) return GameInputStatus::Available;
+  return state.uncallable ? GameInputStatus::Uncallable : GameInputStatus::Missing;
 }
 
 bool GameInputStillMissing() { return state.stillMissing; }
@@ -123,7 +128,7 @@ void UpdateGameInputRawHint() {
 bool GameInputInstallerPresent() { return platform::IsFile(state.installerPackage, platform::Links::DontFollow); }
 
 bool RunGameInputInstaller() {
-  if (state.installer || !GameInputInstallerPresent()) return false;
+  if (state.installer || state.uncallable || !GameInputInstallerPresent()) return false;
   auto started = CurrentGameInputSystem().StartInstaller(
       fmt::format("/i \"{}\" /passive /norestart", platform::ToUtf8(state.installerPackage)));
   if (!started) {

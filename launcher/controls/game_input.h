@@ -9,7 +9,8 @@
 // The launcher's use of GameInput: the Xbox One instruments, their tilt, and the installer. UI thread only.
 namespace launcher {
 
-enum class GameInputStatus { Available = 1, Missing = 2, Installing = 3 };
+// Uncallable: the library is there, but this build can't call it, and an installation would not change that.
+enum class GameInputStatus { Available = 1, Missing = 2, Installing = 3, Uncallable = 4 };
 
 // Once a run, before anything else here. The installer's package is looked for in the folder.
 void ProbeGameInput(const std::filesystem::path& launcherFolder);
@@ -26,7 +27,7 @@ void CloseGameInput();
 void UpdateGameInputRawHint();
 
 [[nodiscard]] bool GameInputInstallerPresent();
-// True when it started.
+// True when it started. Only for a GameInput that is missing.
 bool RunGameInputInstaller();
 // Once, when the installer has ended: whether it reported success.
 [[nodiscard]] std::optional<bool> PollGameInputInstaller();

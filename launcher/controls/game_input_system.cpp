@@ -9,7 +9,8 @@ namespace launcher {
 namespace {
 
 constexpr std::uint32_t kProcedureNotFound = 0x8007007F;
-constexpr std::uint32_t kNoInterface = 0x80004002;
+// An installer whose exit code can't be read did not succeed.
+constexpr std::uint32_t kUnreadableExit = 1;
 
 constexpr std::size_t kGuidDriverByte = 14;
 constexpr std::uint8_t kGameInputDriver = 'g';
@@ -19,18 +20,19 @@ GameInputSystem* replacement = nullptr;
 }  // namespace
 
 // The library's interfaces are not declared in this project, and a call through a wrong layout is a crash. So the
-// library is only looked for, and then counts as one that lacks our version.
+// library is only looked for, and is never called.
 GameInputSystem::Opened GameInputSystem::Open() {
   const auto library = platform::DynamicLibrary::Open("gameinput.dll");
   if (!library) return LibraryMissing{};
-  return NotAnswered{library->Find<void (*)()>("GameInputCreate") ? kNoInterface : kProcedureNotFound};
+  if (!library->Find<void (*)()>("GameInputCreate")) return NotAnswered{kProcedureNotFound};
+  return Uncallable{};
 }
 
 platform::Result<GameInputSystem::InstallerWatch> GameInputSystem::StartInstaller(const std::string& commandLine) {
   auto started = platform::Process::StartThroughShell("msiexec.exe", commandLine);
   if (!started) return started.GetStatus();
   const auto process = std::make_shared<platform::Process>(*std::move(started));
-  return InstallerWatch([process] { return process->Wait(std::chrono::milliseconds(0)); });
+  return InstallerWatch([process] { return process->Wait(std::chrono::milliseconds(0), kUnreadableExit); });
 }
 
 bool GameInputSystem::Drives(SDL_JoystickID joystick) const {

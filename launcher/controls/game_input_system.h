@@ -47,10 +47,12 @@ class GameInputApi {
 class GameInputSystem {
  public:
   struct LibraryMissing {};
+  // The library is there, but this build can't call it.
+  struct Uncallable {};
   struct NotAnswered {
     std::uint32_t result;  // HRESULT
   };
-  using Opened = std::variant<std::unique_ptr<GameInputApi>, LibraryMissing, NotAnswered>;
+  using Opened = std::variant<std::unique_ptr<GameInputApi>, LibraryMissing, Uncallable, NotAnswered>;
   // The exit code once the installer has ended; never waits.
   using InstallerWatch = std::function<std::optional<std::uint32_t>()>;
 

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <vector>
 
 #include "launcher/controls/input_names.h"
 #include "launcher/controls/sections.h"
@@ -130,17 +132,6 @@ void PadKeyRows(Section& section) {
   }
 }
 
-void InstrumentKeyRows(Section& section, InputNames names) {
-  for (const InputGroup& group : names) {
-    GroupTitle(section, group.title);
-    for (const InputName& input : group.inputs) KeyRow(section, input.control, input.Dot());
-  }
-  GroupTitle(section, Tr(Text::OtherControls));
-  for (const Control control : kControls) {
-    if (!FindInputName(names, control)) KeyRow(section, control, FaceButtonDot(control));
-  }
-}
-
 // -1, 0 or +1.
 int SensitivityStep(ImGuiID id, const Rect& chip, const ItemBits& bits) {
   if (bits.pressed) return !ui::MouseIdle() && ImGui::GetMousePos().x < chip.Center().x ? -1 : 1;
@@ -175,6 +166,19 @@ void SensitivityRow(Section& section) {
 }
 
 }  // namespace
+
+void InstrumentKeyRows(Section& section, InputNames names) {
+  for (const InputGroup& group : names) {
+    GroupTitle(section, group.title);
+    for (const InputName& input : group.inputs) KeyRow(section, input.control, input.Dot());
+  }
+  std::vector<Control> others;
+  std::ranges::copy_if(kControls, std::back_inserter(others),
+                       [names](Control control) { return !FindInputName(names, control); });
+  if (others.empty()) return;
+  GroupTitle(section, Tr(Text::OtherControls));
+  for (const Control control : others) KeyRow(section, control, FaceButtonDot(control));
+}
 
 void KeyboardSection(Section& section) {
   App& app = section.app;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "launcher/controls/controller.h"
+#include "launcher/controls/input_names.h"
 #include "launcher/controls/row_widgets.h"
 #include "launcher/shell/app.h"
 
@@ -49,6 +50,8 @@ void MappingSection(Section& section, const Controller& controller);
 // The row of the whammy bar or of the tilt. A calibration advances while its row is drawn.
 void CalibrationStep(Section& section, const Controller& controller, CalibrationKind kind);
 void KeyboardSection(Section& section);
+// The keyboard's rows for a guitar or a drum kit: the instrument's own groups, then the controls that they leave.
+void InstrumentKeyRows(Section& section, InputNames names);
 // Empty when there is no audio.
 void MicrophoneSection(Section& section);
 

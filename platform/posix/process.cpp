@@ -33,7 +33,8 @@ void BecomeProgram(const ProcessOptions& options, char* const* argv, pid_t paren
 struct Process::State {
   pid_t id;
   bool tied;
-  std::optional<uint32_t> exitCode;
+  bool ended = false;
+  std::optional<uint32_t> exitCode;  // none when it could not be told
 
   ~State() {
     if (tied) Kill();
@@ -41,15 +42,20 @@ struct Process::State {
   }
 
   void Kill() const {
-    if (!exitCode) kill(id, SIGKILL);
+    if (!ended) kill(id, SIGKILL);
   }
 
-  std::optional<uint32_t> Collect(int flags) {
+  // Whether it has ended.
+  bool Collect(int flags) {
     int status = 0;
-    if (!exitCode && posix::Retry([&] { return waitpid(id, &status, flags); }) != 0) {
+    if (ended) return true;
+    const pid_t collected = posix::Retry([&] { return waitpid(id, &status, flags); });
+    if (collected == 0) return false;
+    ended = true;
+    if (collected > 0 && !ExitCodeHidden()) {
       exitCode = WIFSIGNALED(status) ? kSignalExitBase + WTERMSIG(status) : WEXITSTATUS(status);
     }
-    return exitCode;
+    return true;
   }
 };
 
@@ -93,15 +99,19 @@ Process::~Process() = default;
 
 uint32_t Process::Id() const { return state_->id; }
 
-std::optional<uint32_t> Process::Wait(std::chrono::milliseconds timeout) {
+std::optional<uint32_t> Process::Wait(std::chrono::milliseconds timeout, uint32_t unreadable) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (!state_->Collect(WNOHANG) && std::chrono::steady_clock::now() < deadline) {
+  while (!state_->Collect(WNOHANG)) {
+    if (std::chrono::steady_clock::now() >= deadline) return std::nullopt;
     std::this_thread::sleep_for(kPollInterval);
   }
-  return state_->exitCode;
+  return state_->exitCode.value_or(unreadable);
 }
 
-uint32_t Process::Wait() { return *state_->Collect(0); }
+uint32_t Process::Wait() {
+  state_->Collect(0);
+  return state_->exitCode.value_or(0);
+}
 
 void Process::Terminate() { state_->Kill(); }
 

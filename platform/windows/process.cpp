@@ -71,10 +71,10 @@ Process::~Process() = default;
 
 uint32_t Process::Id() const { return state_->id; }
 
-std::optional<uint32_t> Process::Wait(std::chrono::milliseconds timeout) {
+std::optional<uint32_t> Process::Wait(std::chrono::milliseconds timeout, uint32_t unreadable) {
   if (WaitForSingleObject(state_->process.get(), static_cast<DWORD>(timeout.count())) == WAIT_TIMEOUT) return {};
   DWORD code = 0;
-  return GetExitCodeProcess(state_->process.get(), &code) ? code : 1;
+  return !ExitCodeHidden() && GetExitCodeProcess(state_->process.get(), &code) ? code : unreadable;
 }
 
 uint32_t Process::Wait() { return *Wait(std::chrono::milliseconds(INFINITE)); }

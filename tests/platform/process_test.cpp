@@ -44,6 +44,14 @@ TEST_F(ProcessTest, ChildGetsItsArgumentsIntactAndGivesItsExitCode) {
   EXPECT_EQ(test::ReadFile(folder_ / "echo"), expected);
 }
 
+// It counts as the code of a normal end, unless the caller names another.
+TEST_F(ProcessTest, AnExitCodeThatCanNotBeReadCountsAsZero) {
+  const ExitCodeFault fault;
+  EXPECT_EQ(Start({"--echo"})->Wait(), 0u);
+  EXPECT_EQ(Start({"--echo"})->Wait(1h), 0u);
+  EXPECT_EQ(Start({"--echo"})->Wait(1h, 1), 1u);
+}
+
 TEST_F(ProcessTest, MissingProgramIsNotFound) {
   EXPECT_TRUE(Process::Start({folder_ / "nothing.exe"}).GetStatus().NotFound());
 }

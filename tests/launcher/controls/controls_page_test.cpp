@@ -4,10 +4,14 @@
 #include "launcher/controls/game_input.h"
 #include "launcher/controls/game_input_system.h"
 #include "launcher/controls/gamepads.h"
+#include "launcher/controls/input_names.h"
+#include "launcher/controls/sections.h"
 #include "launcher/settings/option_map.h"
 #include "launcher/shell/product.h"
 #include "launcher/ui/ui.h"
 #include "platform/file_system.h"
+#include "platform/path.h"
+#include "platform/system.h"
 #include "tests/support/launcher/launcher_driver.h"
 
 namespace launcher {
@@ -312,6 +316,27 @@ TEST_F(ControlsPageTest, TheKeyboardTakesKeysPartsAndPresets) {
   EXPECT_FLOAT_EQ(std::stof(Saved("mnk_sensitivity")), 0.8f);
 }
 
+// "Other controls" heads what an instrument's groups leave, and is not drawn when they leave nothing.
+TEST_F(ControlsPageTest, OtherControlsAreHeadedOnlyWhenThereAreAny) {
+  StartOnPage();
+  std::vector<InputName> inputs;
+  for (const Control control : kControls) inputs.push_back({control, {}, "an input"});
+  const std::vector<InputGroup> everything = {{"Every control", inputs}};
+  const std::vector<InputGroup> allButOne = {{"Every control", {inputs.begin(), inputs.end() - 1}}};
+  for (const auto& [names, headed] :
+       {std::pair{InputNames(everything), false}, std::pair{InputNames(allButOne), true}}) {
+    float height = 0;  // as drawn in the last frame, so that the section ends at the window's bottom
+    ShowScene([&] {
+      Section section(app(), {0, ImGui::GetIO().DisplaySize.y - height}, ImGui::GetIO().DisplaySize.x);
+      InstrumentKeyRows(section, names);
+      height = section.Height();
+    });
+    Frames(2);
+    EXPECT_EQ(Shows("Other controls"), headed);
+  }
+  ShowScene(nullptr);
+}
+
 TEST_F(ControlsPageTest, TheMeterFollowsARecordingAndLetsGoOfTheDevice) {
   const std::vector<std::int16_t> halfScale(4096, 16384);
   test::WriteFile(Folder() / "voice.raw",
@@ -389,11 +414,33 @@ TEST_F(ControlsPageTest, GameInputIsInstalledAndThenReadsTheTiltAndHidesTwins) {
   EXPECT_EQ(SDL_GetGamepadFromID(twin), nullptr);
 }
 
+// This build has none of GameInput's layouts, so a GameInput that is there stays off, and no installation is offered
+// for it.
+TEST_F(ControlsPageTest, AGameInputThatIsThereIsNotCalledNorOffered) {
+  const std::string_view standIn = SL2_STANDIN_GAMEINPUT;
+  if (standIn.empty()) GTEST_SKIP() << "gameinput.dll is a Windows library";
+  // Found by its name, where the system looks for libraries.
+  const test::TempFolder system;
+  ASSERT_TRUE(platform::Copy(platform::ToPath(standIn), system / "gameinput.dll"));
+  const test::ScopedEnvironment path(
+      "PATH", platform::ToUtf8(system.Path()) + ";" + platform::GetEnvironment("PATH").value_or(""));
+  test::WriteFile(Folder() / "GameInputRedist.msi", "");
+  StartOnPage();
+  EXPECT_THAT(
+      log.LinesStarting("GameInput 3: "),
+      testing::ElementsAre("GameInput 3: this build of the launcher cannot call gameinput.dll (Xbox One guitars "
+                           "and drum kits such as the PDP Riffmaster)"));
+  Plug(kGuitar);
+  EXPECT_FALSE(Shows("Xbox One guitars") || Shows("GameInput missing · Install"));
+  EXPECT_FALSE(RunGameInputInstaller());
+  EXPECT_STREQ(SDL_GetHint("SDL_JOYSTICK_GAMEINPUT_RAW"), "0");
+}
+
 TEST_F(ControlsPageTest, ControllersAreMappedLentToTheGameAndTakenBack) {
   ASSERT_TRUE(platform::Copy(platform::ToPath(SL2_TEST_CHILD), Folder() / kGameProgram) &&
               platform::MakeExecutable(Folder() / kGameProgram));
   StartOnPage({.commandLine = " --launcher_update_url="});
-  EXPECT_TRUE(log.Has("gameinput.dll not found") || log.Has("not answered"));
+  EXPECT_TRUE(log.Has("gameinput.dll not found") || log.Has("cannot call gameinput.dll") || log.Has("not answered"));
   VirtualPad& guitar = Plug({"Old axe", SDL_JOYSTICK_TYPE_GUITAR, SDL_GAMEPAD_TYPE_PS3, 0x12BA, 0x0100});
   guitar.SetButton(SDL_GAMEPAD_BUTTON_NORTH, true);
   Frames();

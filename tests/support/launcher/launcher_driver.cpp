@@ -212,8 +212,10 @@ void LauncherDriver::Open(launcher::Page page) {
   Settle();
 }
 
-void LauncherDriver::Send(SDL_Event event) {
-  Inject(event);
+void LauncherDriver::Send(SDL_Event event) { SendTogether({event}); }
+
+void LauncherDriver::SendTogether(std::initializer_list<SDL_Event> events) {
+  for (const SDL_Event& event : events) Inject(event);
   Frames(kFramesToReact);
 }
 

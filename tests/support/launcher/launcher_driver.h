@@ -3,6 +3,7 @@
 #include <SDL3/SDL_events.h>
 
 #include <functional>
+#include <initializer_list>
 #include <list>
 #include <memory>
 #include <optional>
@@ -102,6 +103,8 @@ class LauncherDriver {
   void Drop(const std::filesystem::path& path);
   void AnswerDialog(const std::filesystem::path& path);
   void Send(SDL_Event event);
+  // Events that arrive together, before one frame.
+  void SendTogether(std::initializer_list<SDL_Event> events);
 
   // What the last frame showed, a line of text at a time; lines scrolled out of view are not among them.
   [[nodiscard]] const std::vector<DrawnText>& Texts() const { return texts_; }

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
+#include <imgui_internal.h>
 
 #include "launcher/content/dlc_files.h"
 #include "launcher/shell/product.h"
@@ -211,6 +212,43 @@ TEST_F(DlcPageTest, TurnsPackagesOnAndOff) {
   Screenshot("dlc-unavailable");
   EXPECT_TRUE(Shows("The folder is not available"));
   EXPECT_EQ(Listed(), "abc");
+}
+
+// A row pressed with the mouse in the frame in which the keyboard switches its group: both count, the row first.
+TEST_F(DlcPageTest, ARowAndItsGroupSwitchedInOneFrameBothCount) {
+  test::WriteTree(outside.Path(), {{"a", test::PackageBytes({u"Anthem Pack"})},
+                                   {"b", test::PackageBytes({u"Ballads"})},
+                                   {"c", test::PackageBytes({u"Cars"})}});
+  ASSERT_TRUE(SetDlcLibraryFolder(Folder(), outside.Path()));
+  Start();
+  Open(Page::Dlc);
+  AwaitTasks();
+  Click("Ballads");
+  ASSERT_EQ(Listed(), "ac");
+
+  const SDL_WindowID window = SDL_GetWindowID(app().window);
+  const ImVec2 row = Find("Anthem Pack")->box.Center();
+  MoveMouse(row);
+  const auto button = [&](bool down) {
+    return SDL_Event{.button = {.type = down ? SDL_EVENT_MOUSE_BUTTON_DOWN : SDL_EVENT_MOUSE_BUTTON_UP,
+                                .windowID = window,
+                                .button = SDL_BUTTON_LEFT,
+                                .down = down,
+                                .clicks = 1,
+                                .x = row.x,
+                                .y = row.y}};
+  };
+  Send(button(true));
+  // No key moves the focus while the mouse holds an item, so the test puts it on the group's header itself, for the
+  // frame in which the keyboard's X and the button's release arrive (ImGui takes a key that comes before a button in
+  // the same frame as the button).
+  ImGui::SetFocusID(app().dlcPage.layout->sections.front().first, GImGui->NavWindow);
+  ImGui::SetNavCursorVisible(true);
+  const SDL_Event x{
+      .key = {.type = SDL_EVENT_KEY_DOWN, .windowID = window, .scancode = SDL_SCANCODE_F, .key = SDLK_F, .down = true}};
+  SendTogether({x, button(false)});
+  SetKey(SDL_SCANCODE_F, false);
+  EXPECT_EQ(Listed(), "bc") << "Anthem Pack off, and the rest of its group on";
 }
 
 TEST_F(DlcPageTest, ManagesExtractedCopies) {
