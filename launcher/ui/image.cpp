@@ -9,8 +9,8 @@ constexpr int kLongestSide = 1024;
 
 }  // namespace
 
-std::optional<RgbaImage> DecodeImage(std::span<const std::uint8_t> bytes) {
-  return platform::DecodePicture(bytes, kLongestSide);
+std::optional<RgbaImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string* refusal) {
+  return platform::DecodePicture(bytes, kLongestSide, refusal);
 }
 
 std::optional<RgbaImage> DecodeImageFile(const std::filesystem::path& path) {
@@ -18,9 +18,9 @@ std::optional<RgbaImage> DecodeImageFile(const std::filesystem::path& path) {
   return bytes ? DecodeImage(*bytes) : std::nullopt;
 }
 
-std::optional<RgbaImage> DecodeImageSquare(const std::filesystem::path& path, int side) {
+std::optional<RgbaImage> DecodeImageSquare(const std::filesystem::path& path, int side, std::string* refusal) {
   const auto bytes = base::ReadWholeFile(path);
-  return bytes ? platform::DecodePictureSquare(*bytes, side) : std::nullopt;
+  return bytes ? platform::DecodePictureSquare(*bytes, side, kLongestSide, refusal) : std::nullopt;
 }
 
 bool WritePng(const std::filesystem::path& path, const RgbaImage& image) {

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "base/bytes.h"
 
@@ -15,8 +19,21 @@ using OutsideReader = std::function<bool(base::ByteSpan bytes)>;
 // exception or a sanitizer's report is the failure. Long runs of one byte are padding and get few of the tries.
 void CutAndCorrupt(base::ByteSpan sample, const OutsideReader& read);
 
+enum class PictureFormat { Png, Jpeg, Bmp, Tga };
+
+// Gives the reader's reason for refusing a picture, or nothing when it took it.
+using PictureReader = std::function<std::optional<std::string>(base::ByteSpan bytes)>;
+
+// Headers alone, without a pixel after them, that claim sides longer than `longestSide` (a top-down BMP claims a
+// negative height). The reader must refuse each for its size, told by a reason that names it as "<width>x<height>":
+// decoding such a picture first takes gigabytes and seconds.
+void RefuseOversizedHeaders(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureReader& read);
+
 }  // namespace test
 
 // A row of the table of readers of outside bytes; `ctest -R Corruption` runs the whole table.
 #define CORRUPTION_ROW(Name, sample, ...) \
   TEST(Corruption, Name) { ::test::CutAndCorrupt(sample, __VA_ARGS__); }
+// A picture reader's row, with the formats that it takes.
+#define PICTURE_SIZE_ROW(Name, formats, longestSide, read) \
+  TEST(Corruption, Name) { ::test::RefuseOversizedHeaders(formats, longestSide, read); }

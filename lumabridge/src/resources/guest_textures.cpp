@@ -181,7 +181,7 @@ bool GuestTextures::LoadTextureDataFromResidentMemoryImpl(Texture& outdated, boo
 
   const std::optional<uint64_t> bytes = loader_.LoadLevels(texture.texture, key, layout, HostFormatFor(key), changed);
   if (!bytes) return false;
-  ++statistics_.loads;
+  if (*bytes != 0) ++statistics_.loads;  // Nothing to convert, as of the mips of a texture without any, is no load.
   statistics_.loadBytes += *bytes;
   // After a write since the mirror was filled, a hash may be of newer bytes than were converted. Keeping it would make
   // the next load skip them.

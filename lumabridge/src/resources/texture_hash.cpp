@@ -3,6 +3,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <bit>
 
 #include "base/bytes.h"
 
@@ -24,10 +25,13 @@ void AddBlocks(std::vector<ByteRange>& ranges, const TextureShape& shape, const 
   }
 }
 
-std::vector<ByteRange> Merged(std::vector<ByteRange> ranges) {
+// Sorted, merged and cut to the mip area, whose end a block of the tail may pass.
+std::vector<ByteRange> Merged(std::vector<ByteRange> ranges, uint32_t extent) {
   std::ranges::sort(ranges);
   std::vector<ByteRange> merged;
-  for (const ByteRange& range : ranges) {
+  for (ByteRange range : ranges) {
+    range.end = std::min(range.end, extent);
+    if (range.begin >= range.end) continue;
     if (merged.empty() || merged.back().end < range.begin) merged.push_back(range);
     merged.back().end = std::max(merged.back().end, range.end);
   }
@@ -38,7 +42,9 @@ std::vector<ByteRange> Merged(std::vector<ByteRange> ranges) {
 
 std::vector<ByteRange> FindMipRanges(const TextureShape& shape, const TextureLayout& layout) {
   const uint32_t tail = layout.packedLevel;
-  if (tail == 0 || tail > layout.maxLevel || !shape.tiled || shape.dimension != xenos::Dimension::k2D) {
+  // The tiling places blocks whose size is a power of two.
+  if (tail == 0 || tail > layout.maxLevel || !shape.tiled || shape.dimension != xenos::Dimension::k2D ||
+      !std::has_single_bit(GetFormatInfo(shape.format).BytesPerBlock())) {
     return {{0, layout.mipsTotalExtentBytes}};
   }
 
@@ -49,7 +55,7 @@ std::vector<ByteRange> FindMipRanges(const TextureShape& shape, const TextureLay
   for (uint32_t level = tail; level <= layout.maxLevel; ++level) {
     for (uint32_t slice = 0; slice < layout.arraySize; ++slice) AddBlocks(ranges, shape, layout, level, slice);
   }
-  return Merged(std::move(ranges));
+  return Merged(std::move(ranges), layout.mipsTotalExtentBytes);
 }
 
 uint64_t HashGuestBytes(std::span<const uint8_t> bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }

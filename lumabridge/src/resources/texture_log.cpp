@@ -85,9 +85,14 @@ base::Bytes MakeDds(const TextureKey& key, const TextureLayout& layout, const ui
                                      .pixelFormat = pixelFormat});
   for (uint32_t y = 0; y < blocksDown; ++y) {
     for (uint32_t x = 0; x < blocksAcross; ++x) {
-      const uint8_t* block = baseBytes + GetBlockOffset(key, layout, 0, 0, {x, y});
-      for (uint32_t offset = 0; offset < format.BytesPerBlock(); offset += sizeof(uint32_t)) {
-        base::AppendLittle(file, GpuSwap(base::LoadLittle<uint32_t>(block + offset), key.endian));
+      const uint64_t offset = GetBlockOffset(key, layout, 0, 0, {x, y});
+      // Past the base level's extent the bytes are not the texture's; the block stays zero.
+      if (offset + format.BytesPerBlock() > layout.base.dataExtentBytes) {
+        file.resize(file.size() + format.BytesPerBlock());
+        continue;
+      }
+      for (uint32_t word = 0; word < format.BytesPerBlock(); word += sizeof(uint32_t)) {
+        base::AppendLittle(file, GpuSwap(base::LoadLittle<uint32_t>(baseBytes + offset + word), key.endian));
       }
     }
   }

@@ -10,6 +10,7 @@
 #include <array>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -139,11 +140,11 @@ void TextureReplacements::DecodeFolder(const std::vector<Found>& images) {
 }
 
 std::optional<TextureReplacements::Decoded> TextureReplacements::DecodeImage(const Found& image) {
-  const char* reason = nullptr;
+  std::string reason;
   std::optional<Decoded> decoded = Decode(base::ReadWholeFile(image.path).ValueOr({}), reason);
   if (!decoded) {
     rex::LogWarning("[lumabridge] texture replacements: {} could not be read{}{}", ToUtf8(image.path),
-                    reason ? ": " : "", reason ? reason : "");
+                    reason.empty() ? "" : ": ", reason);
     return std::nullopt;
   }
   decoded->hash = image.hash;
@@ -151,17 +152,27 @@ std::optional<TextureReplacements::Decoded> TextureReplacements::DecodeImage(con
   return decoded;
 }
 
-std::optional<TextureReplacements::Decoded> TextureReplacements::Decode(base::ByteSpan file, const char*& reason) {
+std::optional<TextureReplacements::Decoded> TextureReplacements::Decode(base::ByteSpan file, std::string& reason) {
   if (file.empty() || file.size() > std::numeric_limits<int>::max()) return std::nullopt;
+  const auto length = static_cast<int>(file.size());
+  const auto stbFailed = [&reason] {
+    if (const char* stbReason = stbi_failure_reason()) reason = stbReason;
+    return std::nullopt;
+  };
 
+  // The header first, so that a huge picture is refused before memory is taken for it. stb gives a BMP's width as it
+  // is stored, unsigned, and its height signed: negative for a top-down picture.
   int width = 0, height = 0;
-  const std::unique_ptr<uint8_t, decltype(&stbi_image_free)> pixels(
-      stbi_load_from_memory(file.data(), static_cast<int>(file.size()), &width, &height, nullptr, kChannels),
-      stbi_image_free);
-  if (!pixels) {
-    reason = stbi_failure_reason();
+  if (!stbi_info_from_memory(file.data(), length, &width, &height, nullptr)) return stbFailed();
+  const int64_t across = static_cast<uint32_t>(width), down = std::abs(int64_t{height});
+  if (std::min(across, down) < 1 || std::max(across, down) > kLongestSide) {
+    reason = fmt::format("{}x{} pixels, where a side may be 1 to {}", across, down, kLongestSide);
     return std::nullopt;
   }
+
+  const std::unique_ptr<uint8_t, decltype(&stbi_image_free)> pixels(
+      stbi_load_from_memory(file.data(), length, &width, &height, nullptr, kChannels), stbi_image_free);
+  if (!pixels) return stbFailed();
   if (std::min(width, height) < 1 || std::max(width, height) > kLongestSide) return std::nullopt;
 
   Decoded decoded{.width = static_cast<uint32_t>(width), .height = static_cast<uint32_t>(height)};

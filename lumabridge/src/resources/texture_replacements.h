@@ -41,8 +41,8 @@ class TextureReplacements {
   };
 
   // The pixels of an image file, without its hash and name; nothing for a file that is no image or is too large, and
-  // then `reason` may say why.
-  [[nodiscard]] static std::optional<Decoded> Decode(base::ByteSpan file, const char*& reason);
+  // then `reason` may say why. A picture too large is refused from its header, before it is decoded.
+  [[nodiscard]] static std::optional<Decoded> Decode(base::ByteSpan file, std::string& reason);
 
  private:
   struct Found {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace platform {
 namespace {
@@ -96,23 +97,31 @@ RgbaImage ScaleCentredSquare(const RgbaImage& source, int side) {
 
 }  // namespace
 
-std::optional<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, int maxSide) {
+std::optional<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, int maxSide, std::string* refusal) {
   if (bytes.empty() || bytes.size() > std::numeric_limits<int>::max()) return std::nullopt;
   const auto size = static_cast<int>(bytes.size());
+  // The header first, so that a huge picture is refused before memory is taken for it. stb gives a BMP's width as it
+  // is stored, unsigned, and its height signed: negative for a top-down picture.
   int width = 0, height = 0;
-  const auto acceptable = [&] { return width > 0 && height != 0 && std::max(width, std::abs(height)) <= maxSide; };
-  // Looked at first, so that a huge picture is refused before memory is taken for it. A top-down BMP's height is
-  // negative here.
-  if (!stbi_info_from_memory(bytes.data(), size, &width, &height, nullptr) || !acceptable()) return std::nullopt;
+  if (!stbi_info_from_memory(bytes.data(), size, &width, &height, nullptr)) return std::nullopt;
+  const std::int64_t across = static_cast<std::uint32_t>(width), down = std::abs(std::int64_t{height});
+  if (std::min(across, down) < 1 || std::max(across, down) > maxSide) {
+    if (refusal) {
+      *refusal = std::to_string(across) + "x" + std::to_string(down) + " pixels, where a side may be 1 to " +
+                 std::to_string(maxSide);
+    }
+    return std::nullopt;
+  }
 
   const std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
       stbi_load_from_memory(bytes.data(), size, &width, &height, nullptr, kChannels), stbi_image_free);
-  if (!pixels || !acceptable()) return std::nullopt;
+  if (!pixels || std::min(width, height) < 1 || std::max(width, height) > maxSide) return std::nullopt;
   return RgbaImage{{pixels.get(), pixels.get() + static_cast<std::size_t>(width) * height * kChannels}, width, height};
 }
 
-std::optional<RgbaImage> DecodePictureSquare(std::span<const std::uint8_t> bytes, int side) {
-  const auto whole = DecodePicture(bytes, std::numeric_limits<int>::max());
+std::optional<RgbaImage> DecodePictureSquare(std::span<const std::uint8_t> bytes, int side, int maxSide,
+                                             std::string* refusal) {
+  const auto whole = DecodePicture(bytes, maxSide, refusal);
   if (!whole) return std::nullopt;
   return ScaleCentredSquare(*whole, side);
 }

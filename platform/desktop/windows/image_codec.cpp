@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace platform {
@@ -46,7 +47,9 @@ struct Frame {
   UINT width = 0, height = 0;
 };
 
-std::optional<Frame> FirstFrame(const Imaging& imaging, std::span<const std::uint8_t> bytes) {
+// A frame too large is refused here, before a pixel of it is asked for.
+std::optional<Frame> FirstFrame(const Imaging& imaging, std::span<const std::uint8_t> bytes, int maxSide,
+                                std::string* refusal) {
   Frame frame;
   if (!imaging || bytes.empty() || bytes.size() > std::numeric_limits<DWORD>::max() ||
       FAILED(imaging->CreateStream(&frame.stream)) ||
@@ -55,6 +58,13 @@ std::optional<Frame> FirstFrame(const Imaging& imaging, std::span<const std::uin
                                               &frame.decoder)) ||
       FAILED(frame.decoder->GetFrame(0, &frame.source)) || FAILED(frame.source->GetSize(&frame.width, &frame.height)) ||
       frame.width == 0 || frame.height == 0) {
+    return std::nullopt;
+  }
+  if (std::max(frame.width, frame.height) > static_cast<UINT>(maxSide)) {
+    if (refusal) {
+      *refusal = std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+                 " pixels, where a side may be 1 to " + std::to_string(maxSide);
+    }
     return std::nullopt;
   }
   return frame;
@@ -91,16 +101,17 @@ bool WritePngTo(const Imaging& imaging, IStream* stream, const RgbaImage& image)
 
 }  // namespace
 
-std::optional<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, int maxSide) {
+std::optional<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, int maxSide, std::string* refusal) {
   const Imaging imaging;
-  const auto frame = FirstFrame(imaging, bytes);
-  if (!frame || std::max(frame->width, frame->height) > static_cast<UINT>(maxSide)) return std::nullopt;
+  const auto frame = FirstFrame(imaging, bytes, maxSide, refusal);
+  if (!frame) return std::nullopt;
   return CopyAsRgba(frame->source.Get(), frame->width, frame->height);
 }
 
-std::optional<RgbaImage> DecodePictureSquare(std::span<const std::uint8_t> bytes, int side) {
+std::optional<RgbaImage> DecodePictureSquare(std::span<const std::uint8_t> bytes, int side, int maxSide,
+                                             std::string* refusal) {
   const Imaging imaging;
-  const auto frame = FirstFrame(imaging, bytes);
+  const auto frame = FirstFrame(imaging, bytes, maxSide, refusal);
   if (!frame) return std::nullopt;
 
   const auto width = static_cast<INT>(frame->width), height = static_cast<INT>(frame->height);

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/system.h"
 #include "tests/support/corruption.h"
 #include "tests/support/failure_sweep.h"
 #include "tests/support/files.h"
@@ -39,12 +40,16 @@ TEST(Images, DecodeAsStraightRgbaAndSurviveWriting) {
   EXPECT_FALSE(DecodeImage({}) || DecodeImageFile(folder / "missing.png"));
 }
 
-TEST(Images, APhotoOfAnySizeGivesItsCentredSquare) {
+TEST(Images, APhotoGivesItsCentredSquareWithinTheLongestSide) {
   const test::TempFolder folder;
   for (const int width : {300, 1024, 1025}) {
     ASSERT_TRUE(WritePng(folder / "photo.png", Photo(width, width == 300 ? 200 : 600)));
     EXPECT_EQ(DecodeImageFile(folder / "photo.png").has_value(), width <= 1024);
-    EXPECT_TRUE(DecodeImageSquare(folder / "photo.png", 256).value().pixels == Photo(256, 256).pixels) << width;
+    const auto square = DecodeImageSquare(folder / "photo.png", 256);
+    EXPECT_EQ(square.has_value(), width <= 1024);
+    if (square) {
+      EXPECT_TRUE(square->pixels == Photo(256, 256).pixels) << width;
+    }
   }
 }
 
@@ -59,6 +64,30 @@ TEST(Images, AFailedWriteKeepsTheOldPicture) {
 }
 
 CORRUPTION_ROW(Picture, kSample, [](base::ByteSpan bytes) { return DecodeImage(bytes).has_value(); })
+
+std::optional<std::string> PictureRefusal(base::ByteSpan bytes) {
+  std::string refusal;
+  if (DecodeImage(bytes, &refusal)) return std::nullopt;
+  return refusal;
+}
+
+std::optional<std::string> PhotoRefusal(base::ByteSpan bytes) {
+  const test::TempFolder folder;
+  test::WriteFile(folder / "photo", bytes);
+  std::string refusal;
+  if (DecodeImageSquare(folder / "photo", 256, &refusal)) return std::nullopt;
+  return refusal;
+}
+
+// The Imaging Component reads no TGA, and Wine's PNG decoder reads the whole picture as it opens it, so that it fails
+// on a header alone before the size can be asked.
+std::vector<test::PictureFormat> Formats() {
+  if (platform::kWindows) return {test::PictureFormat::Jpeg, test::PictureFormat::Bmp};
+  return {test::PictureFormat::Png, test::PictureFormat::Jpeg, test::PictureFormat::Bmp, test::PictureFormat::Tga};
+}
+
+PICTURE_SIZE_ROW(PictureSizes, Formats(), 1024, PictureRefusal)
+PICTURE_SIZE_ROW(PhotoSizes, Formats(), 1024, PhotoRefusal)
 
 }  // namespace
 }  // namespace launcher

@@ -15,6 +15,13 @@ using xenos::TextureFormat;
 constexpr TextureShape kMipped{
     .width = 128, .height = 128, .tiled = true, .format = TextureFormat::k_8, .packedMips = true, .maxLevel = 7};
 
+// The load as the SDK's texture cache asks for it.
+struct LoadCaller : TextureCache {
+  static bool Load(TextureCache& cache, Texture& texture, bool base, bool mips) {
+    return (cache.*&LoadCaller::LoadTextureDataFromResidentMemoryImpl)(texture, base, mips);
+  }
+};
+
 class GuestTexturesTest : public test::TexturesTest {
  protected:
   void FillLevel(uint32_t level, uint8_t value) {
@@ -57,6 +64,16 @@ TEST_F(GuestTexturesTest, UnchangedBytesAndTheTailsGapsAreNotConvertedAgain) {
   Bind();
   EXPECT_EQ(Statistics().loadsSkipped, 2u);
   EXPECT_EQ(Statistics().loads, 1u);
+}
+
+TEST_F(GuestTexturesTest, MipsAskedForOfATextureWithoutThemAreNoLoad) {
+  Describe({.width = 16, .height = 16});
+  Bind();
+  ASSERT_EQ(Statistics().loads, 1u);
+  const uint64_t bytes = Statistics().loadBytes;
+  EXPECT_TRUE(LoadCaller::Load(*textures, *textures->BindingAt(0).texture, false, true));
+  EXPECT_EQ(Statistics().loads, 1u);
+  EXPECT_EQ(Statistics().loadBytes, bytes);
 }
 
 TEST_F(GuestTexturesTest, ATextureOverUnwatchedPagesSeesLaterStores) {

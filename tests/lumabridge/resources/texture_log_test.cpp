@@ -71,6 +71,25 @@ TEST_F(TextureLogTest, EachContentIsLoggedOnceAndOnlyPlainTexturesAreDumped) {
   }
 }
 
+// A block that would end past the base level's extent is not read: it stays zero.
+TEST_F(TextureLogTest, ADumpStopsAtTheBaseExtent) {
+  const TextureKey key{{.width = 64, .height = 32}};
+  TextureLayout layout = GetTextureLayout(key);
+  const uint32_t pitch = layout.base.rowPitchBytes;
+  ASSERT_EQ(pitch, 64u * 4);
+  const base::Bytes guest(size_t{pitch} * 32, 0xAB);
+  layout.base.dataExtentBytes = pitch * 16 + 6;  // 16 rows and one block of the next
+
+  TextureLog().LogAndDumpTexture(key, layout, guest.data(), 0x1234);
+  const auto path = rex::filesystem::GetExecutableFolder() / "texture_dump" / "0000000000001234 k_8_8_8_8 64x32.dds";
+  const std::string dump = test::ReadFile(path);
+  (void)platform::Remove(path);
+  std::string texels((64 * 16 + 1) * 4, '\xAB');
+  texels.resize(64 * 32 * 4, '\0');
+  ASSERT_EQ(dump.size(), 128 + texels.size());
+  EXPECT_TRUE(dump.substr(128) == texels);
+}
+
 // ImageMagick is a program of the build machine, which a Windows test program cannot start.
 TEST_F(TextureLogTest, ImageMagickReadsADxtDumpAsThePictureItWasMadeFrom) {
   if (std::filesystem::path::preferred_separator != '/') GTEST_SKIP();

@@ -98,7 +98,8 @@ TEST_F(TextureReplacementsTest, FindsTheFirstImageOfEachHashAndMakesItsMips) {
   EXPECT_TRUE(log.Contains("texture 0123456789ABCDEF: 0123456789abcdef.PNG ready (5x3, 3 levels)"));
   EXPECT_EQ(log.Count("0123456789abcdef.PNG and "), 1);
   EXPECT_EQ(log.Count("could not be read"), 2);
-  EXPECT_EQ(log.Count("could not be read:"), 0);
+  EXPECT_EQ(log.Count("0000000000000004.png could not be read: 16385x1 pixels, where a side may be 1 to 16384"), 1);
+  EXPECT_THAT(log.Text(), testing::HasSubstr("0000000000000005.tga could not be read\n"));
 }
 
 TEST(TextureReplacements, ARelativeFolderLiesBesideTheExecutable) {
@@ -108,11 +109,16 @@ TEST(TextureReplacements, ARelativeFolderLiesBesideTheExecutable) {
   EXPECT_TRUE(log.Contains("no folder " + platform::ToUtf8(rex::filesystem::GetExecutableFolder() / "no such")));
 }
 
-bool DecodesReplacement(base::ByteSpan file) {
-  const char* reason = nullptr;
-  return TextureReplacements::Decode(file, reason).has_value();
+std::optional<std::string> ReplacementRefusal(base::ByteSpan file) {
+  std::string reason;
+  if (TextureReplacements::Decode(file, reason)) return std::nullopt;
+  return reason;
 }
 
+bool DecodesReplacement(base::ByteSpan file) { return !ReplacementRefusal(file); }
+
+const std::vector kImageFormats{test::PictureFormat::Png, test::PictureFormat::Jpeg, test::PictureFormat::Bmp,
+                                test::PictureFormat::Tga};
 const std::vector<uint32_t> kPixels{0xFF0000FF, 0xFFFF0000, 0x80808080, 0x00000000, 0xFF00FF00, 0x12345678};
 CORRUPTION_ROW(ReplacementPng, base::AsBytes(Png(3, 2, kPixels)), DecodesReplacement)
 CORRUPTION_ROW(ReplacementBmp, base::AsBytes(Image(3, 2, kPixels, stbi_write_bmp_to_func)), DecodesReplacement)
@@ -123,6 +129,16 @@ CORRUPTION_ROW(ReplacementJpeg,
                                      return stbi_write_jpg_to_func(to, file, w, h, channels, data, 90);
                                    })),
                DecodesReplacement)
+PICTURE_SIZE_ROW(ReplacementSizes, kImageFormats, 16384, ReplacementRefusal)
+
+TEST(TextureReplacements, ATopDownBmpIsTakenWhoseHeaderGivesANegativeHeight) {
+  std::string bmp = Image(3, 2, kPixels, stbi_write_bmp_to_func);
+  base::StoreLittle<int32_t>(&bmp[22], -2);
+  std::string reason;
+  const auto decoded = TextureReplacements::Decode(base::AsBytes(bmp), reason);
+  ASSERT_TRUE(decoded) << reason;
+  EXPECT_EQ(decoded->height, 2u);
+}
 
 }  // namespace
 }  // namespace lumabridge
