@@ -10,6 +10,8 @@
 // How the store's files are named and written. Other launchers of the family read them, so every byte counts.
 namespace profile_store {
 
+inline constexpr std::string_view kProfilesFolder = "profiles";
+
 // The folder of the runtime's offline user, which holds a folder of saves for each title.
 inline constexpr std::string_view kSavesFolder = "B13EBABEBABEBABE";
 inline constexpr std::string_view kAchievementsFolder = "achievements";
