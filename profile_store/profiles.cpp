@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
+#include "profile_store/installation.h"
 #include "profile_store/store_files.h"
 #include "profile_store/toml_file.h"
 
@@ -93,11 +94,12 @@ bool MakeProfileFolder(const ProfileStore& store, const PlayerProfile& profile) 
   return made;
 }
 
-// Removes what stopped jobs left in the store, none of which counts: a profile's folder being made and the temporary
-// file of store.toml.
+// Removes what stopped jobs left in the store, none of which counts: a profile's folder being made, the temporary file
+// of store.toml, and what a migration had not finished.
 void FinishStoppedWork(const fs::path& root) {
   std::ignore = platform::RemoveTree(root / kNewProfilesFolder);
   std::ignore = platform::Remove(platform::WithSuffix(root / kStoreFile, ".tmp"));
+  FinishStoppedMigrationCopies(root);
 }
 
 }  // namespace
