@@ -25,6 +25,12 @@ Result<Container> ReadAll(const std::filesystem::path& path) {
   return contents;
 }
 
+}  // namespace
+
+Result<Bytes> ReadWholeFile(const std::filesystem::path& path) { return ReadAll<Bytes>(path); }
+
+Result<std::string> ReadWholeText(const std::filesystem::path& path) { return ReadAll<std::string>(path); }
+
 Status WriteDurably(const std::filesystem::path& path, ByteSpan bytes) {
   Result<File> file = File::Open(path, File::Mode::Create);
   if (!file) return file.GetStatus();
@@ -32,12 +38,6 @@ Status WriteDurably(const std::filesystem::path& path, ByteSpan bytes) {
   if (status) status = file->Sync();
   return status ? file->Close() : status;
 }
-
-}  // namespace
-
-Result<Bytes> ReadWholeFile(const std::filesystem::path& path) { return ReadAll<Bytes>(path); }
-
-Result<std::string> ReadWholeText(const std::filesystem::path& path) { return ReadAll<std::string>(path); }
 
 Status WriteWholeFile(const std::filesystem::path& path, ByteSpan bytes) {
   const std::filesystem::path temporary = platform::WithSuffix(path, ".tmp");

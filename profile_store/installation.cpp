@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "base/utf8.h"
+#include "base/whole_file.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "profile_store/store_files.h"
@@ -22,6 +23,8 @@ using platform::ToUtf8;
 
 constexpr std::string_view kRecordFile = "profile_migration.toml";
 constexpr std::string_view kNoteFile = "SAVES MOVED.txt";
+constexpr std::string_view kSettingsFolder = "profile";  // of a title
+constexpr std::string_view kBackupsFolder = "backups";
 
 // A folder of the installation, and its place relative to the profile's folder.
 struct FolderCopy {
@@ -33,9 +36,25 @@ std::vector<FolderCopy> FolderCopies(const InstallationData& data) {
   std::vector<FolderCopy> copies;
   for (const fs::path& saves : data.saves) copies.push_back({saves, kSavesFolder / saves.filename()});
   for (const fs::path& user : data.settings) {
-    copies.push_back({user, user.parent_path().parent_path().filename() / "profile"});
+    copies.push_back({user, user.parent_path().parent_path().filename() / kSettingsFolder});
   }
   return copies;
+}
+
+fs::path NoteDraft(const fs::path& userData) { return platform::WithSuffix(userData / kNoteFile, ".tmp"); }
+
+// Finishes what stopped swaps left in the places that a migration fills in a profile folder or a backup.
+void FinishStoppedCopies(const fs::path& folder) {
+  for (const FolderEntry& entry : ListFolder(folder / kSavesFolder).entries) {
+    if (const auto name = SwappedName(entry.name); name && IsTitleIdName(*name)) {
+      std::ignore = FinishStoppedSwap(folder / kSavesFolder / platform::ToPath(*name));
+    }
+  }
+  for (const FolderEntry& entry : ListFolder(folder).entries) {
+    if (IsTitleIdName(entry.name) && entry.type == FileType::Folder) {
+      std::ignore = FinishStoppedSwap(entry.path / kSettingsFolder);
+    }
+  }
 }
 
 // Each step gives false after it has put its failure into the result.
@@ -44,14 +63,14 @@ class Migration {
   Migration(const PlayerProfile& profile, Keep keep, const ProfileStore& store)
       : profile_(profile),
         keep_(keep),
-        backupFolder_(
-            store.root / "backups" /
+        stampedBackup_(
+            store.root / kBackupsFolder /
             platform::ToPath(platform::FormatLocalTime(platform::UnixTime(), "%Y%m%d-%H%M%S ") + profile.id)) {}
 
-  MigrationResult Run(const fs::path& userData, const InstallationData& data) {
+  MigrationResult Run(const fs::path& userData, const InstallationData& data, std::string_view note) {
     result_.ok = std::ranges::all_of(FolderCopies(data), [this](const auto& copy) { return CopyIntoProfile(copy); }) &&
                  std::ranges::all_of(data.achievements, [this](const auto& file) { return MergeUnlocks(file); }) &&
-                 WriteRecord(userData);
+                 WriteRecordAndNote(userData, note);
     return result_;
   }
 
@@ -65,12 +84,19 @@ class Migration {
     return WriteFileAtomically(path, text) || Fail("write " + ToUtf8(path));
   }
 
-  bool CopyChecked(const fs::path& source, const fs::path& target, int32_t& files) {
-    return CopyTree(source, target, files, result_.message) && VerifyCopy(source, target, result_.message);
+  bool Succeeds(const fs::path& path, platform::Status status) { return status || Fail(DescribeFailure(path, status)); }
+
+  // Into a folder that counts only once the checked copy has taken its name. No earlier copy may be in the way.
+  bool CopyWhole(const fs::path& source, const fs::path& target, int32_t& files) {
+    const fs::path incoming = IncomingFolder(target);
+    return CopyTree(source, incoming, files, result_.message, Flush::Each) &&
+           VerifyCopy(source, incoming, result_.message) && Succeeds(target, SwapInFolder(target));
   }
 
   bool CopyIntoProfile(const FolderCopy& copy) {
     const fs::path target = profile_.folder / copy.place;
+    // What a stopped or failed copy left; a backup is a new folder.
+    if (!Succeeds(target, FinishStoppedSwap(target))) return false;
     const auto info = platform::Examine(target, platform::Links::DontFollow);
     if (!info && !info.GetStatus().NotFound()) return Fail(DescribeFailure(target, info.GetStatus()));
     if (info && info->type == FileType::Link) return Fail(ToUtf8(target) + ": it is a link");
@@ -78,16 +104,28 @@ class Migration {
     const platform::Result<bool> occupied = ExamineForFiles(target);
     if (!occupied) return Fail(DescribeFailure(target, occupied.GetStatus()));
     if (*occupied && keep_ == Keep::Profile) return true;
-    if (*occupied && !BackUpAndRemove(copy.place)) return false;
-    return CopyChecked(copy.source, target, result_.files);
+    if (*occupied && !BackUp(copy.place)) return false;
+    return CopyWhole(copy.source, target, result_.files);
   }
 
-  bool BackUpAndRemove(const fs::path& place) {
-    const fs::path folder = profile_.folder / place;
+  bool BackUp(const fs::path& place) {
     int32_t files = 0;
-    if (!CopyChecked(folder, backupFolder_ / place, files)) return false;
-    const platform::Status removed = platform::RemoveTree(folder);
-    return removed || Fail("delete " + DescribeFailure(folder, removed));
+    return (!backupFolder_.empty() || ChooseBackupFolder()) &&
+           CopyWhole(profile_.folder / place, backupFolder_ / place, files);
+  }
+
+  // A backup that exists is never written into: a retry within the same second would replace the profile's saves in
+  // it by the copy that replaced them.
+  bool ChooseBackupFolder() {
+    for (int number = 1;; ++number) {
+      fs::path candidate =
+          number == 1 ? stampedBackup_ : platform::WithSuffix(stampedBackup_, fmt::format(" ({})", number));
+      const auto info = platform::Examine(candidate, platform::Links::DontFollow);
+      if (info) continue;
+      if (!info.GetStatus().NotFound()) return Fail(DescribeFailure(candidate, info.GetStatus()));
+      backupFolder_ = std::move(candidate);
+      return true;
+    }
   }
 
   bool MergeUnlocks(const fs::path& source) {
@@ -100,6 +138,23 @@ class Migration {
     MergeUnlockState(*state, *installation);
     if (!Write(target, FormatUnlockState(*state))) return false;
     ++result_.files;
+    return true;
+  }
+
+  // The note waits under its temporary name until the record is there, so that a stop between them leaves it for
+  // FinishStoppedMigration. A note that can't be written changes nothing.
+  bool WriteRecordAndNote(const fs::path& userData, std::string_view note) {
+    const fs::path draft = NoteDraft(userData);
+    bool noted = false;
+    if (!note.empty()) {
+      noted = static_cast<bool>(base::WriteDurably(draft, fmt::format("{}{}", base::kByteOrderMark, note)));
+      if (!noted) std::ignore = platform::Remove(draft);
+    }
+    if (!WriteRecord(userData)) {
+      if (noted) std::ignore = platform::Remove(draft);
+      return false;
+    }
+    if (noted) std::ignore = platform::Move(draft, userData / kNoteFile, {.replace = true, .writeThrough = true});
     return true;
   }
 
@@ -117,7 +172,8 @@ class Migration {
 
   const PlayerProfile& profile_;
   Keep keep_;
-  fs::path backupFolder_;
+  fs::path stampedBackup_;
+  fs::path backupFolder_;  // chosen at the first backup
   MigrationResult result_;
 };
 
@@ -130,7 +186,7 @@ InstallationData ScanInstallation(const fs::path& userData) {
     if (IsTitleIdName(entry.name) && FolderHasFiles(entry.path)) data.saves.push_back(entry.path);
   }
   for (const FolderEntry& entry : ListFolder(userData).entries) {
-    const fs::path user = entry.path / "profile" / "User";
+    const fs::path user = entry.path / kSettingsFolder / "User";
     if (IsTitleIdName(entry.name) && FolderHasFiles(user)) data.settings.push_back(user);
   }
   for (const FolderEntry& entry : ListFolder(userData / kAchievementsFolder).entries) {
@@ -164,11 +220,28 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
                                     const PlayerProfile& profile, Keep keep, const ProfileStore& store,
                                     std::string_view note) {
   if (store.readOnly) return {.message = "the profiles were saved by a newer launcher"};
-  MigrationResult result = Migration(profile, keep, store).Run(userData, data);
-  if (result.ok && !note.empty()) {
-    std::ignore = WriteFileAtomically(userData / kNoteFile, fmt::format("{}{}", base::kByteOrderMark, note));
+  return Migration(profile, keep, store).Run(userData, data, note);
+}
+
+void FinishStoppedMigration(const fs::path& userData, const ProfileStore& store) {
+  const fs::path draft = NoteDraft(userData);
+  if (!platform::Exists(draft)) return;
+  if (IsInstallationMigrated(userData, store)) {
+    std::ignore = platform::Move(draft, userData / kNoteFile, {.replace = true, .writeThrough = true});
+  } else {
+    std::ignore = platform::Remove(draft);
   }
-  return result;
+}
+
+void FinishStoppedMigrationCopies(const fs::path& storeRoot) {
+  for (const FolderEntry& entry : ListFolder(storeRoot / kProfilesFolder).entries) {
+    if (entry.type == FileType::Folder) FinishStoppedCopies(entry.path);
+  }
+  for (const FolderEntry& entry : ListFolder(storeRoot / kBackupsFolder).entries) {
+    if (entry.type != FileType::Folder) continue;
+    FinishStoppedCopies(entry.path);
+    if (!ExamineForFiles(entry.path).ValueOr(true)) std::ignore = platform::RemoveTree(entry.path);
+  }
 }
 
 }  // namespace profile_store

@@ -47,4 +47,12 @@ struct MigrationResult {
                                                   const PlayerProfile& profile, Keep keep, const ProfileStore& store,
                                                   std::string_view note);
 
+// What a stopped migration left in the installation: a note whose record was written takes its place, and one whose
+// record was not goes. The launcher calls it before it asks whether the installation is migrated.
+void FinishStoppedMigration(const std::filesystem::path& userData, const ProfileStore& store);
+
+// What stopped migrations left in the store: a copy that never took its name goes, and a profile's folder that waits
+// aside comes back unless its replacement is in place. LoadStore calls it.
+void FinishStoppedMigrationCopies(const std::filesystem::path& storeRoot);
+
 }  // namespace profile_store

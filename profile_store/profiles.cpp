@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
+#include "profile_store/installation.h"
 #include "profile_store/store_files.h"
 #include "profile_store/toml_file.h"
 
@@ -21,7 +22,8 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kSchema = 1;
 constexpr std::string_view kStoreFile = "store.toml";
-constexpr std::string_view kProfilesFolder = "profiles";
+// Where a profile's folder is made whole before it moves into kProfilesFolder.
+constexpr std::string_view kNewProfilesFolder = "profiles.part";
 constexpr std::string_view kProfileFile = "profile.toml";
 
 std::vector<std::string> ReadShowcase(const TomlFile& file) {
@@ -63,6 +65,43 @@ std::string UnusedProfileId(const fs::path& profilesFolder) {
   }
 }
 
+std::string ProfileText(const PlayerProfile& profile) {
+  std::vector<std::string> showcase;
+  for (const std::string& pinned : profile.showcase) {
+    if (showcase.size() < kShowcaseSize) showcase.push_back(TomlQuote(pinned));
+  }
+  return fmt::format(
+      "name = {}\n"
+      "motto = {}\n"
+      "avatar = {}\n"
+      "color = {}\n"
+      "created = {}\n"
+      "last_used = {}\n"
+      "showcase = [{}]\n",
+      TomlQuote(profile.name), TomlQuote(profile.motto), TomlQuote(profile.avatar), profile.color, profile.created,
+      profile.last_used, fmt::join(showcase, ", "));
+}
+
+// The profile's folder appears whole, with its file, or not at all.
+bool MakeProfileFolder(const ProfileStore& store, const PlayerProfile& profile) {
+  const fs::path staging = store.root / kNewProfilesFolder / profile.id;
+  const bool made = WriteFileAtomically(staging / kProfileFile, ProfileText(profile)) &&
+                    platform::CreateFolders(profile.folder.parent_path()) &&
+                    platform::Move(staging, profile.folder, {.writeThrough = true});
+  if (!made) std::ignore = platform::RemoveTree(staging);
+  // Only when it is empty: another launcher may be making a profile too.
+  std::ignore = platform::Remove(store.root / kNewProfilesFolder);
+  return made;
+}
+
+// Removes what stopped jobs left in the store, none of which counts: a profile's folder being made, the temporary file
+// of store.toml, and what a migration had not finished.
+void FinishStoppedWork(const fs::path& root) {
+  std::ignore = platform::RemoveTree(root / kNewProfilesFolder);
+  std::ignore = platform::Remove(platform::WithSuffix(root / kStoreFile, ".tmp"));
+  FinishStoppedMigrationCopies(root);
+}
+
 }  // namespace
 
 const PlayerProfile* ProfileStore::Find(std::string_view id) const {
@@ -90,6 +129,7 @@ ProfileStore LoadStore() {
   store.readOnly = file.Integer("schema", kSchema) > kSchema;
   store.current = file.String("current");
   store.writer = file.String("writer");
+  if (!store.readOnly) FinishStoppedWork(store.root);
   store.profiles = LoadProfiles(store.root);
   if (!store.profiles.empty() && !store.FindCurrent()) store.current = store.profiles.front().id;
   return store;
@@ -106,22 +146,8 @@ bool SaveStoreFile(const ProfileStore& store, std::string_view writerVersion) {
 }
 
 bool SaveProfile(const ProfileStore& store, const PlayerProfile& profile) {
-  if (store.readOnly || profile.folder.empty()) return false;
-  std::vector<std::string> showcase;
-  for (const std::string& pinned : profile.showcase) {
-    if (showcase.size() < kShowcaseSize) showcase.push_back(TomlQuote(pinned));
-  }
-  const std::string text = fmt::format(
-      "name = {}\n"
-      "motto = {}\n"
-      "avatar = {}\n"
-      "color = {}\n"
-      "created = {}\n"
-      "last_used = {}\n"
-      "showcase = [{}]\n",
-      TomlQuote(profile.name), TomlQuote(profile.motto), TomlQuote(profile.avatar), profile.color, profile.created,
-      profile.last_used, fmt::join(showcase, ", "));
-  return WriteFileAtomically(profile.folder / kProfileFile, text);
+  return !store.readOnly && !profile.folder.empty() &&
+         WriteFileAtomically(profile.folder / kProfileFile, ProfileText(profile));
 }
 
 PlayerProfile* CreateProfile(ProfileStore& store, std::string_view name, std::string_view avatar, int32_t color,
@@ -136,7 +162,7 @@ PlayerProfile* CreateProfile(ProfileStore& store, std::string_view name, std::st
                         .created = now,
                         .last_used = now,
                         .folder = store.root / kProfilesFolder / id};
-  if (!platform::CreateFolders(profile.folder) || !SaveProfile(store, profile)) return nullptr;
+  if (!MakeProfileFolder(store, profile)) return nullptr;
 
   store.profiles.push_back(std::move(profile));
   store.current = id;

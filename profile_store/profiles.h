@@ -44,6 +44,7 @@ struct ProfileStore {
 };
 
 std::filesystem::path StoreRoot();
+// First finishes, or removes, what a stopped job left in a writable store, so that none of it counts.
 ProfileStore LoadStore();
 
 [[nodiscard]] bool SaveStoreFile(const ProfileStore& store, std::string_view writerVersion);

@@ -19,6 +19,25 @@ using platform::FolderEntry;
 using platform::Result;
 using platform::Status;
 
+constexpr std::string_view kIncomingSuffix = ".part";
+constexpr std::string_view kAsideSuffix = ".old";
+
+Status CopyFile(const fs::path& from, const fs::path& to, Flush flush) {
+  Status status = platform::Copy(from, to);
+  if (!status || flush == Flush::No) return status;
+  Result<File> copy = File::Open(to, File::Mode::Update);
+  if (!copy) return copy.GetStatus();
+  status = copy->Sync();
+  return status ? copy->Close() : status;
+}
+
+// Present, missing, or a failure.
+Result<bool> Present(const fs::path& path) {
+  const Result<platform::FileInfo> info = platform::Examine(path, platform::Links::DontFollow);
+  if (!info && !info.GetStatus().NotFound()) return info.GetStatus();
+  return static_cast<bool>(info);
+}
+
 bool SameContents(const fs::path& first, const fs::path& second) {
   constexpr size_t kBlockSize = 65536;
   Result<File> a = File::Open(first, File::Mode::Read);
@@ -75,7 +94,7 @@ Result<bool> ExamineForFiles(const fs::path& path) {
 
 bool FolderHasFiles(const fs::path& path) { return ExamineForFiles(path).ValueOr(false); }
 
-bool CopyTree(const fs::path& source, const fs::path& target, int32_t& files, std::string& error) {
+bool CopyTree(const fs::path& source, const fs::path& target, int32_t& files, std::string& error, Flush flush) {
   std::string failure;
   const auto createFolder = [&](const fs::path& folder) {
     if (const Status status = platform::CreateFolders(folder); !status) failure = DescribeFailure(source, status);
@@ -85,7 +104,7 @@ bool CopyTree(const fs::path& source, const fs::path& target, int32_t& files, st
     const fs::path copy = target / entry.path.lexically_relative(source);
     if (entry.type == FileType::Folder) return createFolder(copy);
     if (entry.type != FileType::File) return true;
-    if (const Status status = platform::Copy(entry.path, copy); !status) {
+    if (const Status status = CopyFile(entry.path, copy, flush); !status) {
       failure = "copy " + DescribeFailure(entry.path, status);
       return false;
     }
@@ -108,6 +127,47 @@ bool VerifyCopy(const fs::path& source, const fs::path& copy, std::string& error
   });
   if (!walk) error = "check " + DescribeFailure(source, walk);
   return walk && same;
+}
+
+fs::path IncomingFolder(const fs::path& folder) { return platform::WithSuffix(folder, kIncomingSuffix); }
+
+Status SwapInFolder(const fs::path& folder) {
+  constexpr platform::MoveOptions kDurably = {.writeThrough = true};
+  const fs::path aside = platform::WithSuffix(folder, kAsideSuffix);
+  const Result<bool> present = Present(folder);
+  if (!present) return present.GetStatus();
+  if (*present) {
+    if (const Status status = platform::Move(folder, aside, kDurably); !status) return status;
+  }
+  if (const Status status = platform::Move(IncomingFolder(folder), folder, kDurably); !status) {
+    if (*present) std::ignore = platform::Move(aside, folder, kDurably);
+    return status;
+  }
+  // What can't be removed now goes at the next start.
+  if (*present) std::ignore = platform::RemoveTree(aside);
+  return {};
+}
+
+Status FinishStoppedSwap(const fs::path& folder) {
+  const fs::path aside = platform::WithSuffix(folder, kAsideSuffix);
+  const Result<bool> waiting = Present(aside);
+  if (!waiting) return waiting.GetStatus();
+  if (*waiting) {
+    const Result<bool> replaced = Present(folder);
+    if (!replaced) return replaced.GetStatus();
+    // Nothing moves aside before its replacement is checked.
+    const Status status =
+        *replaced ? platform::RemoveTree(aside) : platform::Move(aside, folder, {.writeThrough = true});
+    if (!status) return status;
+  }
+  return platform::RemoveTree(IncomingFolder(folder));
+}
+
+std::optional<std::string_view> SwappedName(std::string_view name) {
+  for (const std::string_view suffix : {kIncomingSuffix, kAsideSuffix}) {
+    if (name.size() > suffix.size() && name.ends_with(suffix)) return name.substr(0, name.size() - suffix.size());
+  }
+  return std::nullopt;
 }
 
 std::string DescribeFailure(const fs::path& path, Status status) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,8 @@
 
 // How the store's files are named and written. Other launchers of the family read them, so every byte counts.
 namespace profile_store {
+
+inline constexpr std::string_view kProfilesFolder = "profiles";
 
 // The folder of the runtime's offline user, which holds a folder of saves for each title.
 inline constexpr std::string_view kSavesFolder = "B13EBABEBABEBABE";
@@ -31,14 +34,32 @@ platform::Result<bool> ExamineForFiles(const std::filesystem::path& path);
 // The same, with a failure counting as no.
 bool FolderHasFiles(const std::filesystem::path& path);
 
+enum class Flush {
+  No,
+  Each,  // each file is on the disk before the next, so that a rename may make the copy count
+};
+
 // Copies a folder's files and folders over the target and counts the files. Links are passed over. Stops at the first
 // failure and describes it in `error`.
 [[nodiscard]] bool CopyTree(const std::filesystem::path& source, const std::filesystem::path& target, int32_t& files,
-                            std::string& error);
+                            std::string& error, Flush flush = Flush::No);
 
 // Whether every file below `source` has an identical one below `copy`.
 [[nodiscard]] bool VerifyCopy(const std::filesystem::path& source, const std::filesystem::path& copy,
                               std::string& error);
+
+// A folder is replaced whole by moves: its new contents are made and checked under the name with ".part" appended,
+// the folder moves aside to ".old", and the copy takes its name. Only then does the old one go, so that at any stop the
+// name holds the old folder or the new one, or neither while the old one waits aside.
+std::filesystem::path IncomingFolder(const std::filesystem::path& folder);
+// Puts the incoming copy in the folder's place, and removes the folder it replaces: the caller has kept a copy of what
+// that holds. On a failure the folder stays or comes back.
+[[nodiscard]] platform::Status SwapInFolder(const std::filesystem::path& folder);
+// What a stop left of a swap: a folder waiting aside comes back unless its replacement took the name, and a copy that
+// never took it goes.
+[[nodiscard]] platform::Status FinishStoppedSwap(const std::filesystem::path& folder);
+// The name of the folder whose swap gave an entry this name; nothing for another name.
+std::optional<std::string_view> SwappedName(std::string_view name);
 
 // "<path>: <the system's text>"
 std::string DescribeFailure(const std::filesystem::path& path, platform::Status status);

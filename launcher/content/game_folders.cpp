@@ -1,9 +1,11 @@
 #include "launcher/content/game_folders.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
 
+#include "base/text.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
@@ -27,11 +29,22 @@ std::string NamedGameDataRoot(std::string_view commandLine) {
   return value;
 }
 
+constexpr std::string_view kWriteTestPrefix = ".launcher_write_test_";
+
+bool IsWriteTestName(std::string_view name) {
+  return name.starts_with(kWriteTestPrefix) && name.size() > kWriteTestPrefix.size() &&
+         std::ranges::all_of(name.substr(kWriteTestPrefix.size()), base::IsDigit);
+}
+
 bool CanWriteInto(const fs::path& folder) {
   (void)platform::CreateFolders(folder);
-  const fs::path probe = folder / (".launcher_write_test_" + std::to_string(platform::CurrentProcessId()));
+  const fs::path probe = folder / (std::string(kWriteTestPrefix) + std::to_string(platform::CurrentProcessId()));
   const bool opened = static_cast<bool>(platform::File::Open(probe, platform::File::Mode::Create));
   (void)platform::Remove(probe);
+  // Those of launchers that were stopped before they removed their own.
+  for (const platform::FolderEntry& entry : platform::ListFolder(folder).entries) {
+    if (entry.type == platform::FileType::File && IsWriteTestName(entry.name)) (void)platform::Remove(entry.path);
+  }
   return opened;
 }
 

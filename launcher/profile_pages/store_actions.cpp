@@ -53,6 +53,7 @@ void App::CheckMigration() {
   const PlayerProfile* profile = profileStore.FindCurrent();
   if (!profile || profileStore.readOnly) return;
   const std::filesystem::path userData = ContentRoot(launcherFolder);
+  FinishStoppedMigration(userData, profileStore);
   if (IsInstallationMigrated(userData, profileStore)) return;
   profiles.installationData = profile_store::ScanInstallation(userData);
   if (profiles.installationData.Empty()) return;

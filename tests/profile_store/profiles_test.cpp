@@ -4,6 +4,7 @@
 #include "profile_store/unlock_state.h"
 #include "tests/profile_store/store_fixture.h"
 #include "tests/support/corruption.h"
+#include "tests/support/stopped_job.h"
 
 namespace profile_store {
 namespace {
@@ -43,6 +44,32 @@ showcase = ["1", "2", "3"]
   EXPECT_EQ(loaded.FindCurrent()->motto, profile->motto);
   EXPECT_EQ(loaded.FindCurrent()->color, -2);
   EXPECT_EQ(loaded.writer, "3.41.0");
+}
+
+TEST(ProfileCreationStopped, LeavesAWholeProfileOrNoneAndNothingForGood) {
+  test::SweepStoppedJob({
+      .layOut = [](const std::filesystem::path&) {},
+      .job =
+          [](const std::filesystem::path& folder) {
+            ProfileStore store{.root = folder / "store"};
+            std::ignore = CreateProfile(store, "Robin", "owl", 2, "1");
+          },
+      .nextStart =
+          [](const std::filesystem::path& folder, int, bool finished) {
+            const test::ScopedEnvironment rootVariable("QUORVANT_VESSIKS_DIR", platform::ToUtf8(folder / "store"));
+            ProfileStore store = LoadStore();
+            // The first-profile dialog, once more.
+            if (store.profiles.empty()) {
+              EXPECT_FALSE(finished);
+              ASSERT_TRUE(CreateProfile(store, "Robin", "owl", 2, "1"));
+            }
+            ASSERT_THAT(store.profiles, ElementsAre(Field(&PlayerProfile::name, "Robin")));
+            const std::string profile = "store/profiles/" + store.profiles[0].id;
+            std::set<std::string> expected = {"store", "store/profiles", profile, profile + "/profile.toml"};
+            if (store.exists) expected.insert("store/store.toml");
+            EXPECT_EQ(test::ListTree(folder), expected);
+          },
+  });
 }
 
 TEST_F(Store, LoadsWhatItCanOldestFirst) {

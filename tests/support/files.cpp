@@ -64,6 +64,16 @@ void WriteTree(const fs::path& folder, const Tree& tree) {
   for (const auto& [name, contents] : tree) WriteFile(folder / ToPath(name), contents);
 }
 
+std::set<std::string> ListTree(const fs::path& folder) {
+  std::set<std::string> names;
+  if (!fs::exists(folder)) return names;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    const std::u8string name = entry.path().lexically_relative(folder).generic_u8string();
+    names.emplace(name.begin(), name.end());
+  }
+  return names;
+}
+
 ScopedEnvironment::ScopedEnvironment(const char* name, std::optional<std::string_view> value)
     : name_(name), previous_(platform::GetEnvironment(name)) {
   platform::SetEnvironment(name, value);

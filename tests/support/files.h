@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,8 @@ std::string ReadFile(const std::filesystem::path& path);
 using Tree = std::map<std::string, std::string>;
 Tree ReadTree(const std::filesystem::path& folder);
 void WriteTree(const std::filesystem::path& folder, const Tree& tree);
+// Every file and folder below a folder: its relative path with '/'.
+std::set<std::string> ListTree(const std::filesystem::path& folder);
 
 // A size in Linux's /proc/<process>/status, such as "VmRSS", in bytes; `process` is a process id or "self". Nothing
 // once the process has ended, or on a system without the file.

@@ -8,6 +8,7 @@
 #include "tests/support/content/content_samples.h"
 #include "tests/support/corruption.h"
 #include "tests/support/failure_sweep.h"
+#include "tests/support/stopped_job.h"
 #include "tests/support/wait.h"
 
 namespace launcher {
@@ -47,6 +48,18 @@ TEST(GameFolders, TheContentRootIsChosenOnceAndLeavesNoTestFile) {
   EXPECT_EQ(ContentRoot(blocked.Path()), fallback);
   fs::remove(blocked / "userdata");
   EXPECT_EQ(ContentRoot(blocked.Path()), fallback);
+}
+
+TEST(GameFolders, TheTestFileOfAStoppedLauncherGoesAtTheNextStart) {
+  test::SweepStoppedJob({
+      .layOut = [](const fs::path&) {},
+      .job = [](const fs::path& folder) { std::ignore = ContentRoot(folder); },
+      .nextStart =
+          [](const fs::path& folder, int, bool) {
+            EXPECT_EQ(ContentRoot(folder), folder / "userdata");
+            EXPECT_EQ(test::ListTree(folder), std::set<std::string>{"userdata"});
+          },
+  });
 }
 
 Tree GameFiles() {

@@ -177,8 +177,13 @@ TEST_F(ProfilePagesTest, ASecondInstallationAsksWhoseSavesToKeep) {
   EXPECT_EQ(app().profileDialogMode, ProfileDialogMode::None);
   EXPECT_FALSE(log.Has("Play: starting"));
   EXPECT_EQ(test::ReadFile(profile.folder / kSave), "profile's");
+  // As a launcher stopped between the record and the note leaves them.
+  const fs::path note = Folder() / "userdata/SAVES MOVED.txt";
+  ASSERT_TRUE(platform::Move(note, platform::WithSuffix(note, ".tmp")));
   app().ReloadProfiles();
   EXPECT_EQ(app().profileDialogMode, ProfileDialogMode::None);
+  EXPECT_THAT(test::ReadFile(note), HasSubstr(profile.id));
+  EXPECT_FALSE(platform::Exists(platform::WithSuffix(note, ".tmp")));
 
   ASSERT_TRUE(platform::Remove(Folder() / "userdata/profile_migration.toml"));
   app().ReloadProfiles();
