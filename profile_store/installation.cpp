@@ -223,12 +223,16 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
   return Migration(profile, keep, store).Run(userData, data, note);
 }
 
-void FinishStoppedMigration(const fs::path& userData, const ProfileStore& store) {
+void FinishStoppedMigration(const fs::path& userData, const ProfileStore& store,
+                            const std::function<std::string(const PlayerProfile&)>& noteFor) {
   const fs::path draft = NoteDraft(userData);
   if (!platform::Exists(draft)) return;
-  if (IsInstallationMigrated(userData, store)) {
-    std::ignore = platform::Move(draft, userData / kNoteFile, {.replace = true, .writeThrough = true});
-  } else {
+  // The draft may be cut short, by a stop while it was written, so the note is written anew. Its temporary file is the
+  // draft, which the write replaces and moves into place.
+  const TomlFile record = ReadTomlFile(userData / kRecordFile);
+  const PlayerProfile* profile = record.ok ? store.Find(record.String("profile")) : nullptr;
+  if (!profile ||
+      !WriteFileAtomically(userData / kNoteFile, fmt::format("{}{}", base::kByteOrderMark, noteFor(*profile)))) {
     std::ignore = platform::Remove(draft);
   }
 }

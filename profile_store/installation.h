@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "profile_store/profiles.h"
 
 // An installation's own user data, from before there were profiles, and its migration into one.
@@ -47,9 +50,11 @@ struct MigrationResult {
                                                   const PlayerProfile& profile, Keep keep, const ProfileStore& store,
                                                   std::string_view note);
 
-// What a stopped migration left in the installation: a note whose record was written takes its place, and one whose
-// record was not goes. The launcher calls it before it asks whether the installation is migrated.
-void FinishStoppedMigration(const std::filesystem::path& userData, const ProfileStore& store);
+// What a stopped migration left in the installation: the temporary note of a recorded migration gives way to the note,
+// written anew with the text that `noteFor` gives for the recorded profile; that of a migration not recorded goes. The
+// launcher calls it before it asks whether the installation is migrated.
+void FinishStoppedMigration(const std::filesystem::path& userData, const ProfileStore& store,
+                            const std::function<std::string(const PlayerProfile&)>& noteFor);
 
 // What stopped migrations left in the store: a copy that never took its name goes, and a profile's folder that waits
 // aside comes back unless its replacement is in place. LoadStore calls it.

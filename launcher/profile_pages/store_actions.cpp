@@ -53,7 +53,9 @@ void App::CheckMigration() {
   const PlayerProfile* profile = profileStore.FindCurrent();
   if (!profile || profileStore.readOnly) return;
   const std::filesystem::path userData = ContentRoot(launcherFolder);
-  FinishStoppedMigration(userData, profileStore);
+  FinishStoppedMigration(userData, profileStore, [](const PlayerProfile& recorded) {
+    return Format(Text::SavesMovedFile, platform::ToUtf8(recorded.folder));
+  });
   if (IsInstallationMigrated(userData, profileStore)) return;
   profiles.installationData = profile_store::ScanInstallation(userData);
   if (profiles.installationData.Empty()) return;

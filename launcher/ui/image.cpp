@@ -6,6 +6,9 @@ namespace launcher {
 namespace {
 
 constexpr int kLongestSide = 1024;
+// A photo of any camera is taken, but a header that claims more than a texture could ever hold is refused before any
+// pixel is decoded.
+constexpr int kLongestPhotoSide = 16384;
 
 }  // namespace
 
@@ -20,7 +23,7 @@ std::optional<RgbaImage> DecodeImageFile(const std::filesystem::path& path) {
 
 std::optional<RgbaImage> DecodeImageSquare(const std::filesystem::path& path, int side, std::string* refusal) {
   const auto bytes = base::ReadWholeFile(path);
-  return bytes ? platform::DecodePictureSquare(*bytes, side, kLongestSide, refusal) : std::nullopt;
+  return bytes ? platform::DecodePictureSquare(*bytes, side, kLongestPhotoSide, refusal) : std::nullopt;
 }
 
 bool WritePng(const std::filesystem::path& path, const RgbaImage& image) {

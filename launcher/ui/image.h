@@ -13,8 +13,8 @@ namespace launcher {
 
 using platform::RgbaImage;
 
-// All three give nothing for a picture with a side longer than 1024 pixels, which they tell from its header alone;
-// `refusal`, when given, then names its size.
+// These give nothing for a picture with a side longer than 1024 pixels (16384 for a photo's square), which they tell
+// from its header alone; `refusal`, when given, then names its size.
 [[nodiscard]] std::optional<RgbaImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string* refusal = nullptr);
 [[nodiscard]] std::optional<RgbaImage> DecodeImageFile(const std::filesystem::path& path);
 // The centred square of the picture, scaled to side x side pixels.

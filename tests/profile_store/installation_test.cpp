@@ -181,7 +181,7 @@ TEST(MigrationStopped, LeavesTheProfilesSavesOrTheInstallationsWholeAndNothingFo
             const SmallConflict files(folder);
             const test::ScopedEnvironment rootVariable("QUORVANT_VESSIKS_DIR", platform::ToUtf8(files.root));
             const ProfileStore store = LoadStore();
-            FinishStoppedMigration(files.userData, store);
+            FinishStoppedMigration(files.userData, store, [](const PlayerProfile&) { return "Moved"; });
 
             const Tree profile = test::ReadTree(files.profileFolder);
             const Tree saves = Below(profile, SmallConflict::kSaves);

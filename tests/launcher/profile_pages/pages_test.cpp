@@ -177,12 +177,14 @@ TEST_F(ProfilePagesTest, ASecondInstallationAsksWhoseSavesToKeep) {
   EXPECT_EQ(app().profileDialogMode, ProfileDialogMode::None);
   EXPECT_FALSE(log.Has("Play: starting"));
   EXPECT_EQ(test::ReadFile(profile.folder / kSave), "profile's");
-  // As a launcher stopped between the record and the note leaves them.
+  // As a launcher stopped between the record and the note leaves them, the note's temporary file cut short.
   const fs::path note = Folder() / "userdata/SAVES MOVED.txt";
-  ASSERT_TRUE(platform::Move(note, platform::WithSuffix(note, ".tmp")));
+  const std::string whole = test::ReadFile(note);
+  ASSERT_TRUE(platform::Remove(note));
+  test::WriteFile(platform::WithSuffix(note, ".tmp"), whole.substr(0, 10));
   app().ReloadProfiles();
   EXPECT_EQ(app().profileDialogMode, ProfileDialogMode::None);
-  EXPECT_THAT(test::ReadFile(note), HasSubstr(profile.id));
+  EXPECT_EQ(test::ReadFile(note), whole);
   EXPECT_FALSE(platform::Exists(platform::WithSuffix(note, ".tmp")));
 
   ASSERT_TRUE(platform::Remove(Folder() / "userdata/profile_migration.toml"));

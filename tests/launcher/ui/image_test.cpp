@@ -40,16 +40,12 @@ TEST(Images, DecodeAsStraightRgbaAndSurviveWriting) {
   EXPECT_FALSE(DecodeImage({}) || DecodeImageFile(folder / "missing.png"));
 }
 
-TEST(Images, APhotoGivesItsCentredSquareWithinTheLongestSide) {
+TEST(Images, APhotoLargerThanAPictureGivesItsCentredSquare) {
   const test::TempFolder folder;
-  for (const int width : {300, 1024, 1025}) {
+  for (const int width : {300, 1024, 1025, 4032}) {
     ASSERT_TRUE(WritePng(folder / "photo.png", Photo(width, width == 300 ? 200 : 600)));
     EXPECT_EQ(DecodeImageFile(folder / "photo.png").has_value(), width <= 1024);
-    const auto square = DecodeImageSquare(folder / "photo.png", 256);
-    EXPECT_EQ(square.has_value(), width <= 1024);
-    if (square) {
-      EXPECT_TRUE(square->pixels == Photo(256, 256).pixels) << width;
-    }
+    EXPECT_TRUE(DecodeImageSquare(folder / "photo.png", 256).value().pixels == Photo(256, 256).pixels) << width;
   }
 }
 
@@ -87,7 +83,7 @@ std::vector<test::PictureFormat> Formats() {
 }
 
 PICTURE_SIZE_ROW(PictureSizes, Formats(), 1024, PictureRefusal)
-PICTURE_SIZE_ROW(PhotoSizes, Formats(), 1024, PhotoRefusal)
+PICTURE_SIZE_ROW(PhotoSizes, Formats(), 16384, PhotoRefusal)
 
 }  // namespace
 }  // namespace launcher
