@@ -47,9 +47,10 @@ uint32_t RunChild(const fs::path& folder, int operation) {
   const ScopedEnvironment operationVariable(kOperationVariable, std::to_string(operation));
   const ScopedEnvironment totalShards(kShardVariables[0], std::nullopt);
   const ScopedEnvironment shardIndex(kShardVariables[1], std::nullopt);
-  platform::Result<platform::Process> child = platform::Process::Start(
-      {.program = platform::ExecutablePath(), .commandLine = platform::JoinArguments(arguments),
-       .lifetime = platform::Lifetime::Tied});
+  platform::Result<platform::Process> child =
+      platform::Process::Start({.program = platform::ExecutablePath(),
+                                .commandLine = platform::JoinArguments(arguments),
+                                .lifetime = platform::Lifetime::Tied});
   if (!child) {
     ADD_FAILURE() << "the test program could not start again: " << child.GetStatus().Message();
     return 0;
