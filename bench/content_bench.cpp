@@ -67,15 +67,18 @@ void MeasureExtraction(bench::Report& report) {
     while (job.Progress().state == launcher::ExtractionState::Running) std::this_thread::sleep_for(2ms);
     Require(job.Progress().bytesDone > 2u << 30, "the extraction failed");
   };
-  const std::string command = fmt::format("cp --reflink=never '{}' '{}'", image.string(), output.string());
-  const auto copy = [&] { Require(std::system(command.c_str()) == 0, "cp failed"); };
+  // The extraction's files are on the disk when it ends, so the copy's must be too.
+  const std::string command =
+      fmt::format("cp --reflink=never '{0}' '{1}' && sync '{1}'", image.string(), output.string());
+  const auto copy = [&] { Require(std::system(command.c_str()) == 0, "cp or sync failed"); };
   const auto afresh = [&](const auto& work) {
     return [&] {
       fs::remove_all(output);
       return Seconds(work);
     };
   };
-  report.AtMost("extracting a 2 GiB image", "cp --reflink=never", BestRatio(4, afresh(extract), afresh(copy)), 1.15);
+  report.AtMost("extracting a 2 GiB image", "cp --reflink=never, then sync",
+                BestRatio(4, afresh(extract), afresh(copy)), 1.15);
   report.AtMost("its extra memory, MiB", "what was resident before", bench::PeakMebibytes() - memoryBefore, 32);
 }
 

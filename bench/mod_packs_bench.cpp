@@ -1,5 +1,5 @@
-// Applying a patch to a 512 MiB file may take 1.2 times as long as hashing base and result and copying once, in 16 MiB
-// of extra memory. Adding a pack from a deflated archive may take 1.5 times as long as unzip.
+// Applying a patch to a 512 MiB file may take 1.2 times as long as hashing base and result and copying once onto the
+// disk, in 16 MiB of extra memory. Adding a pack from a deflated archive may take 1.5 times as long as unzip.
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "launcher/mods/pack_addition.h"
 #include "launcher/mods/patch.h"
 #include "launcher/updates/file_digest.h"
+#include "platform/file.h"
 #include "tests/launcher/mods/pack_maker.h"
 
 namespace {
@@ -77,11 +78,16 @@ void MeasurePatch(bench::Report& report) {
   WritePatchFiles(folder);
   const fs::path base = folder / "base", target = folder / "out/target";
   const auto apply = [&] { return launcher::ApplyPatch(base, folder / "patch", target, [](auto) { return true; }).ok; };
+  // A result is on the disk before it counts, so the copy is flushed too.
   const auto hashAndCopy = [&] {
-    return launcher::FileDigest(base) != launcher::FileDigest(folder / "result") && fs::copy_file(base, target);
+    if (launcher::FileDigest(base) == launcher::FileDigest(folder / "result") || !fs::copy_file(base, target)) {
+      return false;
+    }
+    auto copy = platform::File::Open(target, platform::File::Mode::Update);
+    return copy && copy->Sync();
   };
   const double residentBefore = bench::ResetPeak();
-  report.AtMost("Patching a 512 MiB file", "hashing both and copying once",
+  report.AtMost("Patching a 512 MiB file", "hashing both, copying once, flushing",
                 TimeRatio(apply, hashAndCopy, folder / "out"), 1.2);
   report.AtMost("Patching a 512 MiB file, MiB of memory", "what was resident before",
                 bench::PeakMebibytes() - residentBefore, 16);

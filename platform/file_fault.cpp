@@ -1,6 +1,8 @@
 #include "platform/file_fault.h"
 
 #include <atomic>
+#include <mutex>
+#include <unordered_map>
 
 #include "platform/process.h"
 
@@ -19,6 +21,23 @@ bool CountDown(std::atomic<int>& countdown) {
   return left == 1;
 }
 
+struct OperationLog {
+  std::mutex mutex;
+  std::vector<FileOperationLog::Entry> entries;
+  std::unordered_map<intptr_t, std::filesystem::path> openFiles;
+};
+
+OperationLog operationLog;
+// Read without the lock, so that no operation waits for it while no log lives.
+std::atomic<bool> logging = false;
+
+template <typename Note>
+void Log(Note note) {
+  if (!logging.load(std::memory_order_relaxed)) return;
+  const std::lock_guard lock(operationLog.mutex);
+  note(operationLog);
+}
+
 }  // namespace
 
 FileFault::FileFault(int operation) { faultCountdown = operation; }
@@ -32,6 +51,41 @@ void StopAtFileOperation(int operation) { stopCountdown = operation; }
 bool FileOperationFails() {
   if (CountDown(stopCountdown)) EndCurrentProcess(kStoppedExitCode);
   return CountDown(faultCountdown);
+}
+
+// What an operation that was under way as the last log ended noted is cleared here.
+FileOperationLog::FileOperationLog() {
+  const std::lock_guard lock(operationLog.mutex);
+  operationLog.entries.clear();
+  operationLog.openFiles.clear();
+  logging = true;
+}
+
+FileOperationLog::~FileOperationLog() { logging = false; }
+
+std::vector<FileOperationLog::Entry> FileOperationLog::Entries() const {
+  const std::lock_guard lock(operationLog.mutex);
+  return operationLog.entries;
+}
+
+void LogFileOpened(intptr_t file, const std::filesystem::path& path) {
+  Log([&](OperationLog& log) {
+    log.openFiles[file] = path;
+    log.entries.push_back({LoggedOperation::Open, path});
+  });
+}
+
+// A file opened before the log began has no path.
+void LogFileOperation(LoggedOperation operation, intptr_t file) {
+  Log([&](OperationLog& log) {
+    const auto open = log.openFiles.find(file);
+    log.entries.push_back({operation, open == log.openFiles.end() ? std::filesystem::path() : open->second});
+    if (operation == LoggedOperation::Close && open != log.openFiles.end()) log.openFiles.erase(open);
+  });
+}
+
+void LogFileMoved(const std::filesystem::path& from, const std::filesystem::path& to) {
+  Log([&](OperationLog& log) { log.entries.push_back({LoggedOperation::Move, from, to}); });
 }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 
 namespace platform {
 
@@ -24,5 +26,31 @@ void StopAtFileOperation(int operation);
 
 // Every file operation of a back end asks this once, before it does anything.
 [[nodiscard]] bool FileOperationFails();
+
+// The operations that decide what a power cut leaves of a file.
+enum class LoggedOperation { Open, Write, Sync, Close, Move };
+
+// While it lives, notes each of those operations of the process (on any thread) in order, with the path concerned, so
+// that a test can see whether a file's bytes were flushed before it was moved into place. One at a time.
+class FileOperationLog {
+ public:
+  struct Entry {
+    LoggedOperation operation;
+    std::filesystem::path path;         // an open file's is the path that it was opened by
+    std::filesystem::path destination;  // of a move
+  };
+
+  FileOperationLog();
+  ~FileOperationLog();
+  FileOperationLog(const FileOperationLog&) = delete;
+  FileOperationLog& operator=(const FileOperationLog&) = delete;
+
+  [[nodiscard]] std::vector<Entry> Entries() const;
+};
+
+// The back ends tell the log of those operations, each before it does anything; an open once it has its handle.
+void LogFileOpened(intptr_t file, const std::filesystem::path& path);
+void LogFileOperation(LoggedOperation operation, intptr_t file);
+void LogFileMoved(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <ranges>
 
 #include "launcher/content/iso_check.h"
@@ -20,6 +21,11 @@ using platform::Status;
 constexpr uint64_t kPieceSize = 8 << 20;
 constexpr std::size_t kTransferSize = 128 << 10;
 constexpr std::string_view kPartialSuffix = ".part";
+// A file is flushed before it is renamed into place, since a power cut may keep the name and lose the bytes. Flushed
+// one at a time as soon as each was written, a thousand small files took twice as long as `cp` followed by `sync`; a
+// batch lets the disk take them together.
+constexpr std::size_t kFilesFlushedTogether = 64;
+constexpr uint64_t kBytesFlushedTogether = 64 << 20;
 
 // What can't be examined may well be there, and must not be deleted.
 bool SurelyAbsent(const fs::path& path) {
@@ -97,37 +103,57 @@ class ExtractionJob::Run {
       if (SurelyAbsent(folder)) added_.push_back(folder);
       (void)platform::CreateFolders(folder);
     }
-    return std::ranges::all_of(listing.files, [this](const DiscFile& file) { return Extract(file); });
+    return std::ranges::all_of(listing.files, [this](const DiscFile& file) { return Extract(file); }) && PutInPlace();
   }
 
   bool Extract(const DiscFile& file) {
     Publish([&](ExtractionProgress& progress) { progress.currentFile = file.path; });
     const fs::path destination = Destination(file.path);
     const fs::path partial = platform::WithSuffix(destination, kPartialSuffix);
+    // A file listed twice takes its temporary name again.
+    if (std::ranges::count(copied_, destination, &CopiedFile::destination) > 0 && !PutInPlace()) return false;
     const auto before = platform::Examine(destination, platform::Links::DontFollow);
     const bool isNew = before.GetStatus().NotFound();
     if (!isNew && !Succeeded(before.GetStatus(), destination)) return false;
 
     (void)platform::CreateFolders(destination.parent_path());
-    if (Copy(file, partial, destination) &&
-        Succeeded(platform::Move(partial, destination, {.replace = true}), destination)) {
-      if (isNew) added_.push_back(destination);
-      return true;
+    std::optional<File> output = Copy(file, partial, destination);
+    if (!output) {
+      if (platform::IsFile(partial)) (void)platform::Remove(partial);
+      return false;
     }
-    if (platform::IsFile(partial)) (void)platform::Remove(partial);
-    return false;
+    copied_.push_back({*std::move(output), partial, destination, isNew});
+    copiedBytes_ += file.size;
+    // The executable says that the game is installed, so every other file is in place before it.
+    const bool batchFull = copied_.size() == kFilesFlushedTogether || copiedBytes_ >= kBytesFlushedTogether;
+    return batchFull || IsGameExecutable(file) ? PutInPlace() : true;
   }
 
-  bool Copy(const DiscFile& file, const fs::path& partial, const fs::path& destination) {
+  // Open and written, when it succeeds.
+  std::optional<File> Copy(const DiscFile& file, const fs::path& partial, const fs::path& destination) {
     auto output = File::Open(partial, File::Mode::Create);
-    if (!Succeeded(output.GetStatus(), destination)) return false;
+    if (!Succeeded(output.GetStatus(), destination)) return std::nullopt;
     for (uint64_t done = 0; done < file.size;) {
       const uint64_t piece = std::min(file.size - done, kPieceSize);
-      if (stop_.stop_requested() || !CopyPiece(*output, file.offset + done, piece, destination)) return false;
+      if (stop_.stop_requested() || !CopyPiece(*output, file.offset + done, piece, destination)) return std::nullopt;
       done += piece;
       Publish([&](ExtractionProgress& progress) { progress.bytesDone += piece; });
     }
-    return Succeeded(output->Close(), destination);
+    return *std::move(output);
+  }
+
+  // Flushes the files copied since the last call and renames them into place, in the order copied.
+  bool PutInPlace() {
+    for (CopiedFile& copied : copied_) {
+      if (!Succeeded(copied.file.Sync(), copied.destination) || !Succeeded(copied.file.Close(), copied.destination) ||
+          !Succeeded(platform::Move(copied.partial, copied.destination, {.replace = true}), copied.destination)) {
+        return false;
+      }
+      if (copied.isNew) added_.push_back(copied.destination);
+    }
+    copied_.clear();
+    copiedBytes_ = 0;
+    return true;
   }
 
   bool CopyPiece(File& output, uint64_t offset, uint64_t size, const fs::path& destination) {
@@ -142,9 +168,20 @@ class ExtractionJob::Run {
     return true;
   }
 
-  void RollBack() const {
+  void RollBack() {
+    for (CopiedFile& copied : copied_) {
+      copied.file = {};
+      if (platform::IsFile(copied.partial)) (void)platform::Remove(copied.partial);
+    }
     for (const fs::path& path : std::views::reverse(added_)) (void)platform::Remove(path);
   }
+
+  struct CopiedFile {
+    File file;  // still open, to be flushed
+    fs::path partial;
+    fs::path destination;
+    bool isNew = false;
+  };
 
   ExtractionJob& job_;
   std::stop_token stop_;
@@ -152,7 +189,9 @@ class ExtractionJob::Run {
   fs::path target_;
   File image_;
   base::Bytes buffer_;
-  std::vector<fs::path> added_;  // each folder before its contents
+  std::vector<fs::path> added_;     // each folder before its contents
+  std::vector<CopiedFile> copied_;  // not yet in place
+  uint64_t copiedBytes_ = 0;
   bool failed_ = false;
 };
 

@@ -99,7 +99,8 @@ class Patcher {
     });
 
     if (!RunOperations()) return false;
-    if (!output_.Close()) return CannotWrite();
+    // The result counts once it has its name, and a power cut may keep the name and lose the bytes.
+    if (!output_.Sync() || !output_.Close()) return CannotWrite();
     if (const platform::Status moved = platform::Move(outputPath_, target, {.replace = true}); !moved) {
       return Fail(fmt::format("cannot write {} ({})", platform::ToUtf8(target), moved.Code()));
     }

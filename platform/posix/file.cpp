@@ -45,6 +45,7 @@ Result<File> File::Open(const std::filesystem::path& path, Mode mode) {
   const int descriptor = Retry([&] { return open(path.c_str(), OpenFlags(mode) | O_CLOEXEC | O_NONBLOCK, 0666); });
   if (descriptor < 0) return Status::LastError();
   File file(descriptor);
+  LogFileOpened(descriptor, path);
   struct stat info;
   if (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) return Status(EISDIR);
   if (mode == Mode::ReadInOrder) posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -65,6 +66,7 @@ Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> buffer) {
 }
 
 Status File::Write(std::span<const uint8_t> bytes) {
+  LogFileOperation(LoggedOperation::Write, handle_);
   if (FileOperationFails()) return Status::IoError();
   while (!bytes.empty()) {
     const ssize_t count = Retry([&] { return write(handle_, bytes.data(), bytes.size()); });
@@ -86,13 +88,18 @@ Result<uint64_t> File::Size() const {
 }
 
 Status File::Resize(uint64_t size) {
+  LogFileOperation(LoggedOperation::Write, handle_);
   const Status status = Seek(size);
   return status ? Check(ftruncate(handle_, size)) : status;
 }
 
-Status File::Sync() { return FileOperationFails() ? Status::IoError() : Check(fdatasync(handle_)); }
+Status File::Sync() {
+  LogFileOperation(LoggedOperation::Sync, handle_);
+  return FileOperationFails() ? Status::IoError() : Check(fdatasync(handle_));
+}
 
 Status File::Close() {
+  LogFileOperation(LoggedOperation::Close, handle_);
   const Status status = Check(close(std::exchange(handle_, kClosed)));
   return FileOperationFails() ? Status::IoError() : status;
 }

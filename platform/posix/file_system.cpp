@@ -100,6 +100,7 @@ Status Remove(const fs::path& path) {
 }
 
 Status Move(const fs::path& from, const fs::path& to, MoveOptions options) {
+  LogFileMoved(from, to);
   if (FileOperationFails()) return Status::IoError();
   Status status = Rename(from, to, options.replace);
   if (status.Code() == EXDEV && options.copyAllowed) status = MoveAcrossVolumes(from, to, options.replace);

@@ -61,6 +61,7 @@ Result<File> File::Open(const std::filesystem::path& path, Mode mode) {
       CreateFileW(path.c_str(), request.access, request.sharing, nullptr, request.disposition,
                   mode == Mode::ReadInOrder ? FILE_FLAG_SEQUENTIAL_SCAN : FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return Status::LastError();
+  LogFileOpened(reinterpret_cast<intptr_t>(handle), path);
   return File(reinterpret_cast<intptr_t>(handle));
 }
 
@@ -75,6 +76,7 @@ Result<size_t> File::ReadAt(uint64_t offset, std::span<uint8_t> buffer) {
 }
 
 Status File::Write(std::span<const uint8_t> bytes) {
+  LogFileOperation(LoggedOperation::Write, handle_);
   if (FileOperationFails()) return Status::IoError();
   while (!bytes.empty()) {
     DWORD count = 0;
@@ -99,14 +101,19 @@ Result<uint64_t> File::Size() const {
 }
 
 Status File::Resize(uint64_t size) {
+  LogFileOperation(LoggedOperation::Write, handle_);
   const Status status = Seek(size);
   return status ? Check(SetEndOfFile(Native(handle_))) : status;
 }
 
-Status File::Sync() { return FileOperationFails() ? Status::IoError() : Check(FlushFileBuffers(Native(handle_))); }
+Status File::Sync() {
+  LogFileOperation(LoggedOperation::Sync, handle_);
+  return FileOperationFails() ? Status::IoError() : Check(FlushFileBuffers(Native(handle_)));
+}
 
 Status File::Close() {
   if (!IsOpen()) return Status(ERROR_INVALID_HANDLE);
+  LogFileOperation(LoggedOperation::Close, handle_);
   const Status status = Check(CloseHandle(Native(std::exchange(handle_, kClosed))));
   return FileOperationFails() ? Status::IoError() : status;
 }

@@ -90,6 +90,7 @@ Status MoveToTrash(const fs::path& path) {
 }
 
 Status Move(const fs::path& from, const fs::path& to, MoveOptions options) {
+  LogFileMoved(from, to);
   if (FileOperationFails()) return Status::IoError();
   return Check(MoveFileExW(from.c_str(), to.c_str(),
                            (options.replace ? MOVEFILE_REPLACE_EXISTING : 0) |

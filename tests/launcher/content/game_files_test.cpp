@@ -8,6 +8,7 @@
 #include "tests/support/content/content_samples.h"
 #include "tests/support/corruption.h"
 #include "tests/support/failure_sweep.h"
+#include "tests/support/flushes.h"
 #include "tests/support/stopped_job.h"
 #include "tests/support/wait.h"
 
@@ -204,6 +205,58 @@ TEST_F(DiscTest, ACancelKeepsWhatWasThereAndLeavesNoPartialFile) {
   EXPECT_EQ(job.Progress().state, ExtractionState::Cancelled);
   EXPECT_TRUE(test::ReadTree(target) == before);
   EXPECT_TRUE(fs::is_empty(target / "gen"));
+}
+
+// A power cut may keep a file's new name and lose its bytes, so each file must be on the disk before it is renamed into
+// place, and above all before the executable says that the game is installed.
+TEST_F(DiscTest, EachFileIsOnTheDiskBeforeItsRenameAndTheExecutableComesLast) {
+  const IsoCheck iso = Check(Game());
+  const test::MovedFiles moved = test::WatchMoves([&] { EXPECT_EQ(Extract(iso).state, ExtractionState::Done); });
+  EXPECT_THAT(moved.unflushed, testing::IsEmpty());
+  EXPECT_THAT(moved.flushed, testing::UnorderedElementsAre(target / "DEFAULT.XEX", target / "gen/main.hdr",
+                                                           target / "gen/songs/one.ark"));
+  if (!moved.flushed.empty()) {
+    EXPECT_EQ(moved.flushed.back(), target / "DEFAULT.XEX");
+  }
+}
+
+// A launcher killed at any point leaves the game not installed, or installed whole; then the player's next extraction
+// leaves nothing of the one that was killed.
+TEST(DiscStop, TheGameNeverLooksInstalledHalfAndTheNextExtractionFinishes) {
+  const Tree before = {{"gen/main.hdr", "old"}, {"mine.txt", "the player's"}};
+  Tree complete = GameFiles();
+  complete["mine.txt"] = "the player's";
+  const auto holds = [](const Tree& tree, const std::string& name, const std::string& contents) {
+    return tree.contains(name) && tree.at(name) == contents;
+  };
+  const auto extract = [](const fs::path& launcherFolder) {
+    const fs::path image = launcherFolder / "game.iso";
+    ExtractionJob job;
+    job.Start(image, CheckIso(image).listing, launcherFolder / kGameDataFolderName);
+    EXPECT_TRUE(test::WaitUntil([&] { return job.Progress().state != ExtractionState::Running; }));
+    return job.Progress().state;
+  };
+  test::SweepStoppedJob({
+      .layOut =
+          [&](const fs::path& folder) {
+            test::WriteDiscImage(folder / "game.iso", Game());
+            test::WriteTree(folder / kGameDataFolderName, before);
+          },
+      .job = [&](const fs::path& folder) { extract(folder); },
+      .nextStart =
+          [&](const fs::path& folder, int, bool finished) {
+            Tree left = test::ReadTree(folder / kGameDataFolderName);
+            std::erase_if(left, [](const auto& file) { return file.first.ends_with(".part"); });
+            for (const auto& [name, contents] : left) {
+              EXPECT_TRUE(holds(complete, name, contents) || holds(before, name, contents)) << name;
+            }
+            if (!HasGameData(folder, "")) {
+              EXPECT_FALSE(finished);
+              EXPECT_EQ(extract(folder), ExtractionState::Done);
+            }
+            EXPECT_EQ(test::ReadTree(folder / kGameDataFolderName), complete);
+          },
+  });
 }
 
 TEST_F(DiscTest, AnImageCutAfterItsCheckFailsInTheImagesName) {

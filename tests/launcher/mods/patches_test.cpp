@@ -6,6 +6,8 @@
 #include "tests/launcher/mods/pack_maker.h"
 #include "tests/support/corruption.h"
 #include "tests/support/failure_sweep.h"
+#include "tests/support/flushes.h"
+#include "tests/support/stopped_job.h"
 #include "tests/support/wait.h"
 
 namespace launcher {
@@ -98,23 +100,27 @@ TEST(PreparedList, KeepsTheLastOfAPathAndSkipsWhatItCannotRead) {
 
 // An installation with a pack of two patches.
 struct PatchedGame {
-  PatchedGame() {
-    WriteTree(root / "assets", game);
-    WriteTree(pack, {{"mod.toml", Descriptor("neon")},
-                     {"patches/B.mid.DELTA", SamplePatch()},
-                     {"patches/a/c.mid.delta", SamplePatch()}});
-  }
+  PatchedGame() { LayOut(root.Path()); }
 
-  ModPackPreparationStatus Prepare() const {
+  static void LayOut(const std::filesystem::path& root) {
+    WriteTree(root / "assets", game);
+    WriteTree(ModsFolder(root) / "neon", {{"mod.toml", Descriptor("neon")},
+                                          {"patches/B.mid.DELTA", SamplePatch()},
+                                          {"patches/a/c.mid.delta", SamplePatch()}});
+  }
+  static ModPackPreparationStatus Prepare(const std::filesystem::path& root) {
     ModPackPreparation job;
-    job.Start(root.Path(), "neon");
+    job.Start(root, "neon");
     EXPECT_TRUE(WaitUntil([&] { return !job.Status().Running(); }));
     return job.Status();
   }
-  ModPack Read() const { return ReadModPacks(root.Path()).packs.at(0); }
+  static ModPack Read(const std::filesystem::path& root) { return ReadModPacks(root).packs.at(0); }
 
-  const Tree game = {{"default.xex", ""}, {"b.mid", kBase}, {"A/c.mid", kBase}};
-  const Tree results = {{"B.mid", kResult}, {"a/c.mid", kResult}};
+  ModPackPreparationStatus Prepare() const { return Prepare(root.Path()); }
+  ModPack Read() const { return Read(root.Path()); }
+
+  static inline const Tree game = {{"default.xex", ""}, {"b.mid", kBase}, {"A/c.mid", kBase}};
+  static inline const Tree results = {{"B.mid", kResult}, {"a/c.mid", kResult}};
   const TempFolder root;
   const std::filesystem::path pack = ModsFolder(root.Path()) / "neon";
 };
@@ -183,6 +189,48 @@ TEST(Preparation, AFailureLeavesWholeResultsBlamesNothingAndTheNextRunFinishes) 
     EXPECT_EQ(ReadTree(game.pack / "files"), game.results);
     EXPECT_EQ(game.Read().state, ModPackState::Ready);
     EXPECT_EQ(ReadTree(game.root / "assets"), game.game);
+  });
+}
+
+// A power cut may keep a file's new name and lose its bytes: each result must be on the disk before its rename, and so
+// before its record says that it is made.
+TEST(Preparation, EachResultIsOnTheDiskBeforeItsRenameAndItsRecord) {
+  const PatchedGame game;
+  const MovedFiles moved = WatchMoves([&] { EXPECT_EQ(game.Prepare().state, PreparationState::Done); });
+  EXPECT_THAT(moved.unflushed, IsEmpty());
+  EXPECT_THAT(moved.flushed, ElementsAre(game.pack / "files/B.mid", game.pack / "prepared.txt",
+                                         game.pack / "files/a/c.mid", game.pack / "prepared.txt"));
+}
+
+// A launcher killed at any point leaves each result old or new and whole, and the pack counted as prepared only when
+// both are new; then the player's next switch finishes the pack and leaves nothing of the run that was killed.
+TEST(PreparationStop, APackNeverLooksPreparedHalfAndTheNextRunFinishes) {
+  const std::string stale = "an older patch's result";
+  SweepStoppedJob({
+      .layOut =
+          [&](const std::filesystem::path& root) {
+            PatchedGame::LayOut(root);
+            const std::filesystem::path pack = ModsFolder(root) / "neon";
+            WriteFile(pack / "files/B.mid", stale);
+            WriteFile(pack / "prepared.txt", kPreparedHeading + "ok 1 2 23 " + std::string(64, '0') + " B.mid\n");
+          },
+      .job = [](const std::filesystem::path& root) { (void)PatchedGame::Prepare(root); },
+      .nextStart =
+          [&](const std::filesystem::path& root, int, bool finished) {
+            const std::filesystem::path files = ModsFolder(root) / "neon/files";
+            Tree made = ReadTree(files);
+            std::erase_if(made, [](const auto& file) { return IsPartialOutput(file.first); });
+            EXPECT_THAT(made, AnyOf(Tree{{"B.mid", stale}}, Tree{{"B.mid", kResult}}, PatchedGame::results));
+            if (PatchedGame::Read(root).state == ModPackState::Ready) {
+              EXPECT_EQ(made, PatchedGame::results);
+            } else {
+              EXPECT_FALSE(finished);
+              EXPECT_EQ(PatchedGame::Prepare(root).state, PreparationState::Done);
+            }
+            EXPECT_EQ(ReadTree(files), PatchedGame::results);
+            EXPECT_EQ(PatchedGame::Read(root).state, ModPackState::Ready);
+            EXPECT_EQ(ReadTree(root / "assets"), PatchedGame::game);
+          },
   });
 }
 

@@ -9,6 +9,7 @@
 #include "platform/system.h"
 #include "tests/support/failure_sweep.h"
 #include "tests/support/files.h"
+#include "tests/support/flushes.h"
 #include "tests/support/http/http_server.h"
 #include "tests/support/wait.h"
 #include "tests/support/zip_writer.h"
@@ -81,6 +82,16 @@ TEST_F(UpdateTest, InstallsFromATopFolderWithAChecksumFileAndSparesThePlayersFil
   EXPECT_EQ(status.state, UpdateState::Done) << status.error.message;
   EXPECT_EQ(status.bytesReceived, test::MakeZip(files).size());
   EXPECT_EQ(Files(), kNew);
+}
+
+// A power cut may keep a file's new name and lose its bytes, so each file of the release is on the disk before it is
+// moved into the installation.
+TEST_F(UpdateTest, EachNewFileIsOnTheDiskBeforeItIsMovedIn) {
+  const Release release = Publish(ReleaseFiles());
+  const test::MovedFiles moved = test::WatchMoves([&] { EXPECT_EQ(Install(release).state, UpdateState::Done); });
+  EXPECT_THAT(moved.unflushed, testing::IsEmpty());
+  EXPECT_THAT(moved.flushed, testing::UnorderedElementsAre(folder / "docs/a", folder / "assets.txt",
+                                                           folder / kLauncherProgram, folder / kGameProgram));
 }
 
 TEST_F(UpdateTest, RefusesWhatItCannotTrustAndChangesNothing) {
