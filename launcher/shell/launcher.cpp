@@ -18,6 +18,7 @@
 #include "launcher/shell/log.h"
 #include "launcher/shell/product.h"
 #include "launcher/ui/ui.h"
+#include "launcher/updates/installer.h"
 #include "platform/command_line.h"
 #include "platform/path.h"
 #include "platform/system.h"
@@ -73,6 +74,23 @@ bool IsFullscreenKey(const SDL_Event& event) {
          (event.key.key == SDLK_F11 || (event.key.key == SDLK_RETURN && (event.key.mod & SDL_KMOD_ALT)));
 }
 
+// An update that was stopped part-way is finished or undone before anything reads the installation. When this program
+// is the new launcher of an update that it undid, it has moved itself aside, and its old self takes over: gives that
+// one's exit code.
+std::optional<int> SettleInterruptedUpdate(const std::filesystem::path& folder, const std::string& commandLine) {
+  const InstallRecovery recovery = FinishOrUndoInstall(folder, platform::ExecutablePath());
+  switch (recovery.outcome) {
+    case InterruptedInstall::None: break;
+    case InterruptedInstall::Finished: LogLine("an interrupted update was finished"); break;
+    case InterruptedInstall::Undone: LogLine("an interrupted update was undone"); break;
+    case InterruptedInstall::Unsettled: LogLine("an interrupted update could not be settled yet"); break;
+  }
+  if (!recovery.oldLauncherBack) return std::nullopt;
+  LogLine("the launcher that the update replaced is back and takes over");
+  std::optional<platform::Process> oldLauncher = StartProcess(folder / kLauncherProgram, commandLine);
+  return oldLauncher ? static_cast<int>(oldLauncher->Wait()) : kStartFailed;
+}
+
 }  // namespace
 
 int LauncherMain() {
@@ -84,6 +102,7 @@ int LauncherMain() {
           platform::SystemVersion().c_str());
   LogLine("folder: %s", platform::ToUtf8(folder).c_str());
   if (!commandLine.empty()) LogLine("arguments:%s", commandLine.c_str());
+  if (const std::optional<int> exitCode = SettleInterruptedUpdate(folder, commandLine)) return *exitCode;
 
   Launcher launcher(commandLine);
   if (!launcher.Start(LauncherSettings(folder))) return kStartFailed;

@@ -12,6 +12,7 @@
 #include "launcher/updates/zip_archive.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
+#include "platform/system.h"
 
 namespace launcher {
 namespace {
@@ -73,16 +74,167 @@ Outcome Stage(const ZipArchive& archive, const fs::path& staging, std::vector<st
   return std::nullopt;
 }
 
-fs::path FreeBackupName(const fs::path& target) {
-  fs::path backup = platform::WithSuffix(target, kBackupSuffix);
-  for (int number = 2; platform::Exists(backup) && !platform::Remove(backup); ++number) {
-    backup = platform::WithSuffix(target, fmt::format("{}{}", kBackupSuffix, number));
+// One file of a release: the installed file is moved aside to `backup` and the new one moved in. Both paths are
+// relative to the launcher folder, with '/'.
+struct InstallMove {
+  std::string target;
+  std::string backup;  // empty when the release adds the file
+};
+
+// The plan of an installation, kept in the update folder from before its first move until its end, so that the next
+// start can undo it or, once committed, finish it. UTF-8 text, a line a move, its fields separated by a tab:
+//   replace <target> <backup>
+//   add <target>
+//   commit                       (the last line, once every new file is in place)
+struct Journal {
+  std::vector<InstallMove> moves;
+  bool committed = false;
+};
+
+constexpr std::string_view kJournalFile = "install-journal.txt";
+constexpr std::string_view kReplaceLine = "replace";
+constexpr std::string_view kAddLine = "add";
+constexpr std::string_view kCommitLine = "commit";
+
+fs::path JournalPath(const fs::path& folder) { return UpdateWorkFolder(folder) / kJournalFile; }
+
+std::string JournalText(const Journal& journal) {
+  std::string text;
+  for (const InstallMove& move : journal.moves) {
+    text += move.backup.empty() ? fmt::format("{}\t{}\n", kAddLine, move.target)
+                                : fmt::format("{}\t{}\t{}\n", kReplaceLine, move.target, move.backup);
+  }
+  if (journal.committed) text += fmt::format("{}\n", kCommitLine);
+  return text;
+}
+
+// A line that is not one of ours, or names a path outside the folder, is not followed.
+Journal ReadJournal(std::string_view text) {
+  Journal journal;
+  for (const std::string_view line : base::SplitLines(text)) {
+    const std::vector<std::string_view> fields = base::Split(line, '\t');
+    const bool safe = std::ranges::all_of(fields | std::views::drop(1), IsSafeRelativePath);
+    if (fields.size() == 1 && fields[0] == kCommitLine) {
+      journal.committed = true;
+    } else if (safe && fields.size() == 2 && fields[0] == kAddLine) {
+      journal.moves.push_back({.target = std::string(fields[1])});
+    } else if (safe && fields.size() == 3 && fields[0] == kReplaceLine) {
+      journal.moves.push_back({.target = std::string(fields[1]), .backup = std::string(fields[2])});
+    }
+  }
+  return journal;
+}
+
+// Whether the path names something: nothing when that can't be told.
+std::optional<bool> IsThere(const fs::path& path) {
+  const Status status = platform::Examine(path, platform::Links::DontFollow).GetStatus();
+  if (status.NotFound()) return false;
+  return status ? std::optional(true) : std::nullopt;
+}
+
+std::string NumberedBackup(std::string_view relative, int number) {
+  return number < 2 ? fmt::format("{}{}", relative, kBackupSuffix)
+                    : fmt::format("{}{}{}", relative, kBackupSuffix, number);
+}
+
+// The first backup name that is free, or that an earlier update left and can be deleted now.
+std::string BackupName(const fs::path& folder, std::string_view relative) {
+  std::string backup = NumberedBackup(relative, 1);
+  for (int number = 2; platform::Exists(folder / ToPath(backup)) && !platform::Remove(folder / ToPath(backup));
+       ++number) {
+    backup = NumberedBackup(relative, number);
   }
   return backup;
 }
 
-// Replaces installed files one by one, and puts them all back on destruction unless it was committed. Each old file is
-// moved aside first, which Windows allows even for a running program.
+// The first backup name that is free, deleting nothing.
+std::string FreeBackupName(const fs::path& folder, std::string_view relative) {
+  std::string backup = NumberedBackup(relative, 1);
+  for (int number = 2; platform::Exists(folder / ToPath(backup)); ++number) backup = NumberedBackup(relative, number);
+  return backup;
+}
+
+// Adds each name once to the list that the next start deletes. The list is written whole, so that a stop never leaves
+// a line cut short, which could name another file.
+Status RecordLeftovers(const fs::path& folder, const std::vector<std::string>& names) {
+  if (names.empty()) return {};
+  const fs::path list = folder / kLeftoversFile;
+  const platform::Result<std::string> text = base::ReadWholeText(list);
+  if (!text && !text.GetStatus().NotFound()) return text.GetStatus();
+  std::string lines = text ? *text : std::string();
+  std::string added;
+  for (const std::string& name : names) {
+    if (std::ranges::count(base::SplitLines(lines), name) == 0) added += name + '\n';
+  }
+  if (added.empty()) return {};
+  if (!lines.empty() && !lines.ends_with('\n')) lines += '\n';
+  return base::WriteWholeFile(list, lines + added);
+}
+
+// After the commit: deletes the earlier files, and lists those still in use, such as the launcher that is running, for
+// the next start. The journal goes last, so that a stop before leaves the next start this to do again.
+bool FinishCommit(const fs::path& folder, const Journal& journal) {
+  std::vector<std::string> leftovers;
+  for (const InstallMove& move : journal.moves) {
+    if (move.backup.empty()) continue;
+    const Status removed = platform::Remove(folder / ToPath(move.backup));
+    if (!removed && !removed.NotFound()) leftovers.push_back(move.backup);
+  }
+  return RecordLeftovers(folder, leftovers) && platform::Remove(JournalPath(folder));
+}
+
+bool IsRunningProgram(const fs::path& path, const fs::path& runningProgram) {
+  const std::string a = platform::ToUtf8(path.lexically_normal());
+  const std::string b = platform::ToUtf8(runningProgram.lexically_normal());
+  return platform::kWindows ? base::EqualsIgnoringCase(a, b) : a == b;
+}
+
+// Windows renames a running program but never replaces it, so the new launcher moves itself aside first, as the
+// installation moved its old self, and lists that copy for a later start to delete.
+Status PutBackUnderRunningProgram(const fs::path& folder, const InstallMove& move) {
+  const std::string aside = FreeBackupName(folder, move.target);
+  const fs::path target = folder / ToPath(move.target);
+  Status status = RecordLeftovers(folder, {aside});
+  if (status) status = platform::Move(target, folder / ToPath(aside));
+  if (!status) return status;
+  status = platform::Move(folder / ToPath(move.backup), target, {.replace = true});
+  // Never leave no launcher at all.
+  if (!status) std::ignore = platform::Move(folder / ToPath(aside), target);
+  return status;
+}
+
+struct Undoing {
+  bool whole = true;
+  bool runningProgramPutBack = false;
+};
+
+// From the last move to the first: each earlier file goes back over its new one, and each file that the release added
+// goes. Every step may be done again after a stop: a backup that is not there was put back already, or never made.
+// The journal goes last, and only once everything is back.
+Undoing Undo(const fs::path& folder, const Journal& journal, const fs::path& runningProgram) {
+  Undoing undoing;
+  for (const InstallMove& move : journal.moves | std::views::reverse) {
+    const fs::path target = folder / ToPath(move.target);
+    if (move.backup.empty()) {
+      const Status removed = platform::Remove(target);
+      undoing.whole &= removed || removed.NotFound();
+      continue;
+    }
+    const std::optional<bool> backedUp = IsThere(folder / ToPath(move.backup));
+    if (backedUp == false) continue;
+    const bool running = backedUp && IsRunningProgram(target, runningProgram) && platform::Exists(target);
+    const Status back = !backedUp ? Status::IoError()
+                        : running ? PutBackUnderRunningProgram(folder, move)
+                                  : platform::Move(folder / ToPath(move.backup), target, {.replace = true});
+    undoing.whole &= static_cast<bool>(back);
+    undoing.runningProgramPutBack |= back && running;
+  }
+  if (undoing.whole) undoing.whole = static_cast<bool>(platform::Remove(JournalPath(folder)));
+  return undoing;
+}
+
+// Replaces installed files one by one after writing down the plan, and puts them all back on destruction unless the
+// new version was committed. Each old file is moved aside first, which Windows allows even for a running program.
 class Replacement {
  public:
   explicit Replacement(const fs::path& folder) : folder_(folder) {}
@@ -90,51 +242,67 @@ class Replacement {
   Replacement& operator=(const Replacement&) = delete;
 
   ~Replacement() {
-    for (const InstallMove& move : moves_ | std::views::reverse) {
-      std::ignore = platform::Remove(move.target);
-      if (!move.backup.empty()) std::ignore = platform::Move(move.backup, move.target, {.replace = true});
-    }
+    if (journalWritten_ && !journal_.committed) std::ignore = Undo(folder_, journal_, {});
   }
 
-  Outcome Replace(const std::string& relative) {
-    InstallMove move{.target = folder_ / ToPath(relative)};
-    std::ignore = platform::CreateFolders(move.target.parent_path());
-    Status aside = platform::Examine(move.target, platform::Links::DontFollow).GetStatus();
-    if (!aside.NotFound()) {
-      move.backup = FreeBackupName(move.target);
-      if (aside) aside = platform::Move(move.target, move.backup);
-      if (!aside) {
-        return UpdateError{fmt::format("cannot replace {} ({})", relative, aside.Code()),
-                           aside.InUse() ? UpdateFailure::FileInUse : UpdateFailure::Other, relative};
-      }
+  Outcome Install(const std::vector<std::string>& files) {
+    if (Outcome error = Plan(files)) return error;
+    for (const InstallMove& move : journal_.moves) {
+      if (Outcome error = Replace(move)) return error;
     }
-    moves_.push_back(move);
-
-    const Status moved = platform::Move(UpdateStagingFolder(folder_) / ToPath(relative), move.target,
-                                        {.replace = true, .copyAllowed = true});
-    if (!moved) return UpdateError{fmt::format("cannot write {} ({})", relative, moved.Code())};
-    return std::nullopt;
-  }
-
-  // Deletes the old files, and lists those that are still in use for the next start.
-  void Commit() {
-    std::string leftovers;
-    for (const InstallMove& move : std::exchange(moves_, {})) {
-      if (move.backup.empty() || platform::Remove(move.backup)) continue;
-      leftovers += platform::ToUtf8(move.backup.lexically_relative(folder_)) + '\n';
-    }
-    std::ranges::replace(leftovers, '\\', '/');
-    if (!leftovers.empty()) std::ignore = Write(folder_ / kLeftoversFile, File::Mode::Append, base::AsBytes(leftovers));
+    return Commit();
   }
 
  private:
-  struct InstallMove {
-    fs::path target;
-    fs::path backup;  // empty when there was no earlier file
-  };
+  // Chooses every backup name and writes the journal, before anything of the installation changes.
+  Outcome Plan(const std::vector<std::string>& files) {
+    for (const std::string& relative : files) {
+      const Status there = platform::Examine(folder_ / ToPath(relative), platform::Links::DontFollow).GetStatus();
+      if (!there && !there.NotFound()) return CannotReplace(relative, there);
+      journal_.moves.push_back({relative, there ? BackupName(folder_, relative) : ""});
+    }
+    if (!WriteJournal()) return UpdateError{"cannot write " + platform::ToUtf8(JournalPath(folder_))};
+    journalWritten_ = true;
+    return std::nullopt;
+  }
+
+  Outcome Replace(const InstallMove& move) {
+    const fs::path target = folder_ / ToPath(move.target);
+    std::ignore = platform::CreateFolders(target.parent_path());
+    if (!move.backup.empty()) {
+      if (const Status aside = platform::Move(target, folder_ / ToPath(move.backup)); !aside) {
+        return CannotReplace(move.target, aside);
+      }
+    }
+    const Status moved = platform::Move(UpdateStagingFolder(folder_) / ToPath(move.target), target,
+                                        {.replace = true, .copyAllowed = true});
+    if (!moved) return UpdateError{fmt::format("cannot write {} ({})", move.target, moved.Code())};
+    return std::nullopt;
+  }
+
+  // From the journal's commit line on, the new version is the one to keep.
+  Outcome Commit() {
+    journal_.committed = true;
+    if (!WriteJournal()) {
+      journal_.committed = false;
+      return UpdateError{"cannot write " + platform::ToUtf8(JournalPath(folder_))};
+    }
+    std::ignore = FinishCommit(folder_, journal_);
+    return std::nullopt;
+  }
+
+  static UpdateError CannotReplace(const std::string& relative, Status status) {
+    return {fmt::format("cannot replace {} ({})", relative, status.Code()),
+            status.InUse() ? UpdateFailure::FileInUse : UpdateFailure::Other, relative};
+  }
+
+  bool WriteJournal() const {
+    return static_cast<bool>(base::WriteWholeFile(JournalPath(folder_), JournalText(journal_)));
+  }
 
   const fs::path& folder_;
-  std::vector<InstallMove> moves_;
+  Journal journal_;
+  bool journalWritten_ = false;
 };
 
 }  // namespace
@@ -156,17 +324,30 @@ std::optional<UpdateError> InstallArchive(const fs::path& archivePath, const fs:
     return UpdateError{"the archive is not a release of this game"};
   }
 
-  Replacement replacement(launcherFolder);
-  for (const std::string& relative : files) {
-    if (Outcome error = replacement.Replace(relative)) return error;
+  return Replacement(launcherFolder).Install(files);
+}
+
+InstallRecovery FinishOrUndoInstall(const fs::path& launcherFolder, const fs::path& runningProgram) {
+  const platform::Result<std::string> text = base::ReadWholeText(JournalPath(launcherFolder));
+  if (!text) return {text.GetStatus().NotFound() ? InterruptedInstall::None : InterruptedInstall::Unsettled};
+  const Journal journal = ReadJournal(*text);
+  if (journal.committed) {
+    return {FinishCommit(launcherFolder, journal) ? InterruptedInstall::Finished : InterruptedInstall::Unsettled};
   }
-  replacement.Commit();
-  return std::nullopt;
+  const Undoing undoing = Undo(launcherFolder, journal, runningProgram);
+  return {undoing.whole ? InterruptedInstall::Undone : InterruptedInstall::Unsettled, undoing.runningProgramPutBack};
+}
+
+void RemoveUpdateWork(const fs::path& launcherFolder) {
+  if (IsThere(JournalPath(launcherFolder)) == false)
+    std::ignore = platform::RemoveTree(UpdateWorkFolder(launcherFolder));
 }
 
 void RemoveUpdateLeftovers(const fs::path& launcherFolder) {
-  std::ignore = platform::RemoveTree(UpdateWorkFolder(launcherFolder));
+  RemoveUpdateWork(launcherFolder);
   const fs::path list = launcherFolder / kLeftoversFile;
+  // What a stopped rewrite of the list left.
+  std::ignore = platform::Remove(platform::WithSuffix(list, ".tmp"));
   const platform::Result<std::string> text = base::ReadWholeText(list);
   if (!text) return;
 

@@ -60,7 +60,7 @@ void Update::Run(const Release& release, const fs::path& folder) {
   } catch (const std::bad_alloc&) {
     error = UpdateError{"out of memory"};
   }
-  std::ignore = platform::RemoveTree(UpdateWorkFolder(folder));
+  RemoveUpdateWork(folder);
 
   if (!error) {
     SetState(UpdateState::Done);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "platform/command_line.h"
@@ -22,15 +23,22 @@ namespace fs = std::filesystem;
 // What the test tells its child.
 constexpr const char* kFolderVariable = "SL2_STOPPED_JOB_FOLDER";
 constexpr const char* kOperationVariable = "SL2_STOPPED_JOB_OPERATION";
+// Set when the child is to run the next start instead of the job.
+constexpr const char* kStartVariable = "SL2_STOPPED_JOB_START";
 // GoogleTest's sharding would leave the child without its test.
 constexpr const char* kShardVariables[] = {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX"};
 
 // The child's exit code once the job has run to its end; a child that never reached the job exits otherwise.
 constexpr uint32_t kFinishedExitCode = 76;
 
-[[noreturn]] void RunAsChild(const StoppedJob& job, const fs::path& folder, int operation) {
-  platform::StopAtFileOperation(operation);
-  job.job(folder);
+using Step = std::function<void(const fs::path& folder)>;
+
+// In a child: runs the job, or the start when the test asked for it, and never returns.
+void RunWhenChild(const Step& job, const Step& start) {
+  const std::optional<std::string> folder = platform::GetEnvironment(kFolderVariable);
+  if (!folder) return;
+  platform::StopAtFileOperation(std::atoi(platform::GetEnvironment(kOperationVariable)->c_str()));
+  (platform::GetEnvironment(kStartVariable) ? start : job)(platform::ToPath(*folder));
   platform::EndCurrentProcess(kFinishedExitCode);
 }
 
@@ -40,11 +48,12 @@ std::string CurrentTestName() {
 }
 
 // The child's exit code.
-uint32_t RunChild(const fs::path& folder, int operation) {
+uint32_t RunChild(const fs::path& folder, int operation, bool start = false) {
   const std::string arguments[] = {"--gtest_filter=" + CurrentTestName(), "--gtest_brief=1",
                                    "--gtest_also_run_disabled_tests"};
   const ScopedEnvironment folderVariable(kFolderVariable, platform::ToUtf8(folder));
   const ScopedEnvironment operationVariable(kOperationVariable, std::to_string(operation));
+  const ScopedEnvironment startVariable(kStartVariable, start ? std::optional<std::string_view>("1") : std::nullopt);
   const ScopedEnvironment totalShards(kShardVariables[0], std::nullopt);
   const ScopedEnvironment shardIndex(kShardVariables[1], std::nullopt);
   platform::Result<platform::Process> child =
@@ -58,28 +67,56 @@ uint32_t RunChild(const fs::path& folder, int operation) {
   return child->Wait();
 }
 
-}  // namespace
-
-void SweepStoppedJob(const StoppedJob& job) {
-  if (const std::optional<std::string> folder = platform::GetEnvironment(kFolderVariable)) {
-    RunAsChild(job, platform::ToPath(*folder), std::atoi(platform::GetEnvironment(kOperationVariable)->c_str()));
+// Whether the child ran to its end; nothing, after a failure, when it ended otherwise than at its stop.
+std::optional<bool> RunChildToItsStop(const fs::path& folder, int operation, bool start = false) {
+  const uint32_t exitCode = RunChild(folder, operation, start);
+  const bool finished = exitCode == kFinishedExitCode;
+  if (!finished && exitCode != platform::kStoppedExitCode) {
+    ADD_FAILURE() << "the " << (start ? "start" : "job") << " ended with exit code " << exitCode << " before its stop";
+    return std::nullopt;
   }
+  if (finished && operation == 1 && !start) ADD_FAILURE() << "the job made no file operation through platform/";
+  return finished;
+}
+
+// Each round of the job, stopped at 1, 2, 3, …, until the round in which it finishes.
+void SweepJob(const StoppedJob& job,
+              const std::function<void(const fs::path& folder, int operation, bool finished)>& after) {
   for (int operation = 1; !::testing::Test::HasFailure(); ++operation) {
     SCOPED_TRACE(::testing::Message() << "the job stopped at file operation " << operation);
     const TempFolder folder;
     job.layOut(folder.Path());
-    const uint32_t exitCode = RunChild(folder.Path(), operation);
-    const bool finished = exitCode == kFinishedExitCode;
-    if (!finished && exitCode != platform::kStoppedExitCode) {
-      ADD_FAILURE() << "the job ended with exit code " << exitCode << " before its stop";
-      return;
-    }
-    job.nextStart(folder.Path(), operation, finished);
-    if (finished) {
-      EXPECT_GT(operation, 1) << "the job made no file operation through platform/";
-      return;
-    }
+    const std::optional<bool> finished = RunChildToItsStop(folder.Path(), operation);
+    if (!finished) return;
+    after(folder.Path(), operation, *finished);
+    if (*finished) return;
   }
+}
+
+}  // namespace
+
+void SweepStoppedJob(const StoppedJob& job) {
+  RunWhenChild(job.job, {});
+  SweepJob(job, job.nextStart);
+}
+
+void SweepStoppedStart(const StoppedJob& job, const Step& start) {
+  RunWhenChild(job.job, start);
+  std::set<Tree> swept;
+  SweepJob(job, [&](const fs::path& stopped, int jobOperation, bool jobFinished) {
+    const Tree left = ReadTree(stopped);
+    // An operation that changed no file, such as a look or a flush, leaves the start nothing new to be stopped in.
+    if (!swept.insert(left).second && !jobFinished) return;
+    for (int operation = 1; !::testing::Test::HasFailure(); ++operation) {
+      SCOPED_TRACE(::testing::Message() << "the next start stopped at file operation " << operation);
+      const TempFolder folder;
+      WriteTree(folder.Path(), left);
+      const std::optional<bool> finished = RunChildToItsStop(folder.Path(), operation, true);
+      if (!finished) return;
+      job.nextStart(folder.Path(), jobOperation, jobFinished);
+      if (*finished) return;
+    }
+  });
 }
 
 }  // namespace test

@@ -22,4 +22,10 @@ struct StoppedJob {
 // (lay files out in `layOut`), and it must reach this call the same way each time.
 void SweepStoppedJob(const StoppedJob& job);
 
+// As SweepStoppedJob, with the next start stopped too: after each stop of the job, `start` runs in a child on a copy of
+// the files that the stop left (empty folders aside), ended at its file operation 1, 2, 3, … until it finishes, and
+// after each of these `nextStart` runs (`operation` and `finished` tell the job's stop). A stop that left the same
+// files as an earlier one is not swept again.
+void SweepStoppedStart(const StoppedJob& job, const std::function<void(const std::filesystem::path& folder)>& start);
+
 }  // namespace test

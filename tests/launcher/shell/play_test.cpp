@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include <future>
@@ -109,6 +110,32 @@ TEST_F(PlayTest, AfterAnUpdateItWaitsForTheNewLauncherWithoutTheWatchdog) {
   EXPECT_EQ(test::ReadFile(Folder() / "started"), " --launcher_update_url=u -v --launcher_updated_from=0.1.0");
   EXPECT_TRUE(log.Has("closing for the new version"));
   EXPECT_THAT(log.LinesStarting("watchdog: still closing"), IsEmpty());
+}
+
+// An update stopped after the new launcher was in place and before the game: the player starts the new launcher.
+TEST(InterruptedUpdate, TheNewLauncherPutsItsOldSelfBackAndHandsOverToIt) {
+  const test::TempFolder folder;
+  const std::string launcherBackup = std::string(kLauncherProgram) + ".old-update";
+  test::Install(test::kTestChild, folder / launcherBackup);
+  test::WriteTree(folder.Path(), {{kGameProgram, "old"}, {std::string("update/files/") + kGameProgram, "new"}});
+  test::WriteFile(
+      folder / "update/install-journal.txt",
+      fmt::format("replace\t{0}\t{1}\nreplace\t{2}\t{2}.old-update\n", kLauncherProgram, launcherBackup, kGameProgram));
+
+  platform::Process newLauncher = test::RunIn(folder.Path(), test::kLauncherProgram, " -v --launcher_update_url=u");
+  const std::filesystem::path started = folder / "started";
+  ASSERT_TRUE(test::WaitUntil([&] { return platform::Exists(started); }));
+  EXPECT_EQ(test::ReadFile(started), " -v --launcher_update_url=u");
+  test::WriteFile(folder / "exit", "7");
+  EXPECT_EQ(newLauncher.Wait(), 7u);
+
+  EXPECT_EQ(test::ReadFile(folder / kLauncherProgram), test::ReadFile(test::kTestChild));
+  EXPECT_EQ(test::ReadFile(folder / kGameProgram), "old");
+  const std::string aside = launcherBackup + "2";
+  EXPECT_EQ(test::ReadFile(folder / aside), test::ReadFile(test::kLauncherProgram));
+  EXPECT_EQ(test::ReadFile(folder / "update-leftovers.txt"), aside + "\n");
+  EXPECT_FALSE(platform::Exists(folder / "update/install-journal.txt"));
+  EXPECT_THAT(test::ReadFile(folder / "logs/launcher_001.log"), HasSubstr("an interrupted update was undone\n"));
 }
 
 TEST_F(PlayTest, KillingTheLauncherKillsTheGame) {

@@ -11,6 +11,7 @@
 #include "tests/support/files.h"
 #include "tests/support/flushes.h"
 #include "tests/support/http/http_server.h"
+#include "tests/support/stopped_job.h"
 #include "tests/support/wait.h"
 #include "tests/support/zip_writer.h"
 
@@ -37,6 +38,13 @@ ZipFiles ReleaseFiles(const ZipFiles& more = {}) {
                     {"docs/", ""},          {kGameProgram, "new"}};
   files.insert(files.end(), more.begin(), more.end());
   return files;
+}
+
+// The steps of every start, as the launcher program in its place runs them.
+InstallRecovery NextStart(const std::filesystem::path& folder) {
+  const InstallRecovery recovery = FinishOrUndoInstall(folder, folder / kLauncherProgram);
+  RemoveUpdateLeftovers(folder);
+  return recovery;
 }
 
 // An old installation, and a server with a release for it.
@@ -125,10 +133,61 @@ TEST(UpdateSweep, EndsInTheWholeOldVersionOrTheWholeNewOne) {
     const Release release = installation.Publish(ReleaseFiles());
     UpdateStatus status;
     run([&] { status = installation.Install(release); });
-    RemoveUpdateLeftovers(installation.folder.Path());
+    std::ignore = NextStart(installation.folder.Path());
     EXPECT_EQ(installation.Files(), status.state == UpdateState::Done ? kNew : kOld) << status.error.message;
     EXPECT_TRUE(status.state == UpdateState::Done || (run.Faulted() && !status.error.message.empty()));
   });
+}
+
+// The least that a stop can leave half-installed: the launcher first, then a file that the release adds, then the game.
+const ZipFiles kSmallRelease = {
+    {kLauncherProgram, "new"}, {"notes.txt", "new"}, {"userdata/save", "x"}, {kGameProgram, "new"}};
+const Tree kSmallOld = With(kPlayersFiles, {{kLauncherProgram, "old"}, {kGameProgram, "old"}});
+const Tree kSmallNew = With(kPlayersFiles, {{kLauncherProgram, "new"}, {"notes.txt", "new"}, {kGameProgram, "new"}});
+
+std::filesystem::path Downloaded(const std::filesystem::path& folder) { return UpdateWorkFolder(folder) / "r.zip"; }
+
+// The installation of a downloaded release, as the update job runs it.
+test::StoppedJob StoppedInstallation(
+    std::function<void(const std::filesystem::path& folder, int operation, bool finished)> nextStart) {
+  return {.layOut =
+              [](const std::filesystem::path& folder) {
+                test::WriteTree(folder, kSmallOld);
+                test::WriteFile(Downloaded(folder), test::MakeZip(kSmallRelease));
+              },
+          .job =
+              [](const std::filesystem::path& folder) {
+                std::ignore = InstallArchive(Downloaded(folder), folder);
+                RemoveUpdateWork(folder);
+              },
+          .nextStart = std::move(nextStart)};
+}
+
+TEST(UpdateStopped, TheNextStartHasTheWholeOldVersionOrAfterTheCommitTheWholeNewOne) {
+  bool committed = false;
+  test::SweepStoppedJob(StoppedInstallation([&](const std::filesystem::path& folder, int, bool finished) {
+    const bool newLauncherStarts = test::ReadFile(folder / kLauncherProgram) == "new";
+    const InstallRecovery recovery = NextStart(folder);
+    const Tree files = test::ReadTree(folder);
+    committed |= files == kSmallNew;
+    EXPECT_EQ(files, committed || finished ? kSmallNew : kSmallOld);
+    // The new launcher that undid the installation has to hand over to its old self.
+    EXPECT_EQ(recovery.oldLauncherBack, newLauncherStarts && recovery.outcome == InterruptedInstall::Undone);
+  }));
+}
+
+TEST(UpdateStopped, AStoppedUndoIsFinishedByTheStartAfterIt) {
+  test::SweepStoppedStart(StoppedInstallation([](const std::filesystem::path& folder, int, bool finished) {
+                            std::ignore = NextStart(folder);
+                            const Tree files = test::ReadTree(folder);
+                            EXPECT_TRUE(files == kSmallOld || files == kSmallNew) << testing::PrintToString(files);
+                            if (finished) {
+                              EXPECT_EQ(files, kSmallNew);
+                            }
+                          }),
+                          [](const std::filesystem::path& folder) {
+                            std::ignore = FinishOrUndoInstall(folder, folder / kLauncherProgram);
+                          });
 }
 
 TEST_F(UpdateTest, AProgramHeldOpenRollsEverythingBack) {
@@ -140,10 +199,11 @@ TEST_F(UpdateTest, AProgramHeldOpenRollsEverythingBack) {
 }
 
 TEST_F(UpdateTest, LeftoversGoAtTheNextStartButNothingOutsideDoes) {
-  test::WriteTree(
-      folder / "game",
-      {{"a.old-update", ""}, {"update/files/x", ""}, {"update-leftovers.txt", "a.old-update\r\n\n../docs/a\ngone\n"}});
-  RemoveUpdateLeftovers(folder / "game");
+  test::WriteTree(folder / "game", {{"a.old-update", ""},
+                                    {"update/files/x", ""},
+                                    {"update/install-journal.txt", "add\t../docs/a\nreplace\tb\t../docs/a\n"},
+                                    {"update-leftovers.txt", "a.old-update\r\n\n../docs/a\ngone\n"}});
+  EXPECT_EQ(NextStart(folder / "game").outcome, InterruptedInstall::Undone);
   EXPECT_EQ(Files(), kOld);
 }
 
