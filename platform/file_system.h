@@ -64,6 +64,9 @@ struct MoveOptions {
 };
 
 Status Move(const std::filesystem::path& from, const std::filesystem::path& to, MoveOptions options = {});
+// Gives the file a second name on the same volume, which keeps it when the first name is replaced or removed. An
+// existing `to` is a failure, as is a file system without such names.
+Status Link(const std::filesystem::path& from, const std::filesystem::path& to);
 // Copies one file with its modification time, over an existing one.
 Status Copy(const std::filesystem::path& from, const std::filesystem::path& to);
 

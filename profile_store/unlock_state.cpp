@@ -12,15 +12,15 @@
 namespace profile_store {
 namespace {
 
-// As the C library reads an unsigned number: after any blanks and a sign, the leading digits. A key that reads as no
-// 32-bit number, negative ones included, is malformed, and gives 0 as one without digits does.
+// As the C library reads a 32-bit unsigned number: after any blanks and a sign, the leading digits, negated in 32 bits
+// after a '-'. A key whose digits give no 32-bit number is malformed, and gives 0 as one without digits does.
 uint32_t AchievementId(std::string_view key) {
   while (!key.empty() && std::isspace(static_cast<unsigned char>(key.front()))) key.remove_prefix(1);
   const bool negative = key.starts_with('-');
   if (negative || key.starts_with('+')) key.remove_prefix(1);
   uint32_t id = 0;
-  if (std::from_chars(key.data(), key.data() + key.size(), id).ec != std::errc() || negative) return 0;
-  return id;
+  if (std::from_chars(key.data(), key.data() + key.size(), id).ec != std::errc()) return 0;
+  return negative ? 0u - id : id;
 }
 
 }  // namespace

@@ -6,9 +6,9 @@ namespace launcher {
 namespace {
 
 constexpr int kLongestSide = 1024;
-// A photo of any camera is taken, but a header that claims more than a texture could ever hold is refused before any
-// pixel is decoded.
-constexpr int kLongestPhotoSide = 16384;
+// A camera's photo of up to some 60 megapixels is taken; a header that claims more is refused before any pixel is
+// decoded, so that decoding one never takes more than 256 MiB.
+constexpr int kLongestPhotoSide = 8192;
 
 }  // namespace
 

@@ -13,7 +13,7 @@ namespace launcher {
 
 using platform::RgbaImage;
 
-// These give nothing for a picture with a side longer than 1024 pixels (16384 for a photo's square), which they tell
+// These give nothing for a picture with a side longer than 1024 pixels (8192 for a photo's square), which they tell
 // from its header alone; `refusal`, when given, then names its size.
 [[nodiscard]] std::optional<RgbaImage> DecodeImage(std::span<const std::uint8_t> bytes, std::string* refusal = nullptr);
 [[nodiscard]] std::optional<RgbaImage> DecodeImageFile(const std::filesystem::path& path);

@@ -11,6 +11,7 @@
 #include "launcher/shell/product.h"
 #include "launcher/updates/zip_archive.h"
 #include "platform/file.h"
+#include "platform/file_identity.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
 
@@ -203,6 +204,15 @@ Status PutBackUnderRunningProgram(const fs::path& folder, const InstallMove& mov
   return status;
 }
 
+// Puts the earlier file back over the new one. Where the installation kept it under both names, the rename changes
+// nothing and leaves the backup's name, which then goes.
+Status PutBack(const fs::path& folder, const InstallMove& move) {
+  const fs::path backup = folder / ToPath(move.backup);
+  const Status status = platform::Move(backup, folder / ToPath(move.target), {.replace = true});
+  if (!status || IsThere(backup) == false) return status;
+  return platform::Remove(backup);
+}
+
 struct Undoing {
   bool whole = true;
   bool runningProgramPutBack = false;
@@ -222,10 +232,12 @@ Undoing Undo(const fs::path& folder, const Journal& journal, const fs::path& run
     }
     const std::optional<bool> backedUp = IsThere(folder / ToPath(move.backup));
     if (backedUp == false) continue;
-    const bool running = backedUp && IsRunningProgram(target, runningProgram) && platform::Exists(target);
-    const Status back = !backedUp ? Status::IoError()
-                        : running ? PutBackUnderRunningProgram(folder, move)
-                                  : platform::Move(folder / ToPath(move.backup), target, {.replace = true});
+    // The running program is the new launcher unless its name still leads to the earlier file.
+    const bool running = backedUp && IsRunningProgram(target, runningProgram) && platform::Exists(target) &&
+                         !platform::IsSameFile(target, folder / ToPath(move.backup));
+    const Status back = !backedUp                       ? Status::IoError()
+                        : running && platform::kWindows ? PutBackUnderRunningProgram(folder, move)
+                                                        : PutBack(folder, move);
     undoing.whole &= static_cast<bool>(back);
     undoing.runningProgramPutBack |= back && running;
   }
@@ -234,7 +246,7 @@ Undoing Undo(const fs::path& folder, const Journal& journal, const fs::path& run
 }
 
 // Replaces installed files one by one after writing down the plan, and puts them all back on destruction unless the
-// new version was committed. Each old file is moved aside first, which Windows allows even for a running program.
+// new version was committed. Each old file keeps a backup name before its new one comes.
 class Replacement {
  public:
   explicit Replacement(const fs::path& folder) : folder_(folder) {}
@@ -270,7 +282,7 @@ class Replacement {
     const fs::path target = folder_ / ToPath(move.target);
     std::ignore = platform::CreateFolders(target.parent_path());
     if (!move.backup.empty()) {
-      if (const Status aside = platform::Move(target, folder_ / ToPath(move.backup)); !aside) {
+      if (const Status aside = KeepEarlierFile(target, folder_ / ToPath(move.backup)); !aside) {
         return CannotReplace(move.target, aside);
       }
     }
@@ -289,6 +301,14 @@ class Replacement {
     }
     std::ignore = FinishCommit(folder_, journal_);
     return std::nullopt;
+  }
+
+  // Gives the earlier file its backup name. Where a rename replaces even a running program (POSIX), the earlier file
+  // keeps its own name too until the new one takes it, so that no stop leaves the installation without it. Windows
+  // renames a running program but never replaces it, so there it moves aside.
+  static Status KeepEarlierFile(const fs::path& target, const fs::path& backup) {
+    if (!platform::kWindows && platform::Link(target, backup)) return {};
+    return platform::Move(target, backup);
   }
 
   static UpdateError CannotReplace(const std::string& relative, Status status) {
@@ -338,9 +358,10 @@ InstallRecovery FinishOrUndoInstall(const fs::path& launcherFolder, const fs::pa
   return {undoing.whole ? InterruptedInstall::Undone : InterruptedInstall::Unsettled, undoing.runningProgramPutBack};
 }
 
+bool InstallAwaitsSettling(const fs::path& launcherFolder) { return IsThere(JournalPath(launcherFolder)) != false; }
+
 void RemoveUpdateWork(const fs::path& launcherFolder) {
-  if (IsThere(JournalPath(launcherFolder)) == false)
-    std::ignore = platform::RemoveTree(UpdateWorkFolder(launcherFolder));
+  if (!InstallAwaitsSettling(launcherFolder)) std::ignore = platform::RemoveTree(UpdateWorkFolder(launcherFolder));
 }
 
 void RemoveUpdateLeftovers(const fs::path& launcherFolder) {

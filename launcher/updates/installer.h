@@ -47,6 +47,8 @@ struct InstallRecovery {
 [[nodiscard]] InstallRecovery FinishOrUndoInstall(const std::filesystem::path& launcherFolder,
                                                   const std::filesystem::path& runningProgram);
 
+// Whether the update folder holds the journal of an installation still to be settled (or can't tell).
+[[nodiscard]] bool InstallAwaitsSettling(const std::filesystem::path& launcherFolder);
 // Removes the update folder unless it holds the journal of an installation still to be settled.
 void RemoveUpdateWork(const std::filesystem::path& launcherFolder);
 

@@ -72,9 +72,11 @@ void Update::Run(const Release& release, const fs::path& folder) {
 }
 
 std::optional<UpdateError> Update::DownloadAndInstall(const Release& release, const fs::path& folder) {
-  // Files that an earlier job left would pass for this release's.
+  // Files that an earlier job left would pass for this release's. The journal of an installation that the start could
+  // not settle yet is what puts the installation right, so it stays, and no new one begins over it.
   const fs::path work = UpdateWorkFolder(folder);
-  if (!platform::RemoveTree(work) || !platform::CreateFolders(UpdateStagingFolder(folder))) {
+  if (InstallAwaitsSettling(folder) || !platform::RemoveTree(work) ||
+      !platform::CreateFolders(UpdateStagingFolder(folder))) {
     return UpdateError{"cannot write " + platform::ToUtf8(work)};
   }
   if (release.archiveUrl.empty() || !IsSafeRelativePath(release.archiveName)) {

@@ -108,6 +108,10 @@ Status Move(const fs::path& from, const fs::path& to, MoveOptions options) {
   return status;
 }
 
+Status Link(const fs::path& from, const fs::path& to) {
+  return FileOperationFails() ? Status::IoError() : Check(link(from.c_str(), to.c_str()));
+}
+
 Status Copy(const fs::path& from, const fs::path& to) {
   return FileOperationFails() ? Status::IoError() : CopyWithTime(from, to);
 }

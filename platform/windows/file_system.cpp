@@ -98,6 +98,10 @@ Status Move(const fs::path& from, const fs::path& to, MoveOptions options) {
                                (options.copyAllowed ? MOVEFILE_COPY_ALLOWED : 0)));
 }
 
+Status Link(const fs::path& from, const fs::path& to) {
+  return FileOperationFails() ? Status::IoError() : Check(CreateHardLinkW(to.c_str(), from.c_str(), nullptr));
+}
+
 Status Copy(const fs::path& from, const fs::path& to) {
   return FileOperationFails() ? Status::IoError() : Check(CopyFileW(from.c_str(), to.c_str(), FALSE));
 }

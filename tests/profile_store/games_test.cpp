@@ -93,10 +93,12 @@ TEST_F(Store, PlayTimeSurvivesAnyFailureButAMalformedFileStartsAfresh) {
 // A key is read the same on every system: one beyond 32 bits is malformed, neither cut to its low bits nor taken as
 // the largest.
 TEST_F(Store, UnlockStateTakesOddKeysAndValues) {
-  test::WriteFile(root / "state.toml",
-                  "[unlocked]\n9x = 5\nnone = 1\n\" 12\" = 1\n4294967297 = 1\n-5 = 1\n99999999999999999999x = 1\n"
-                  "[unlocked.0]\n[unlocked.7]\n[unlocked.8]\nfiletime = -3\n[unlocked.4294967295]\nfiletime = 2");
-  EXPECT_EQ(LoadUnlockState(root / "state.toml"), (UnlockState{{7, 0}, {8, -3}, {9, 0}, {12, 0}, {4294967295, 2}}));
+  test::WriteFile(
+      root / "state.toml",
+      "[unlocked]\n9x = 5\nnone = 1\n\" 12\" = 1\n4294967297 = 1\n-5 = 1\n-4294967297 = 1\n99999999999999999999x = 1\n"
+      "[unlocked.0]\n[unlocked.7]\n[unlocked.8]\nfiletime = -3\n[unlocked.4294967295]\nfiletime = 2");
+  EXPECT_EQ(LoadUnlockState(root / "state.toml"),
+            (UnlockState{{7, 0}, {8, -3}, {9, 0}, {12, 0}, {4294967291, 0}, {4294967295, 2}}));
 }
 
 }  // namespace

@@ -140,11 +140,11 @@ void TextureReplacements::DecodeFolder(const std::vector<Found>& images) {
 }
 
 std::optional<TextureReplacements::Decoded> TextureReplacements::DecodeImage(const Found& image) {
-  std::string reason;
-  std::optional<Decoded> decoded = Decode(base::ReadWholeFile(image.path).ValueOr({}), reason);
+  Refusal refusal;
+  std::optional<Decoded> decoded = Decode(base::ReadWholeFile(image.path).ValueOr({}), refusal);
   if (!decoded) {
     rex::LogWarning("[lumabridge] texture replacements: {} could not be read{}{}", ToUtf8(image.path),
-                    reason.empty() ? "" : ": ", reason);
+                    refusal.decoder.empty() ? "" : ": ", refusal.decoder);
     return std::nullopt;
   }
   decoded->hash = image.hash;
@@ -152,11 +152,11 @@ std::optional<TextureReplacements::Decoded> TextureReplacements::DecodeImage(con
   return decoded;
 }
 
-std::optional<TextureReplacements::Decoded> TextureReplacements::Decode(base::ByteSpan file, std::string& reason) {
+std::optional<TextureReplacements::Decoded> TextureReplacements::Decode(base::ByteSpan file, Refusal& refusal) {
   if (file.empty() || file.size() > std::numeric_limits<int>::max()) return std::nullopt;
   const auto length = static_cast<int>(file.size());
-  const auto stbFailed = [&reason] {
-    if (const char* stbReason = stbi_failure_reason()) reason = stbReason;
+  const auto stbFailed = [&refusal] {
+    if (const char* stbReason = stbi_failure_reason()) refusal.decoder = stbReason;
     return std::nullopt;
   };
 
@@ -166,7 +166,7 @@ std::optional<TextureReplacements::Decoded> TextureReplacements::Decode(base::By
   if (!stbi_info_from_memory(file.data(), length, &width, &height, nullptr)) return stbFailed();
   const int64_t across = static_cast<uint32_t>(width), down = std::abs(int64_t{height});
   if (std::min(across, down) < 1 || std::max(across, down) > kLongestSide) {
-    reason = fmt::format("{}x{} pixels, where a side may be 1 to {}", across, down, kLongestSide);
+    refusal.size = fmt::format("{}x{} pixels, where a side may be 1 to {}", across, down, kLongestSide);
     return std::nullopt;
   }
 

@@ -40,9 +40,15 @@ class TextureReplacements {
     std::vector<base::Bytes> levels;  // RGBA, down to 1x1.
   };
 
-  // The pixels of an image file, without its hash and name; nothing for a file that is no image or is too large, and
-  // then `reason` may say why. A picture too large is refused from its header, before it is decoded.
-  [[nodiscard]] static std::optional<Decoded> Decode(base::ByteSpan file, std::string& reason);
+  // Why a file gave no image: the decoder's words, which the log shows, or the size of a picture too large, which is
+  // refused from its header, before it is decoded, and which the log leaves out. Either may be empty.
+  struct Refusal {
+    std::string decoder;
+    std::string size;
+  };
+
+  // The pixels of an image file, without its hash and name; nothing for a file that is no image or is too large.
+  [[nodiscard]] static std::optional<Decoded> Decode(base::ByteSpan file, Refusal& refusal);
 
  private:
   struct Found {

@@ -8,6 +8,8 @@
 #include "launcher/shell/launcher.h"
 #include "launcher/shell/product.h"
 #include "platform/command_line.h"
+#include "platform/file_system.h"
+#include "platform/system.h"
 #include "tests/launcher/shell/programs.h"
 #include "tests/support/launcher/launcher_driver.h"
 #include "tests/support/wait.h"
@@ -131,9 +133,15 @@ TEST(InterruptedUpdate, TheNewLauncherPutsItsOldSelfBackAndHandsOverToIt) {
 
   EXPECT_EQ(test::ReadFile(folder / kLauncherProgram), test::ReadFile(test::kTestChild));
   EXPECT_EQ(test::ReadFile(folder / kGameProgram), "old");
-  const std::string aside = launcherBackup + "2";
-  EXPECT_EQ(test::ReadFile(folder / aside), test::ReadFile(test::kLauncherProgram));
-  EXPECT_EQ(test::ReadFile(folder / "update-leftovers.txt"), aside + "\n");
+  EXPECT_FALSE(platform::Exists(folder / launcherBackup));
+  // Windows can't replace the running program by a rename, so there it moved aside, for a later start to delete.
+  if (platform::kWindows) {
+    const std::string aside = launcherBackup + "2";
+    EXPECT_EQ(test::ReadFile(folder / aside), test::ReadFile(test::kLauncherProgram));
+    EXPECT_EQ(test::ReadFile(folder / "update-leftovers.txt"), aside + "\n");
+  } else {
+    EXPECT_FALSE(platform::Exists(folder / "update-leftovers.txt"));
+  }
   EXPECT_FALSE(platform::Exists(folder / "update/install-journal.txt"));
   EXPECT_THAT(test::ReadFile(folder / "logs/launcher_001.log"), HasSubstr("an interrupted update was undone\n"));
 }

@@ -83,7 +83,7 @@ std::vector<test::PictureFormat> Formats() {
 }
 
 PICTURE_SIZE_ROW(PictureSizes, Formats(), 1024, PictureRefusal)
-PICTURE_SIZE_ROW(PhotoSizes, Formats(), 16384, PhotoRefusal)
+PICTURE_SIZE_ROW(PhotoSizes, Formats(), 8192, PhotoRefusal)
 
 }  // namespace
 }  // namespace launcher

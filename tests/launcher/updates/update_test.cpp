@@ -6,6 +6,8 @@
 #include "launcher/shell/product.h"
 #include "launcher/updates/file_digest.h"
 #include "platform/file.h"
+#include "platform/file_system.h"
+#include "platform/path.h"
 #include "platform/system.h"
 #include "tests/support/failure_sweep.h"
 #include "tests/support/files.h"
@@ -98,8 +100,11 @@ TEST_F(UpdateTest, EachNewFileIsOnTheDiskBeforeItIsMovedIn) {
   const Release release = Publish(ReleaseFiles());
   const test::MovedFiles moved = test::WatchMoves([&] { EXPECT_EQ(Install(release).state, UpdateState::Done); });
   EXPECT_THAT(moved.unflushed, testing::IsEmpty());
-  EXPECT_THAT(moved.flushed, testing::UnorderedElementsAre(folder / "docs/a", folder / "assets.txt",
-                                                           folder / kLauncherProgram, folder / kGameProgram));
+  // The journal is written whole twice: the plan, then its commit.
+  const std::filesystem::path journal = UpdateWorkFolder(folder.Path()) / "install-journal.txt";
+  EXPECT_THAT(moved.flushed,
+              testing::UnorderedElementsAre(folder / "docs/a", folder / "assets.txt", folder / kLauncherProgram,
+                                            folder / kGameProgram, journal, journal));
 }
 
 TEST_F(UpdateTest, RefusesWhatItCannotTrustAndChangesNothing) {
@@ -166,6 +171,10 @@ test::StoppedJob StoppedInstallation(
 TEST(UpdateStopped, TheNextStartHasTheWholeOldVersionOrAfterTheCommitTheWholeNewOne) {
   bool committed = false;
   test::SweepStoppedJob(StoppedInstallation([&](const std::filesystem::path& folder, int, bool finished) {
+    // Only Windows can't replace a running program by a rename, and so has a moment without it.
+    if (!platform::kWindows) {
+      EXPECT_TRUE(platform::IsFile(folder / kLauncherProgram) && platform::IsFile(folder / kGameProgram));
+    }
     const bool newLauncherStarts = test::ReadFile(folder / kLauncherProgram) == "new";
     const InstallRecovery recovery = NextStart(folder);
     const Tree files = test::ReadTree(folder);
@@ -188,6 +197,20 @@ TEST(UpdateStopped, AStoppedUndoIsFinishedByTheStartAfterIt) {
                           [](const std::filesystem::path& folder) {
                             std::ignore = FinishOrUndoInstall(folder, folder / kLauncherProgram);
                           });
+}
+
+TEST_F(UpdateTest, AnInstallationStillToBeSettledIsNeitherLostNorInstalledOver) {
+  const Tree unsettled = With(kOld, {{"notes.txt", "new"}, {"update/install-journal.txt", "add\tnotes.txt\n"}});
+  test::WriteTree(folder.Path(), unsettled);
+  const Release release = Publish(ReleaseFiles());
+  const UpdateStatus status = Install(release);
+  EXPECT_EQ(std::tie(status.state, status.error.message),
+            std::tuple(UpdateState::Failed, "cannot write " + platform::ToUtf8(UpdateWorkFolder(folder.Path()))));
+  EXPECT_EQ(Files(), unsettled);
+
+  EXPECT_EQ(NextStart(folder.Path()).outcome, InterruptedInstall::Undone);
+  EXPECT_EQ(Install(release).state, UpdateState::Done);
+  EXPECT_EQ(Files(), kNew);
 }
 
 TEST_F(UpdateTest, AProgramHeldOpenRollsEverythingBack) {

@@ -98,8 +98,7 @@ TEST_F(TextureReplacementsTest, FindsTheFirstImageOfEachHashAndMakesItsMips) {
   EXPECT_TRUE(log.Contains("texture 0123456789ABCDEF: 0123456789abcdef.PNG ready (5x3, 3 levels)"));
   EXPECT_EQ(log.Count("0123456789abcdef.PNG and "), 1);
   EXPECT_EQ(log.Count("could not be read"), 2);
-  EXPECT_EQ(log.Count("0000000000000004.png could not be read: 16385x1 pixels, where a side may be 1 to 16384"), 1);
-  EXPECT_THAT(log.Text(), testing::HasSubstr("0000000000000005.tga could not be read\n"));
+  EXPECT_EQ(log.Count("could not be read:"), 0);
 }
 
 TEST(TextureReplacements, ARelativeFolderLiesBesideTheExecutable) {
@@ -110,9 +109,9 @@ TEST(TextureReplacements, ARelativeFolderLiesBesideTheExecutable) {
 }
 
 std::optional<std::string> ReplacementRefusal(base::ByteSpan file) {
-  std::string reason;
-  if (TextureReplacements::Decode(file, reason)) return std::nullopt;
-  return reason;
+  TextureReplacements::Refusal refusal;
+  if (TextureReplacements::Decode(file, refusal)) return std::nullopt;
+  return refusal.size;
 }
 
 bool DecodesReplacement(base::ByteSpan file) { return !ReplacementRefusal(file); }
@@ -134,9 +133,9 @@ PICTURE_SIZE_ROW(ReplacementSizes, kImageFormats, 16384, ReplacementRefusal)
 TEST(TextureReplacements, ATopDownBmpIsTakenWhoseHeaderGivesANegativeHeight) {
   std::string bmp = Image(3, 2, kPixels, stbi_write_bmp_to_func);
   base::StoreLittle<int32_t>(&bmp[22], -2);
-  std::string reason;
-  const auto decoded = TextureReplacements::Decode(base::AsBytes(bmp), reason);
-  ASSERT_TRUE(decoded) << reason;
+  TextureReplacements::Refusal refusal;
+  const auto decoded = TextureReplacements::Decode(base::AsBytes(bmp), refusal);
+  ASSERT_TRUE(decoded) << refusal.decoder << refusal.size;
   EXPECT_EQ(decoded->height, 2u);
 }
 
