@@ -30,6 +30,7 @@ constexpr const char* kShardVariables[] = {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_IN
 
 // The child's exit code once the job has run to its end; a child that never reached the job exits otherwise.
 constexpr uint32_t kFinishedExitCode = 76;
+constexpr int kStartAttempts = 10;
 
 using Step = std::function<void(const fs::path& folder)>;
 
@@ -56,10 +57,12 @@ uint32_t RunChild(const fs::path& folder, int operation, bool start = false) {
   const ScopedEnvironment startVariable(kStartVariable, start ? std::optional<std::string_view>("1") : std::nullopt);
   const ScopedEnvironment totalShards(kShardVariables[0], std::nullopt);
   const ScopedEnvironment shardIndex(kShardVariables[1], std::nullopt);
-  platform::Result<platform::Process> child =
-      platform::Process::Start({.program = platform::ExecutablePath(),
-                                .commandLine = platform::JoinArguments(arguments),
-                                .lifetime = platform::Lifetime::Tied});
+  const platform::ProcessOptions options = {.program = platform::ExecutablePath(),
+                                            .commandLine = platform::JoinArguments(arguments),
+                                            .lifetime = platform::Lifetime::Tied};
+  // Wine, when the machine is busy, now and then refuses to start a process with an internal error.
+  platform::Result<platform::Process> child = platform::Process::Start(options);
+  for (int attempt = 1; !child && attempt < kStartAttempts; ++attempt) child = platform::Process::Start(options);
   if (!child) {
     ADD_FAILURE() << "the test program could not start again: " << child.GetStatus().Message();
     return 0;
