@@ -5,6 +5,7 @@
 #include <optional>
 #include <ranges>
 
+#include "base/text.h"
 #include "launcher/content/iso_check.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -30,6 +31,15 @@ constexpr uint64_t kBytesFlushedTogether = 64 << 20;
 // What can't be examined may well be there, and must not be deleted.
 bool SurelyAbsent(const fs::path& path) {
   return platform::Examine(path, platform::Links::DontFollow).GetStatus().NotFound();
+}
+
+// Whether Windows would take the two names, folded to lower case, for one file or for a file and its temporary name.
+bool Clash(std::string_view a, std::string_view b) {
+  const auto isPartialOf = [](std::string_view partial, std::string_view name) {
+    return partial.size() == name.size() + kPartialSuffix.size() && partial.starts_with(name) &&
+           partial.ends_with(kPartialSuffix);
+  };
+  return a == b || isPartialOf(a, b) || isPartialOf(b, a);
 }
 
 // The executable comes last, because its presence is what says that the game is installed.
@@ -108,10 +118,16 @@ class ExtractionJob::Run {
 
   bool Extract(const DiscFile& file) {
     Publish([&](ExtractionProgress& progress) { progress.currentFile = file.path; });
+    // Names that differ only in case are one file for Windows, and "x.part" is also the temporary name of "x". When
+    // this file's name or temporary name is that of one still waiting, the waiting ones go in place first, so that
+    // each file finds the folder as if every earlier one were in place.
+    std::string name = base::AsciiLower(file.path);
+    if (std::ranges::any_of(copied_, [&](const CopiedFile& copied) { return Clash(name, copied.name); }) &&
+        !PutInPlace()) {
+      return false;
+    }
     const fs::path destination = Destination(file.path);
     const fs::path partial = platform::WithSuffix(destination, kPartialSuffix);
-    // A file listed twice takes its temporary name again.
-    if (std::ranges::count(copied_, destination, &CopiedFile::destination) > 0 && !PutInPlace()) return false;
     const auto before = platform::Examine(destination, platform::Links::DontFollow);
     const bool isNew = before.GetStatus().NotFound();
     if (!isNew && !Succeeded(before.GetStatus(), destination)) return false;
@@ -122,7 +138,7 @@ class ExtractionJob::Run {
       if (platform::IsFile(partial)) (void)platform::Remove(partial);
       return false;
     }
-    copied_.push_back({*std::move(output), partial, destination, isNew});
+    copied_.push_back({*std::move(output), std::move(name), partial, destination, isNew});
     copiedBytes_ += file.size;
     // The executable says that the game is installed, so every other file is in place before it.
     const bool batchFull = copied_.size() == kFilesFlushedTogether || copiedBytes_ >= kBytesFlushedTogether;
@@ -177,7 +193,8 @@ class ExtractionJob::Run {
   }
 
   struct CopiedFile {
-    File file;  // still open, to be flushed
+    File file;         // still open, to be flushed
+    std::string name;  // the listed path, in lower case
     fs::path partial;
     fs::path destination;
     bool isNew = false;
