@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <ranges>
+#include <set>
 
 #include "base/text.h"
 #include "launcher/content/iso_check.h"
@@ -107,6 +108,7 @@ class ExtractionJob::Run {
 
   // A folder that can't be created is reported by the first file that needs it.
   bool ExtractAll(const DiscListing& listing) {
+    RemoveLeftovers(listing);
     (void)platform::CreateFolders(target_);
     for (const std::string& directory : listing.directories) {
       const fs::path folder = Destination(directory);
@@ -182,6 +184,26 @@ class ExtractionJob::Run {
       done += transfer.size();
     }
     return true;
+  }
+
+  // What a stopped run left: the listed files' temporary names, as Windows would find them, unless listed themselves.
+  // Nothing else in the folder is the extraction's. Each folder is listed once: looking up each name apart would read a
+  // large folder once for each of its files.
+  void RemoveLeftovers(const DiscListing& listing) const {
+    std::set<std::string_view, decltype(&base::LessIgnoringCase)> listed(&base::LessIgnoringCase);
+    for (const DiscFile& file : listing.files) listed.insert(file.path);
+    const auto removeIn = [&](const fs::path& folder, const std::string& prefix) {
+      for (const platform::FolderEntry& entry : platform::ListFolder(folder).entries) {
+        const std::string path = prefix + entry.name;
+        if (entry.type == platform::FileType::File && base::EndsWithIgnoringCase(path, kPartialSuffix) &&
+            listed.contains(std::string_view(path).substr(0, path.size() - kPartialSuffix.size())) &&
+            !listed.contains(path)) {
+          (void)platform::Remove(entry.path);
+        }
+      }
+    };
+    removeIn(target_, "");
+    for (const std::string& directory : listing.directories) removeIn(Destination(directory), directory + '/');
   }
 
   void RollBack() {

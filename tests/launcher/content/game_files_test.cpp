@@ -265,18 +265,26 @@ TEST_F(DiscTest, EachFileIsOnTheDiskBeforeItsRenameAndTheExecutableComesLast) {
 }
 
 // A launcher killed at any point leaves the game not installed, or installed whole; then the player's next extraction
-// leaves nothing of the one that was killed.
+// leaves nothing of the one that was killed, even one that is cancelled at once.
 TEST(DiscStop, TheGameNeverLooksInstalledHalfAndTheNextExtractionFinishes) {
   const Tree before = {{"gen/main.hdr", "old"}, {"mine.txt", "the player's"}};
   Tree complete = GameFiles();
   complete["mine.txt"] = "the player's";
-  const auto holds = [](const Tree& tree, const std::string& name, const std::string& contents) {
-    return tree.contains(name) && tree.at(name) == contents;
+  const auto expectOldOrNew = [&](const Tree& tree) {
+    const auto holds = [](const Tree& tree, const std::string& name, const std::string& contents) {
+      return tree.contains(name) && tree.at(name) == contents;
+    };
+    for (const auto& [name, contents] : tree) {
+      EXPECT_TRUE(holds(complete, name, contents) || holds(before, name, contents)) << name;
+    }
   };
-  const auto extract = [](const fs::path& launcherFolder) {
+  const auto start = [](const fs::path& launcherFolder, ExtractionJob& job) {
     const fs::path image = launcherFolder / "game.iso";
-    ExtractionJob job;
     job.Start(image, CheckIso(image).listing, launcherFolder / kGameDataFolderName);
+  };
+  const auto extract = [&](const fs::path& launcherFolder) {
+    ExtractionJob job;
+    start(launcherFolder, job);
     EXPECT_TRUE(test::WaitUntil([&] { return job.Progress().state != ExtractionState::Running; }));
     return job.Progress().state;
   };
@@ -291,11 +299,14 @@ TEST(DiscStop, TheGameNeverLooksInstalledHalfAndTheNextExtractionFinishes) {
           [&](const fs::path& folder, int, bool finished) {
             Tree left = test::ReadTree(folder / kGameDataFolderName);
             std::erase_if(left, [](const auto& file) { return file.first.ends_with(".part"); });
-            for (const auto& [name, contents] : left) {
-              EXPECT_TRUE(holds(complete, name, contents) || holds(before, name, contents)) << name;
-            }
+            expectOldOrNew(left);
             if (!HasGameData(folder, "")) {
               EXPECT_FALSE(finished);
+              // The player begins again and cancels at once.
+              ExtractionJob cancelled;
+              start(folder, cancelled);
+              cancelled.Cancel();
+              expectOldOrNew(test::ReadTree(folder / kGameDataFolderName));
               EXPECT_EQ(extract(folder), ExtractionState::Done);
             }
             EXPECT_EQ(test::ReadTree(folder / kGameDataFolderName), complete);
@@ -310,6 +321,18 @@ TEST_F(DiscTest, AnImageCutAfterItsCheckFailsInTheImagesName) {
   EXPECT_EQ(progress.state, ExtractionState::Failed);
   EXPECT_EQ(progress.errorPath, platform::ToUtf8(image));
   EXPECT_TRUE(fs::is_empty(target));
+}
+
+// What a stopped extraction left goes before anything is written, so that a failure or a cancel leaves it no longer.
+TEST_F(DiscTest, AnExtractionFirstRemovesTheTemporaryFilesOfAStoppedOne) {
+  const Tree players = {{"mine.txt", "the player's"}, {"mine.txt.part", "the player's too"}};
+  Tree before = players;
+  before.merge(Tree{{"DEFAULT.XEX.part", "half"}, {"gen/main.hdr.part", "half"}, {"gen/songs/ONE.ARK.PART", "half"}});
+  test::WriteTree(target, before);
+  const IsoCheck iso = Check(Game());
+  fs::resize_file(image, 35 * test::kDiscSectorSize);
+  EXPECT_EQ(Extract(iso).state, ExtractionState::Failed);
+  EXPECT_EQ(test::ReadTree(target), players);
 }
 
 TEST(SpeedMeter, SmoothsSamplesHalfASecondApart) {
