@@ -4,7 +4,9 @@
 #include <cmath>
 #include <optional>
 #include <ranges>
+#include <set>
 
+#include "base/text.h"
 #include "launcher/content/iso_check.h"
 #include "platform/file.h"
 #include "platform/file_system.h"
@@ -30,6 +32,15 @@ constexpr uint64_t kBytesFlushedTogether = 64 << 20;
 // What can't be examined may well be there, and must not be deleted.
 bool SurelyAbsent(const fs::path& path) {
   return platform::Examine(path, platform::Links::DontFollow).GetStatus().NotFound();
+}
+
+// Whether Windows would take the two names, folded to lower case, for one file or for a file and its temporary name.
+bool Clash(std::string_view a, std::string_view b) {
+  const auto isPartialOf = [](std::string_view partial, std::string_view name) {
+    return partial.size() == name.size() + kPartialSuffix.size() && partial.starts_with(name) &&
+           partial.ends_with(kPartialSuffix);
+  };
+  return a == b || isPartialOf(a, b) || isPartialOf(b, a);
 }
 
 // The executable comes last, because its presence is what says that the game is installed.
@@ -97,6 +108,7 @@ class ExtractionJob::Run {
 
   // A folder that can't be created is reported by the first file that needs it.
   bool ExtractAll(const DiscListing& listing) {
+    RemoveLeftovers(listing);
     (void)platform::CreateFolders(target_);
     for (const std::string& directory : listing.directories) {
       const fs::path folder = Destination(directory);
@@ -108,10 +120,16 @@ class ExtractionJob::Run {
 
   bool Extract(const DiscFile& file) {
     Publish([&](ExtractionProgress& progress) { progress.currentFile = file.path; });
+    // Names that differ only in case are one file for Windows, and "x.part" is also the temporary name of "x". When
+    // this file's name or temporary name is that of one still waiting, the waiting ones go in place first, so that
+    // each file finds the folder as if every earlier one were in place.
+    std::string name = base::AsciiLower(file.path);
+    if (std::ranges::any_of(copied_, [&](const CopiedFile& copied) { return Clash(name, copied.name); }) &&
+        !PutInPlace()) {
+      return false;
+    }
     const fs::path destination = Destination(file.path);
     const fs::path partial = platform::WithSuffix(destination, kPartialSuffix);
-    // A file listed twice takes its temporary name again.
-    if (std::ranges::count(copied_, destination, &CopiedFile::destination) > 0 && !PutInPlace()) return false;
     const auto before = platform::Examine(destination, platform::Links::DontFollow);
     const bool isNew = before.GetStatus().NotFound();
     if (!isNew && !Succeeded(before.GetStatus(), destination)) return false;
@@ -122,7 +140,7 @@ class ExtractionJob::Run {
       if (platform::IsFile(partial)) (void)platform::Remove(partial);
       return false;
     }
-    copied_.push_back({*std::move(output), partial, destination, isNew});
+    copied_.push_back({*std::move(output), std::move(name), partial, destination, isNew});
     copiedBytes_ += file.size;
     // The executable says that the game is installed, so every other file is in place before it.
     const bool batchFull = copied_.size() == kFilesFlushedTogether || copiedBytes_ >= kBytesFlushedTogether;
@@ -168,6 +186,26 @@ class ExtractionJob::Run {
     return true;
   }
 
+  // What a stopped run left: the listed files' temporary names, as Windows would find them, unless listed themselves.
+  // Nothing else in the folder is the extraction's. Each folder is listed once: looking up each name apart would read a
+  // large folder once for each of its files.
+  void RemoveLeftovers(const DiscListing& listing) const {
+    std::set<std::string_view, decltype(&base::LessIgnoringCase)> listed(&base::LessIgnoringCase);
+    for (const DiscFile& file : listing.files) listed.insert(file.path);
+    const auto removeIn = [&](const fs::path& folder, const std::string& prefix) {
+      for (const platform::FolderEntry& entry : platform::ListFolder(folder).entries) {
+        const std::string path = prefix + entry.name;
+        if (entry.type == platform::FileType::File && base::EndsWithIgnoringCase(path, kPartialSuffix) &&
+            listed.contains(std::string_view(path).substr(0, path.size() - kPartialSuffix.size())) &&
+            !listed.contains(path)) {
+          (void)platform::Remove(entry.path);
+        }
+      }
+    };
+    removeIn(target_, "");
+    for (const std::string& directory : listing.directories) removeIn(Destination(directory), directory + '/');
+  }
+
   void RollBack() {
     for (CopiedFile& copied : copied_) {
       copied.file = {};
@@ -177,7 +215,8 @@ class ExtractionJob::Run {
   }
 
   struct CopiedFile {
-    File file;  // still open, to be flushed
+    File file;         // still open, to be flushed
+    std::string name;  // the listed path, in lower case
     fs::path partial;
     fs::path destination;
     bool isNew = false;

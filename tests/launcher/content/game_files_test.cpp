@@ -1,5 +1,7 @@
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include "base/text.h"
 #include "launcher/content/extraction.h"
 #include "launcher/content/game_folders.h"
 #include "launcher/content/iso_check.h"
@@ -207,32 +209,82 @@ TEST_F(DiscTest, ACancelKeepsWhatWasThereAndLeavesNoPartialFile) {
   EXPECT_TRUE(fs::is_empty(target / "gen"));
 }
 
+// More files than go in place together, and names that differ only in case, which Windows takes for one file: the
+// later one replaces the earlier, as when each file was in place before the next began.
+Tree ManyFiles() {
+  Tree files = GameFiles();
+  for (int i = 0; i < 70; ++i) files[fmt::format("many/{:02}", i)] = std::to_string(i);
+  files["many/CASE"] = "first";
+  files["many/Case"] = "second";
+  files["many/case"] = "third";
+  files["many/x"] = "the file";
+  files["many/x.part"] = "its name";
+  return files;
+}
+
+Tree FoldedNames(const Tree& tree) {
+  Tree folded;
+  for (const auto& [name, contents] : tree) folded[base::AsciiLower(name)] = contents;
+  return folded;
+}
+
 // A power cut may keep a file's new name and lose its bytes, so each file must be on the disk before it is renamed into
 // place, and above all before the executable says that the game is installed.
 TEST_F(DiscTest, EachFileIsOnTheDiskBeforeItsRenameAndTheExecutableComesLast) {
-  const IsoCheck iso = Check(Game());
-  const test::MovedFiles moved = test::WatchMoves([&] { EXPECT_EQ(Extract(iso).state, ExtractionState::Done); });
+  IsoCheck iso = Check(Game());
+  test::MovedFiles moved = test::WatchMoves([&] { EXPECT_EQ(Extract(iso).state, ExtractionState::Done); });
   EXPECT_THAT(moved.unflushed, testing::IsEmpty());
   EXPECT_THAT(moved.flushed, testing::UnorderedElementsAre(target / "DEFAULT.XEX", target / "gen/main.hdr",
                                                            target / "gen/songs/one.ark"));
   if (!moved.flushed.empty()) {
     EXPECT_EQ(moved.flushed.back(), target / "DEFAULT.XEX");
   }
+
+  fs::remove_all(target);
+  Tree expected = ManyFiles();
+  iso = Check(test::DiscPartition(expected));
+  // "x.part" comes first, so that "x" then takes its name for its temporary file.
+  const auto listed = [&](std::string_view path) {
+    return std::ranges::find(iso.listing.files, path, &DiscFile::path);
+  };
+  std::swap(listed("many/x")->offset, listed("many/x.part")->offset);
+  std::swap(listed("many/x")->size, listed("many/x.part")->size);
+  expected["many/x"] = expected["many/x.part"];
+  moved = test::WatchMoves([&] { EXPECT_EQ(Extract(iso).state, ExtractionState::Done); });
+  EXPECT_THAT(moved.unflushed, testing::IsEmpty());
+  EXPECT_EQ(moved.flushed.size(), iso.listing.files.size() - 1);  // all but "empty"
+  if (!moved.flushed.empty()) {
+    EXPECT_EQ(moved.flushed.back(), target / "DEFAULT.XEX");
+  }
+
+  const Tree after = test::ReadTree(target);
+  EXPECT_EQ(FoldedNames(after).size(), after.size());
+  // The temporary file of "x" takes the place of "x.part", as it always did.
+  expected.erase("many/x.part");
+  EXPECT_EQ(FoldedNames(after), FoldedNames(expected));
 }
 
 // A launcher killed at any point leaves the game not installed, or installed whole; then the player's next extraction
-// leaves nothing of the one that was killed.
+// leaves nothing of the one that was killed, even one that is cancelled at once.
 TEST(DiscStop, TheGameNeverLooksInstalledHalfAndTheNextExtractionFinishes) {
   const Tree before = {{"gen/main.hdr", "old"}, {"mine.txt", "the player's"}};
   Tree complete = GameFiles();
   complete["mine.txt"] = "the player's";
-  const auto holds = [](const Tree& tree, const std::string& name, const std::string& contents) {
-    return tree.contains(name) && tree.at(name) == contents;
+  const auto expectOldOrNew = [&](const Tree& tree) {
+    const auto holds = [](const Tree& tree, const std::string& name, const std::string& contents) {
+      return tree.contains(name) && tree.at(name) == contents;
+    };
+    for (const auto& [name, contents] : tree) {
+      EXPECT_TRUE(holds(complete, name, contents) || holds(before, name, contents)) << name;
+    }
   };
-  const auto extract = [](const fs::path& launcherFolder) {
+  const auto start = [](const fs::path& launcherFolder, ExtractionJob& job) {
     const fs::path image = launcherFolder / "game.iso";
-    ExtractionJob job;
     job.Start(image, CheckIso(image).listing, launcherFolder / kGameDataFolderName);
+  };
+  const auto extract = [&](const fs::path& launcherFolder) {
+    ExtractionJob job;
+    start(launcherFolder, job);
     EXPECT_TRUE(test::WaitUntil([&] { return job.Progress().state != ExtractionState::Running; }));
     return job.Progress().state;
   };
@@ -247,11 +299,14 @@ TEST(DiscStop, TheGameNeverLooksInstalledHalfAndTheNextExtractionFinishes) {
           [&](const fs::path& folder, int, bool finished) {
             Tree left = test::ReadTree(folder / kGameDataFolderName);
             std::erase_if(left, [](const auto& file) { return file.first.ends_with(".part"); });
-            for (const auto& [name, contents] : left) {
-              EXPECT_TRUE(holds(complete, name, contents) || holds(before, name, contents)) << name;
-            }
+            expectOldOrNew(left);
             if (!HasGameData(folder, "")) {
               EXPECT_FALSE(finished);
+              // The player begins again and cancels at once.
+              ExtractionJob cancelled;
+              start(folder, cancelled);
+              cancelled.Cancel();
+              expectOldOrNew(test::ReadTree(folder / kGameDataFolderName));
               EXPECT_EQ(extract(folder), ExtractionState::Done);
             }
             EXPECT_EQ(test::ReadTree(folder / kGameDataFolderName), complete);
@@ -266,6 +321,18 @@ TEST_F(DiscTest, AnImageCutAfterItsCheckFailsInTheImagesName) {
   EXPECT_EQ(progress.state, ExtractionState::Failed);
   EXPECT_EQ(progress.errorPath, platform::ToUtf8(image));
   EXPECT_TRUE(fs::is_empty(target));
+}
+
+// What a stopped extraction left goes before anything is written, so that a failure or a cancel leaves it no longer.
+TEST_F(DiscTest, AnExtractionFirstRemovesTheTemporaryFilesOfAStoppedOne) {
+  const Tree players = {{"mine.txt", "the player's"}, {"mine.txt.part", "the player's too"}};
+  Tree before = players;
+  before.merge(Tree{{"DEFAULT.XEX.part", "half"}, {"gen/main.hdr.part", "half"}, {"gen/songs/ONE.ARK.PART", "half"}});
+  test::WriteTree(target, before);
+  const IsoCheck iso = Check(Game());
+  fs::resize_file(image, 35 * test::kDiscSectorSize);
+  EXPECT_EQ(Extract(iso).state, ExtractionState::Failed);
+  EXPECT_EQ(test::ReadTree(target), players);
 }
 
 TEST(SpeedMeter, SmoothsSamplesHalfASecondApart) {
