@@ -69,6 +69,8 @@ Status Move(const std::filesystem::path& from, const std::filesystem::path& to, 
 Status Link(const std::filesystem::path& from, const std::filesystem::path& to);
 // Copies one file with its modification time, over an existing one.
 Status Copy(const std::filesystem::path& from, const std::filesystem::path& to);
+// Returns once the file's bytes are on the disk, also for a file that may not be written, such as a read-only copy.
+Status FlushFile(const std::filesystem::path& path);
 
 // Lets the file be run as a program; Windows needs nothing for that.
 Status MakeExecutable(const std::filesystem::path& path);

@@ -57,6 +57,8 @@ class Process {
 };
 
 uint32_t CurrentProcessId();
+// Whether a process with this id still runs; this one's included. An id may be reused, so yes is only a may.
+bool ProcessRunning(uint32_t id);
 
 // Ends this process at once with the exit code, as a kill would: no destructor, exit handler or flush of buffers runs.
 [[noreturn]] void EndCurrentProcess(uint32_t exitCode);

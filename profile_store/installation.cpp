@@ -22,6 +22,8 @@ using platform::ListFolder;
 using platform::ToUtf8;
 
 constexpr std::string_view kRecordFile = "profile_migration.toml";
+// Beside the record while a migration is under way, so that the next start finishes it as the player chose.
+constexpr std::string_view kJournalFile = "profile_migration.journal";
 constexpr std::string_view kNoteFile = "SAVES MOVED.txt";
 constexpr std::string_view kSettingsFolder = "profile";  // of a title
 constexpr std::string_view kBackupsFolder = "backups";
@@ -42,8 +44,9 @@ std::vector<FolderCopy> FolderCopies(const InstallationData& data) {
 }
 
 fs::path NoteDraft(const fs::path& userData) { return platform::WithSuffix(userData / kNoteFile, ".tmp"); }
+fs::path Temporary(const fs::path& path) { return platform::WithSuffix(path, ".tmp"); }
 
-// Finishes what stopped swaps left in the places that a migration fills in a profile folder or a backup.
+// Finishes what stopped swaps left in the places that a migration fills in a backup.
 void FinishStoppedCopies(const fs::path& folder) {
   for (const FolderEntry& entry : ListFolder(folder / kSavesFolder).entries) {
     if (const auto name = SwappedName(entry.name); name && IsTitleIdName(*name)) {
@@ -68,7 +71,8 @@ class Migration {
             platform::ToPath(platform::FormatLocalTime(platform::UnixTime(), "%Y%m%d-%H%M%S ") + profile.id)) {}
 
   MigrationResult Run(const fs::path& userData, const InstallationData& data, std::string_view note) {
-    result_.ok = std::ranges::all_of(FolderCopies(data), [this](const auto& copy) { return CopyIntoProfile(copy); }) &&
+    result_.ok = ChooseBackupFolder() && WriteJournal(userData) &&
+                 std::ranges::all_of(FolderCopies(data), [this](const auto& copy) { return CopyIntoProfile(copy); }) &&
                  std::ranges::all_of(data.achievements, [this](const auto& file) { return MergeUnlocks(file); }) &&
                  WriteRecordAndNote(userData, note);
     return result_;
@@ -85,18 +89,28 @@ class Migration {
   }
 
   bool Succeeds(const fs::path& path, platform::Status status) { return status || Fail(DescribeFailure(path, status)); }
+  bool Moves(const fs::path& folder, platform::Status status) {
+    return status || Fail("move " + DescribeFailure(folder, status));
+  }
 
   // Into a folder that counts only once the checked copy has taken its name. No earlier copy may be in the way.
   bool CopyWhole(const fs::path& source, const fs::path& target, int32_t& files) {
     const fs::path incoming = IncomingFolder(target);
     return CopyTree(source, incoming, files, result_.message, Flush::Each) &&
-           VerifyCopy(source, incoming, result_.message) && Succeeds(target, SwapInFolder(target));
+           VerifyCopy(source, incoming, result_.message) && SwapIn(target);
+  }
+
+  bool SwapIn(const fs::path& target) {
+    const platform::Result<bool> cleared = SwapInFolder(target);
+    if (!cleared) return Fail("move " + DescribeFailure(target, cleared.GetStatus()));
+    leftAside_ = leftAside_ || !*cleared;
+    return true;
   }
 
   bool CopyIntoProfile(const FolderCopy& copy) {
     const fs::path target = profile_.folder / copy.place;
     // What a stopped or failed copy left; a backup is a new folder.
-    if (!Succeeds(target, FinishStoppedSwap(target))) return false;
+    if (!Moves(target, FinishStoppedSwap(target))) return false;
     const auto info = platform::Examine(target, platform::Links::DontFollow);
     if (!info && !info.GetStatus().NotFound()) return Fail(DescribeFailure(target, info.GetStatus()));
     if (info && info->type == FileType::Link) return Fail(ToUtf8(target) + ": it is a link");
@@ -110,12 +124,12 @@ class Migration {
 
   bool BackUp(const fs::path& place) {
     int32_t files = 0;
-    return (!backupFolder_.empty() || ChooseBackupFolder()) &&
-           CopyWhole(profile_.folder / place, backupFolder_ / place, files);
+    return CopyWhole(profile_.folder / place, backupFolder_ / place, files);
   }
 
   // A backup that exists is never written into: a retry within the same second would replace the profile's saves in
-  // it by the copy that replaced them.
+  // it by the copy that replaced them. The name is chosen before the journal, which names it; the folder is made only
+  // when something is replaced.
   bool ChooseBackupFolder() {
     for (int number = 1;; ++number) {
       fs::path candidate =
@@ -155,7 +169,21 @@ class Migration {
       return false;
     }
     if (noted) std::ignore = platform::Move(draft, userData / kNoteFile, {.replace = true, .writeThrough = true});
+    // Last: once the record is there, a journal that a stop left has only to go, after a folder replaced that could
+    // not be removed and so waits aside.
+    if (!leftAside_) std::ignore = platform::Remove(userData / kJournalFile);
     return true;
+  }
+
+  bool WriteJournal(const fs::path& userData) {
+    const std::string text = fmt::format(
+        "# A migration of this installation's data into a profile, under way while this file is here:\n"
+        "# the launcher's next start finishes it as it was chosen.\n"
+        "profile = {}\n"
+        "keep = {}\n"
+        "backup = {}\n",
+        TomlQuote(profile_.id), static_cast<int32_t>(keep_), TomlQuote(ToUtf8(backupFolder_.filename())));
+    return Write(userData / kJournalFile, text);
   }
 
   bool WriteRecord(const fs::path& userData) {
@@ -173,9 +201,70 @@ class Migration {
   const PlayerProfile& profile_;
   Keep keep_;
   fs::path stampedBackup_;
-  fs::path backupFolder_;  // chosen at the first backup
+  fs::path backupFolder_;
+  bool leftAside_ = false;
   MigrationResult result_;
 };
+
+// The backup folder that a journal names; empty for a name that is not a plain folder name.
+fs::path JournalBackup(const ProfileStore& store, const TomlFile& journal) {
+  const fs::path name = platform::ToPath(journal.String("backup"));
+  const bool plain = !name.empty() && name == name.filename() && name != "." && name != "..";
+  return plain ? store.root / kBackupsFolder / name : fs::path();
+}
+
+// What a stopped migration copied into its backup folder without finishing goes, and the folder if it then holds no
+// backup. No other job writes there: its name was free when the journal named it.
+void ClearStoppedBackup(const fs::path& backup) {
+  FinishStoppedCopies(backup);
+  if (!ExamineForFiles(backup).ValueOr(true)) std::ignore = platform::RemoveTree(backup);
+}
+
+// The migration that the journal names runs again, with the choice it names, and makes the profile the one that choice
+// gives, whatever the stop left: a place already replaced is backed up again, under a new name.
+std::optional<MigrationResult> FinishJournaledMigration(
+    const fs::path& userData, const ProfileStore& store,
+    const std::function<std::string(const PlayerProfile&)>& noteFor) {
+  const fs::path path = userData / kJournalFile;
+  const TomlFile journal = ReadTomlFile(path);
+  if (journal.unreadable) return MigrationResult{.message = "read " + ToUtf8(path)};
+  if (!journal.ok) {
+    // None, or one that this program did not write: the player is asked again.
+    if (MigrationUnfinished(userData)) std::ignore = platform::Remove(path);
+    return std::nullopt;
+  }
+  if (const fs::path backup = JournalBackup(store, journal); !backup.empty()) ClearStoppedBackup(backup);
+  const PlayerProfile* profile = store.Find(journal.String("profile"));
+  if (!profile) {
+    // What it copied went with the profile's folder.
+    std::ignore = platform::Remove(path);
+    return std::nullopt;
+  }
+  if (IsInstallationMigrated(userData, store)) {
+    // Done but for the folders it replaced that wait aside.
+    const bool cleared = std::ranges::all_of(FolderCopies(ScanInstallation(userData)), [&](const FolderCopy& copy) {
+      return static_cast<bool>(FinishStoppedSwap(profile->folder / copy.place));
+    });
+    if (cleared) std::ignore = platform::Remove(path);
+    return std::nullopt;
+  }
+  const Keep keep = journal.Integer("keep") == static_cast<int32_t>(Keep::Profile) ? Keep::Profile : Keep::Installation;
+  return MigrateInstallation(userData, ScanInstallation(userData), *profile, keep, store, noteFor(*profile));
+}
+
+// A note whose migration is recorded is written anew, since a stop may have cut its draft short; that of a migration
+// not recorded goes. Its temporary file is the draft, which the write replaces and moves into place.
+void FinishNote(const fs::path& userData, const ProfileStore& store,
+                const std::function<std::string(const PlayerProfile&)>& noteFor) {
+  const fs::path draft = NoteDraft(userData);
+  if (!platform::Exists(draft)) return;
+  const TomlFile record = ReadTomlFile(userData / kRecordFile);
+  const PlayerProfile* profile = record.ok ? store.Find(record.String("profile")) : nullptr;
+  if (!profile ||
+      !WriteFileAtomically(userData / kNoteFile, fmt::format("{}{}", base::kByteOrderMark, noteFor(*profile)))) {
+    std::ignore = platform::Remove(draft);
+  }
+}
 
 }  // namespace
 
@@ -223,29 +312,20 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
   return Migration(profile, keep, store).Run(userData, data, note);
 }
 
-void FinishStoppedMigration(const fs::path& userData, const ProfileStore& store,
-                            const std::function<std::string(const PlayerProfile&)>& noteFor) {
-  const fs::path draft = NoteDraft(userData);
-  if (!platform::Exists(draft)) return;
-  // The draft may be cut short, by a stop while it was written, so the note is written anew. Its temporary file is the
-  // draft, which the write replaces and moves into place.
-  const TomlFile record = ReadTomlFile(userData / kRecordFile);
-  const PlayerProfile* profile = record.ok ? store.Find(record.String("profile")) : nullptr;
-  if (!profile ||
-      !WriteFileAtomically(userData / kNoteFile, fmt::format("{}{}", base::kByteOrderMark, noteFor(*profile)))) {
-    std::ignore = platform::Remove(draft);
-  }
+bool MigrationUnfinished(const fs::path& userData) {
+  const auto journal = platform::Examine(userData / kJournalFile, platform::Links::DontFollow);
+  return journal || !journal.GetStatus().NotFound();
 }
 
-void FinishStoppedMigrationCopies(const fs::path& storeRoot) {
-  for (const FolderEntry& entry : ListFolder(storeRoot / kProfilesFolder).entries) {
-    if (entry.type == FileType::Folder) FinishStoppedCopies(entry.path);
-  }
-  for (const FolderEntry& entry : ListFolder(storeRoot / kBackupsFolder).entries) {
-    if (entry.type != FileType::Folder) continue;
-    FinishStoppedCopies(entry.path);
-    if (!ExamineForFiles(entry.path).ValueOr(true)) std::ignore = platform::RemoveTree(entry.path);
-  }
+std::optional<MigrationResult> FinishStoppedMigration(const fs::path& userData, const ProfileStore& store,
+                                                      const std::function<std::string(const PlayerProfile&)>& noteFor) {
+  if (!store.Writable()) return std::nullopt;
+  // Those of a journal or a record that a stop cut short: whole, they have their names.
+  std::ignore = platform::Remove(Temporary(userData / kJournalFile));
+  std::ignore = platform::Remove(Temporary(userData / kRecordFile));
+  std::optional<MigrationResult> finished = FinishJournaledMigration(userData, store, noteFor);
+  FinishNote(userData, store, noteFor);
+  return finished;
 }
 
 }  // namespace profile_store

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "profile_store/profiles.h"
@@ -50,14 +51,16 @@ struct MigrationResult {
                                                   const PlayerProfile& profile, Keep keep, const ProfileStore& store,
                                                   std::string_view note);
 
-// What a stopped migration left in the installation: the temporary note of a recorded migration gives way to the note,
-// written anew with the text that `noteFor` gives for the recorded profile; that of a migration not recorded goes. The
-// launcher calls it before it asks whether the installation is migrated.
-void FinishStoppedMigration(const std::filesystem::path& userData, const ProfileStore& store,
-                            const std::function<std::string(const PlayerProfile&)>& noteFor);
+// Whether a migration of the installation was stopped and waits to be finished: it is not asked about again.
+bool MigrationUnfinished(const std::filesystem::path& userData);
 
-// What stopped migrations left in the store: a copy that never took its name goes, and a profile's folder that waits
-// aside comes back unless its replacement is in place. LoadStore calls it.
-void FinishStoppedMigrationCopies(const std::filesystem::path& storeRoot);
+// What a stopped migration left: the journal's migration is finished with the choice the journal names, and its result
+// given; the temporary files of the journal and the record go; the temporary note of a recorded migration gives way to
+// the note, written anew with the text that `noteFor` gives for the recorded profile, and that of a migration not
+// recorded goes. Call it where no migration can be running: the launcher does once at its start, before it asks whether
+// the installation is migrated.
+[[nodiscard]] std::optional<MigrationResult> FinishStoppedMigration(
+    const std::filesystem::path& userData, const ProfileStore& store,
+    const std::function<std::string(const PlayerProfile&)>& noteFor);
 
 }  // namespace profile_store

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 #include <random>
 #include <utility>
 
@@ -10,8 +12,8 @@
 #include "base/utf8.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/system.h"
-#include "profile_store/installation.h"
 #include "profile_store/store_files.h"
 #include "profile_store/toml_file.h"
 
@@ -22,8 +24,10 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kSchema = 1;
 constexpr std::string_view kStoreFile = "store.toml";
-// Where a profile's folder is made whole before it moves into kProfilesFolder.
-constexpr std::string_view kNewProfilesFolder = "profiles.part";
+// Where a process makes a profile's folder whole before it moves into kProfilesFolder: "profiles.<process id>.part",
+// so that each process clears only its own, and what an ended process left is known.
+constexpr std::string_view kNewProfilesPrefix = "profiles.";
+constexpr std::string_view kNewProfilesSuffix = ".part";
 constexpr std::string_view kProfileFile = "profile.toml";
 
 std::vector<std::string> ReadShowcase(const TomlFile& file) {
@@ -82,24 +86,28 @@ std::string ProfileText(const PlayerProfile& profile) {
       profile.last_used, fmt::join(showcase, ", "));
 }
 
-// The profile's folder appears whole, with its file, or not at all.
-bool MakeProfileFolder(const ProfileStore& store, const PlayerProfile& profile) {
-  const fs::path staging = store.root / kNewProfilesFolder / profile.id;
-  const bool made = WriteFileAtomically(staging / kProfileFile, ProfileText(profile)) &&
-                    platform::CreateFolders(profile.folder.parent_path()) &&
-                    platform::Move(staging, profile.folder, {.writeThrough = true});
-  if (!made) std::ignore = platform::RemoveTree(staging);
-  // Only when it is empty: another launcher may be making a profile too.
-  std::ignore = platform::Remove(store.root / kNewProfilesFolder);
-  return made;
+fs::path NewProfilesFolder(const fs::path& root, uint32_t process) {
+  return root / platform::ToPath(fmt::format("{}{}{}", kNewProfilesPrefix, process, kNewProfilesSuffix));
 }
 
-// Removes what stopped jobs left in the store, none of which counts: a profile's folder being made, the temporary file
-// of store.toml, and what a migration had not finished.
-void FinishStoppedWork(const fs::path& root) {
-  std::ignore = platform::RemoveTree(root / kNewProfilesFolder);
-  std::ignore = platform::Remove(platform::WithSuffix(root / kStoreFile, ".tmp"));
-  FinishStoppedMigrationCopies(root);
+// The process whose folder of new profiles has this name.
+std::optional<uint32_t> NewProfilesProcess(std::string_view name) {
+  if (!name.starts_with(kNewProfilesPrefix) || !name.ends_with(kNewProfilesSuffix)) return std::nullopt;
+  name = name.substr(kNewProfilesPrefix.size(), name.size() - kNewProfilesPrefix.size() - kNewProfilesSuffix.size());
+  uint32_t process = 0;
+  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), process);
+  if (name.empty() || error != std::errc() || end != name.data() + name.size()) return std::nullopt;
+  return process;
+}
+
+// The profile's folder appears whole, with its file, or not at all.
+bool MakeProfileFolder(const ProfileStore& store, const PlayerProfile& profile) {
+  const fs::path staging = NewProfilesFolder(store.root, platform::CurrentProcessId());
+  const bool made = WriteFileAtomically(staging / profile.id / kProfileFile, ProfileText(profile)) &&
+                    platform::CreateFolders(profile.folder.parent_path()) &&
+                    platform::Move(staging / profile.id, profile.folder, {.writeThrough = true});
+  std::ignore = platform::RemoveTree(staging);
+  return made;
 }
 
 }  // namespace
@@ -129,10 +137,17 @@ ProfileStore LoadStore() {
   store.readOnly = file.Integer("schema", kSchema) > kSchema;
   store.current = file.String("current");
   store.writer = file.String("writer");
-  if (!store.readOnly) FinishStoppedWork(store.root);
   store.profiles = LoadProfiles(store.root);
   if (!store.profiles.empty() && !store.FindCurrent()) store.current = store.profiles.front().id;
   return store;
+}
+
+void FinishStoppedProfileCreations(const ProfileStore& store) {
+  if (!store.Writable()) return;
+  for (const platform::FolderEntry& entry : platform::ListFolder(store.root).entries) {
+    const std::optional<uint32_t> process = NewProfilesProcess(entry.name);
+    if (process && !platform::ProcessRunning(*process)) std::ignore = platform::RemoveTree(entry.path);
+  }
 }
 
 bool SaveStoreFile(const ProfileStore& store, std::string_view writerVersion) {

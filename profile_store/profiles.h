@@ -44,8 +44,12 @@ struct ProfileStore {
 };
 
 std::filesystem::path StoreRoot();
-// First finishes, or removes, what a stopped job left in a writable store, so that none of it counts.
+// Only reads: what a stopped job left counts for nothing, and the job's own program clears it at its start.
 ProfileStore LoadStore();
+
+// Removes the folders in which processes that have ended were making profiles. Call it where no job of this program
+// can be running yet: the launcher does once at its start. A folder of a process that runs stays, this one's included.
+void FinishStoppedProfileCreations(const ProfileStore& store);
 
 [[nodiscard]] bool SaveStoreFile(const ProfileStore& store, std::string_view writerVersion);
 [[nodiscard]] bool SaveProfile(const ProfileStore& store, const PlayerProfile& profile);

@@ -22,13 +22,10 @@ using platform::Status;
 constexpr std::string_view kIncomingSuffix = ".part";
 constexpr std::string_view kAsideSuffix = ".old";
 
+// The copy keeps a read-only source's attribute, so it is flushed by a means that needs no right to write.
 Status CopyFile(const fs::path& from, const fs::path& to, Flush flush) {
-  Status status = platform::Copy(from, to);
-  if (!status || flush == Flush::No) return status;
-  Result<File> copy = File::Open(to, File::Mode::Update);
-  if (!copy) return copy.GetStatus();
-  status = copy->Sync();
-  return status ? copy->Close() : status;
+  const Status status = platform::Copy(from, to);
+  return status && flush == Flush::Each ? platform::FlushFile(to) : status;
 }
 
 // Present, missing, or a failure.
@@ -131,7 +128,7 @@ bool VerifyCopy(const fs::path& source, const fs::path& copy, std::string& error
 
 fs::path IncomingFolder(const fs::path& folder) { return platform::WithSuffix(folder, kIncomingSuffix); }
 
-Status SwapInFolder(const fs::path& folder) {
+Result<bool> SwapInFolder(const fs::path& folder) {
   constexpr platform::MoveOptions kDurably = {.writeThrough = true};
   const fs::path aside = platform::WithSuffix(folder, kAsideSuffix);
   const Result<bool> present = Present(folder);
@@ -143,9 +140,7 @@ Status SwapInFolder(const fs::path& folder) {
     if (*present) std::ignore = platform::Move(aside, folder, kDurably);
     return status;
   }
-  // What can't be removed now goes at the next start.
-  if (*present) std::ignore = platform::RemoveTree(aside);
-  return {};
+  return !*present || platform::RemoveTree(aside);
 }
 
 Status FinishStoppedSwap(const fs::path& folder) {

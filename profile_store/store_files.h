@@ -53,8 +53,9 @@ enum class Flush {
 // name holds the old folder or the new one, or neither while the old one waits aside.
 std::filesystem::path IncomingFolder(const std::filesystem::path& folder);
 // Puts the incoming copy in the folder's place, and removes the folder it replaces: the caller has kept a copy of what
-// that holds. On a failure the folder stays or comes back.
-[[nodiscard]] platform::Status SwapInFolder(const std::filesystem::path& folder);
+// that holds. On a failure the folder stays or comes back. Gives false when the folder replaced could not be removed
+// and waits aside for FinishStoppedSwap.
+[[nodiscard]] platform::Result<bool> SwapInFolder(const std::filesystem::path& folder);
 // What a stop left of a swap: a folder waiting aside comes back unless its replacement took the name, and a copy that
 // never took it goes.
 [[nodiscard]] platform::Status FinishStoppedSwap(const std::filesystem::path& folder);

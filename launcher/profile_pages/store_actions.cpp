@@ -18,7 +18,21 @@ using profile_store::PlayerProfile;
 
 constexpr int32_t kGameAccent = 0xE8D21F;
 
+std::string SavesMovedNote(const PlayerProfile& profile) {
+  return Format(Text::SavesMovedFile, platform::ToUtf8(profile.folder));
+}
+
 }  // namespace
+
+// Before any job of this launcher can run, so that nothing it clears can be work under way; only what processes that
+// have ended made in the store is cleared there.
+void App::FinishStoppedProfileWork() {
+  const profile_store::ProfileStore store = profile_store::LoadStore();
+  FinishStoppedProfileCreations(store);
+  if (const auto finished = FinishStoppedMigration(ContentRoot(launcherFolder), store, SavesMovedNote)) {
+    ShowMigrationResult(*finished);
+  }
+}
 
 void App::ReloadProfiles() {
   profilesLoaded = true;
@@ -53,10 +67,8 @@ void App::CheckMigration() {
   const PlayerProfile* profile = profileStore.FindCurrent();
   if (!profile || profileStore.readOnly) return;
   const std::filesystem::path userData = ContentRoot(launcherFolder);
-  FinishStoppedMigration(userData, profileStore, [](const PlayerProfile& recorded) {
-    return Format(Text::SavesMovedFile, platform::ToUtf8(recorded.folder));
-  });
-  if (IsInstallationMigrated(userData, profileStore)) return;
+  // One that was stopped is finished at the next start as it was chosen.
+  if (IsInstallationMigrated(userData, profileStore) || profile_store::MigrationUnfinished(userData)) return;
   profiles.installationData = profile_store::ScanInstallation(userData);
   if (profiles.installationData.Empty()) return;
 
@@ -71,13 +83,15 @@ void App::CheckMigration() {
 void App::CopyInstallationIntoProfile(profile_store::Keep keep) {
   const PlayerProfile* profile = profileStore.FindCurrent();
   if (!profile) return;
-  const std::string note = Format(Text::SavesMovedFile, platform::ToUtf8(profile->folder));
-  const profile_store::MigrationResult result =
-      MigrateInstallation(ContentRoot(launcherFolder), profiles.installationData, *profile, keep, profileStore, note);
-  profileNotice = result.ok ? Format(Text::SavesMoved, kGameTitle) : Format(Text::SavesNotCopied, result.message);
-  profileNoticeIsError = !result.ok;
+  ShowMigrationResult(MigrateInstallation(ContentRoot(launcherFolder), profiles.installationData, *profile, keep,
+                                          profileStore, SavesMovedNote(*profile)));
   LoadAchievements();
   LoadProfileGames();
+}
+
+void App::ShowMigrationResult(const profile_store::MigrationResult& result) {
+  profileNotice = result.ok ? Format(Text::SavesMoved, kGameTitle) : Format(Text::SavesNotCopied, result.message);
+  profileNoticeIsError = !result.ok;
 }
 
 void App::WelcomeNewProfile() {

@@ -157,12 +157,15 @@ class App {
   void ForgetAvatarTexture(const std::string& profileId);
   void ReleaseProfileTextures();
 
+  // What stopped jobs left in the store and the installation; once, at the start.
+  void FinishStoppedProfileWork();
   void ReloadProfiles();
   // Describes this game to the other launchers.
   void PublishGame();
   // Takes the installation's own saves into the current profile, or asks when that has some already.
   void CheckMigration();
   void CopyInstallationIntoProfile(profile_store::Keep keep);
+  void ShowMigrationResult(const profile_store::MigrationResult& result);
   // Brings everything up to date with a profile that has just been made, and so is current.
   void WelcomeNewProfile();
   // When the store can't record the switch, the old profile stays and an error box says so.

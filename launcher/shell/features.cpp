@@ -12,8 +12,10 @@
 
 namespace launcher {
 
-// Unless this is a first run, the profiles and the achievements; an update's leftovers; the update check.
+// What stopped jobs left of the profiles, before any job starts; unless this is a first run, the profiles and the
+// achievements; an update's leftovers; the update check.
 void App::StartFeatures() {
+  FinishStoppedProfileWork();
   if (!firstRun) {
     ReloadProfiles();
     if (!achievements.requested) LoadAchievements();

@@ -116,6 +116,19 @@ Status Copy(const fs::path& from, const fs::path& to) {
   return FileOperationFails() ? Status::IoError() : CopyWithTime(from, to);
 }
 
+Status FlushFile(const fs::path& path) {
+  if (FileOperationFails()) return Status::IoError();
+  // A descriptor opened for reading flushes too, whatever the file's mode.
+  const int file = posix::Retry([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (file < 0) return Status::LastError();
+  LogFileOpened(file, path);
+  LogFileOperation(LoggedOperation::Sync, file);
+  Status status = Check(fdatasync(file));
+  LogFileOperation(LoggedOperation::Close, file);
+  if (close(file) < 0 && status) status = Status::LastError();
+  return status;
+}
+
 Status MakeExecutable(const fs::path& path) {
   if (FileOperationFails()) return Status::IoError();
   std::error_code error;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <limits>
 #include <thread>
 
 #include "platform/command_line.h"
@@ -116,6 +117,12 @@ uint32_t Process::Wait() {
 void Process::Terminate() { state_->Kill(); }
 
 uint32_t CurrentProcessId() { return getpid(); }
+
+bool ProcessRunning(uint32_t id) {
+  // A negative pid would name a group of processes.
+  if (id == 0 || id > static_cast<uint32_t>(std::numeric_limits<pid_t>::max())) return false;
+  return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
 
 void EndCurrentProcess(uint32_t exitCode) { _exit(static_cast<int>(exitCode)); }
 

@@ -106,6 +106,32 @@ Status Copy(const fs::path& from, const fs::path& to) {
   return FileOperationFails() ? Status::IoError() : Check(CopyFileW(from.c_str(), to.c_str(), FALSE));
 }
 
+Status FlushFile(const fs::path& path) {
+  if (FileOperationFails()) return Status::IoError();
+  // Only a handle that may write can flush, and a read-only file gives none: it loses the attribute for the flush.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Status::LastError();
+  const bool readOnly = attributes & FILE_ATTRIBUTE_READONLY;
+  if (readOnly && !SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return Status::LastError();
+  Status status;
+  {
+    const win32::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_WRITE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+      status = Status::LastError();
+    } else {
+      const auto handle = reinterpret_cast<intptr_t>(file.get());
+      LogFileOpened(handle, path);
+      LogFileOperation(LoggedOperation::Sync, handle);
+      status = Check(FlushFileBuffers(file.get()));
+      LogFileOperation(LoggedOperation::Close, handle);
+    }
+  }
+  if (readOnly && !SetFileAttributesW(path.c_str(), attributes) && status) status = Status::LastError();
+  return status;
+}
+
 Status MakeExecutable(const fs::path&) { return {}; }
 
 Result<uint64_t> FreeSpace(const fs::path& folder) {

@@ -83,6 +83,12 @@ void Process::Terminate() { TerminateProcess(state_->process.get(), 1); }
 
 uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
 
+bool ProcessRunning(uint32_t id) {
+  const UniqueHandle process(OpenProcess(SYNCHRONIZE, FALSE, id));
+  if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+  return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
 void EndCurrentProcess(uint32_t exitCode) {
   TerminateProcess(GetCurrentProcess(), exitCode);
   ExitProcess(exitCode);  // only if the system refused the first

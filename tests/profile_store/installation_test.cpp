@@ -1,9 +1,12 @@
 #include "profile_store/installation.h"
 
+#include <fmt/core.h>
+
 #include <set>
 
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "profile_store/store_files.h"
 #include "profile_store/unlock_state.h"
@@ -16,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Tree;
+using ::testing::AllOf;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
@@ -39,12 +43,33 @@ constexpr char kMergedUnlocks[] =
     "[unlocked.4]\nfiletime = 100\n\n[unlocked.5]\nfiletime = 100\n\n[unlocked.6]\nfiletime = 0\n\n"
     "[unlocked.7]\nfiletime = 50\n\n[unlocked.8]\nfiletime = 1\n\n";
 
+// The files and folders below the folder named as a job names its work for the time being, and a journal.
+std::vector<std::string> Leftovers(const fs::path& folder) {
+  std::vector<std::string> found;
+  for (const std::string& path : test::ListTree(folder)) {
+    for (const std::string_view suffix : {".tmp", ".part", ".old", ".journal"}) {
+      if (path.ends_with(suffix)) found.push_back(path);
+    }
+  }
+  return found;
+}
+
+// Every file of every backup in the store, by its path inside the backup. None is empty.
+std::set<std::pair<std::string, std::string>> BackedUpIn(const fs::path& root) {
+  std::set<std::pair<std::string, std::string>> files;
+  for (const auto& entry : platform::ListFolder(root / "backups").entries) {
+    const Tree backup = test::ReadTree(entry.path);
+    EXPECT_FALSE(backup.empty()) << entry.name;
+    files.insert(backup.begin(), backup.end());
+  }
+  return files;
+}
+
 // An installation with data of its own, and a current profile that has saves for the same game.
 struct Conflict : TempStore {
   Conflict() {
     test::WriteTree(userData, kInstallationFiles);
-    test::WriteTree(profileFolder, kProfileSaves);
-    test::WriteTree(profileFolder, {{"profile.toml", ""}, {"achievements/5D4E0711.toml", kProfileUnlocks}});
+    test::WriteTree(profileFolder, Original());
     store = LoadStore();
     data = ScanInstallation(userData);
   }
@@ -53,9 +78,13 @@ struct Conflict : TempStore {
     return MigrateInstallation(userData, data, store.profiles.at(0), keep, store, note);
   }
 
-  Tree Backup() const {
-    const auto backups = platform::ListFolder(root / "backups").entries;
-    return backups.empty() ? Tree() : test::ReadTree(backups[0].path);
+  // Every file of every backup, by its path inside the backup.
+  std::set<std::pair<std::string, std::string>> BackedUp() const { return BackedUpIn(root); }
+
+  static Tree Original() {
+    Tree files = kProfileSaves;
+    files.insert({{"profile.toml", ""}, {"achievements/5D4E0711.toml", kProfileUnlocks}});
+    return files;
   }
 
   static Tree MigratedProfile(Keep keep) {
@@ -99,122 +128,136 @@ TEST_F(Migration, LeavesItsRecordAndNoteAndHandsTheGameTheCurrentProfile) {
 }
 
 TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
+  std::set<std::string> messages;
   for (const Keep keep : {Keep::Installation, Keep::Profile}) {
     test::SweepFileFailures([&](test::FaultyRun& run) {
       const Conflict conflict;
       MigrationResult result;
       run([&] { result = conflict.Migrate(keep); });
-      std::ignore = LoadStore();  // the next start, which removes what a failure left aside
-
-      const Tree profile = test::ReadTree(conflict.profileFolder);
       EXPECT_THAT(test::ReadTree(conflict.userData), IsSupersetOf(kInstallationFiles));
-      EXPECT_TRUE(::testing::Value(profile, IsSupersetOf(kProfileSaves)) || conflict.Backup() == kProfileSaves);
+      EXPECT_TRUE(::testing::Value(test::ReadTree(conflict.profileFolder), IsSupersetOf(kProfileSaves)) ||
+                  ::testing::Value(conflict.BackedUp(), IsSupersetOf(kProfileSaves)));
       EXPECT_TRUE(LoadUnlockState(conflict.profileFolder / "achievements/5D4E0711.toml").contains(8));
       EXPECT_EQ(IsInstallationMigrated(conflict.userData, conflict.store), result.ok);
       EXPECT_EQ(result.message.empty(), result.ok);
       EXPECT_TRUE(result.ok || run.Faulted());
-      if (result.ok) {
-        EXPECT_EQ(profile, Conflict::MigratedProfile(keep));
-        EXPECT_EQ(conflict.Backup(), keep == Keep::Profile ? Tree() : kProfileSaves);
+      messages.insert(result.message);
+
+      // The next start finishes what the failure or a folder that could not be removed left, as chosen.
+      const std::optional<MigrationResult> finishing =
+          FinishStoppedMigration(conflict.userData, LoadStore(), [](const PlayerProfile&) { return ""; });
+      EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
+      EXPECT_THAT(Leftovers(conflict.folder.Path()), IsEmpty());
+      if (IsInstallationMigrated(conflict.userData, conflict.store)) {
+        EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::MigratedProfile(keep));
+        if (keep == Keep::Installation) {
+          EXPECT_THAT(conflict.BackedUp(), IsSupersetOf(kProfileSaves));
+        }
+      } else {
+        EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::Original());
+      }
+      if (keep == Keep::Profile) {
+        EXPECT_THAT(conflict.BackedUp(), IsEmpty());
       }
     });
   }
+  // A folder that could not take its copy's place says what failed, as every failure does.
+  EXPECT_THAT(messages, Contains(AllOf(StartsWith("move "), HasSubstr("5D4E0711"))));
 }
 
-// The files of a tree whose paths begin with the prefix, without it.
-Tree Below(const Tree& tree, std::string_view prefix) {
-  Tree below;
-  for (const auto& [path, contents] : tree) {
-    if (path.starts_with(prefix)) below.emplace(path.substr(prefix.size()), contents);
-  }
-  return below;
-}
-
-// The files and folders below the folder named as a job names its work for the time being.
-std::vector<std::string> Leftovers(const fs::path& folder) {
-  std::vector<std::string> found;
-  for (const std::string& path : test::ListTree(folder)) {
-    if (path.ends_with(".tmp") || path.ends_with(".part") || path.ends_with(".old")) found.push_back(path);
-  }
-  return found;
-}
-
-// Saves on both sides and settings on the installation's alone, so that the copy both replaces a folder and fills one.
+// Saves, settings and unlock state on both sides, so that the copy replaces two folders and merges a file.
 struct SmallConflict {
   explicit SmallConflict(const fs::path& folder)
       : root(folder / "store"), userData(folder / "userdata"), profileFolder(root / "profiles" / "A") {}
 
-  static constexpr char kSaves[] = "B13EBABEBABEBABE/5D4E0711/";
   inline static const Tree kInstallation = {{"B13EBABEBABEBABE/5D4E0711/slot", "installation's"},
-                                            {"5D4E0711/profile/User/options", "installation's"}};
-  inline static const Tree kProfile = {{"B13EBABEBABEBABE/5D4E0711/slot", "profile's"},
-                                       {"B13EBABEBABEBABE/5D4E0711/extra", "profile's"},
-                                       {"profile.toml", ""}};
-  inline static const Tree kMigrated = {{"B13EBABEBABEBABE/5D4E0711/slot", "installation's"},
-                                        {"5D4E0711/profile/options", "installation's"},
-                                        {"profile.toml", ""}};
+                                            {"5D4E0711/profile/User/options", "installation's"},
+                                            {"achievements/5D4E0711.toml", "[unlocked]\n4.filetime = 100\n"}};
+  // Its data where the installation's goes: what a backup keeps.
+  inline static const Tree kProfileData = {{"B13EBABEBABEBABE/5D4E0711/slot", "profile's"},
+                                           {"B13EBABEBABEBABE/5D4E0711/extra", "profile's"},
+                                           {"5D4E0711/profile/options", "profile's"}};
+  inline static const std::string kProfileUnlocks = "[unlocked]\n5.filetime = 7\n";
+
+  static Tree Profile() {
+    Tree files = kProfileData;
+    files.insert({{"profile.toml", ""}, {"achievements/5D4E0711.toml", kProfileUnlocks}});
+    return files;
+  }
+
+  static Tree Migrated(Keep keep) {
+    Tree files = keep == Keep::Profile ? kProfileData
+                                       : Tree{{"B13EBABEBABEBABE/5D4E0711/slot", "installation's"},
+                                              {"5D4E0711/profile/options", "installation's"}};
+    files.insert({{"profile.toml", ""}, {"achievements/5D4E0711.toml", FormatUnlockState({{4, 100}, {5, 7}})}});
+    return files;
+  }
 
   void LayOut() const {
     test::WriteTree(userData, kInstallation);
-    test::WriteTree(profileFolder, kProfile);
+    test::WriteTree(profileFolder, Profile());
   }
 
-  MigrationResult Migrate(const ProfileStore& store, const InstallationData& data) const {
-    return MigrateInstallation(userData, data, store.profiles.at(0), Keep::Installation, store, "Moved");
+  ProfileStore Store() const { return {.root = root, .profiles = {{.id = "A", .folder = profileFolder}}}; }
+
+  MigrationResult Migrate(const ProfileStore& store, Keep keep) const {
+    return MigrateInstallation(userData, ScanInstallation(userData), store.profiles.at(0), keep, store, "Moved");
   }
+
+  std::set<std::pair<std::string, std::string>> BackedUp() const { return BackedUpIn(root); }
 
   fs::path root, userData, profileFolder;
 };
 
-TEST(MigrationStopped, LeavesTheProfilesSavesOrTheInstallationsWholeAndNothingForGood) {
+class MigrationStopped : public ::testing::TestWithParam<Keep> {};
+
+TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingForGood) {
   test::SweepStoppedJob({
       .layOut = [](const fs::path& folder) { SmallConflict(folder).LayOut(); },
       .job =
           [](const fs::path& folder) {
-            const SmallConflict files(folder);
-            const ProfileStore store{.root = files.root, .profiles = {{.id = "A", .folder = files.profileFolder}}};
-            std::ignore = files.Migrate(store, {.saves = {files.userData / "B13EBABEBABEBABE/5D4E0711"},
-                                                .settings = {files.userData / "5D4E0711/profile/User"}});
+            std::ignore = SmallConflict(folder).Migrate(SmallConflict(folder).Store(), GetParam());
           },
       .nextStart =
           [](const fs::path& folder, int, bool finished) {
             const SmallConflict files(folder);
             const test::ScopedEnvironment rootVariable("QUORVANT_VESSIKS_DIR", platform::ToUtf8(files.root));
             const ProfileStore store = LoadStore();
-            FinishStoppedMigration(files.userData, store, [](const PlayerProfile&) { return "Moved"; });
+            // The launcher's start.
+            FinishStoppedProfileCreations(store);
+            const std::optional<MigrationResult> finishing =
+                FinishStoppedMigration(files.userData, store, [](const PlayerProfile&) { return "Moved"; });
+            EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
 
-            const Tree profile = test::ReadTree(files.profileFolder);
-            const Tree saves = Below(profile, SmallConflict::kSaves);
-            EXPECT_TRUE(saves == Below(SmallConflict::kProfile, SmallConflict::kSaves) ||
-                        saves == Below(SmallConflict::kInstallation, SmallConflict::kSaves))
-                << ::testing::PrintToString(saves);
-            const Tree settings = Below(profile, "5D4E0711/profile/");
-            EXPECT_TRUE(settings.empty() || settings == (Tree{{"options", "installation's"}}));
+            EXPECT_THAT(Leftovers(folder), IsEmpty());
+            EXPECT_FALSE(MigrationUnfinished(files.userData));
             EXPECT_THAT(test::ReadTree(files.userData), IsSupersetOf(SmallConflict::kInstallation));
-
             const bool migrated = IsInstallationMigrated(files.userData, store);
             EXPECT_TRUE(migrated || !finished);
             if (migrated) {
-              EXPECT_EQ(profile, SmallConflict::kMigrated);
+              EXPECT_EQ(test::ReadTree(files.profileFolder), SmallConflict::Migrated(GetParam()));
             } else {
-              // As the player would choose again.
-              EXPECT_EQ(files.Migrate(store, ScanInstallation(files.userData)).message, "");
-              EXPECT_EQ(test::ReadTree(files.profileFolder), SmallConflict::kMigrated);
+              // Stopped before it changed anything, so the player is asked again.
+              EXPECT_EQ(test::ReadTree(files.profileFolder), SmallConflict::Profile());
+              EXPECT_EQ(files.Migrate(store, GetParam()).message, "");
+              EXPECT_EQ(test::ReadTree(files.profileFolder), SmallConflict::Migrated(GetParam()));
             }
             EXPECT_EQ(test::ReadFile(files.userData / "SAVES MOVED.txt"),
                       "\xEF\xBB\xBF"
                       "Moved");
-            EXPECT_THAT(Leftovers(folder), IsEmpty());
-            std::vector<Tree> backups;
-            for (const auto& entry : platform::ListFolder(files.root / "backups").entries) {
-              backups.push_back(test::ReadTree(entry.path));
+            if (GetParam() == Keep::Installation) {
+              EXPECT_THAT(files.BackedUp(), IsSupersetOf(SmallConflict::kProfileData));
+            } else {
+              EXPECT_THAT(files.BackedUp(), IsEmpty());
             }
-            EXPECT_THAT(backups, Contains(Tree{{"B13EBABEBABEBABE/5D4E0711/slot", "profile's"},
-                                               {"B13EBABEBABEBABE/5D4E0711/extra", "profile's"}}));
-            EXPECT_THAT(backups, Not(Contains(Tree())));
           },
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(EitherChoice, MigrationStopped, ::testing::Values(Keep::Installation, Keep::Profile),
+                         [](const auto& keep) {
+                           return std::string(keep.param == Keep::Profile ? "ProfilesKept" : "InstallationsKept");
+                         });
 
 TEST_F(Migration, NeverWritesIntoABackupThatExists) {
   // What earlier tries left, named as this one would name its own if it began in this second or the next.
@@ -231,6 +274,30 @@ TEST_F(Migration, NeverWritesIntoABackupThatExists) {
   for (const auto& backup : backups) {
     EXPECT_EQ(test::ReadTree(backup.path), taken.contains(backup.path) ? earlier : kProfileSaves);
   }
+}
+
+TEST_F(Migration, CopiesASaveThatIsReadOnly) {
+  // Its copy is read-only too, and is flushed all the same.
+  fs::permissions(userData / "B13EBABEBABEBABE/5D4E0711/scores",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(Migrate(Keep::Installation).message, "");
+  EXPECT_EQ(test::ReadFile(profileFolder / "B13EBABEBABEBABE/5D4E0711/scores"), "installation's scores");
+}
+
+// What a migration or a profile's creation has under way, as a reader on another thread or in another process finds it.
+TEST_F(Store, ReadersAndTheStartLeaveWorkUnderWayAlone) {
+  test::WriteTree(root, {{"profiles/A/profile.toml", ""},
+                         {"profiles/A/B13EBABEBABEBABE/5D4E0711.part/slot", "a copy"},
+                         {"profiles/A/5D4E0711/profile.old/options", "the profile's, aside"},
+                         {"profiles/A/5D4E0711/profile.part/options", "a copy"},
+                         {"store.toml.tmp", "written by another launcher"},
+                         {fmt::format("profiles.{}.part/B/profile.toml", platform::CurrentProcessId()), ""}});
+  fs::create_directories(root / "backups/20240101-000000 A/B13EBABEBABEBABE");
+  const std::set<std::string> before = test::ListTree(root);
+  std::ignore = LoadStore();
+  EXPECT_TRUE(CurrentProfileFolder(folder / "userdata").ok);
+  FinishStoppedProfileCreations(LoadStore());
+  EXPECT_EQ(test::ListTree(root), before);
 }
 
 TEST_F(Migration, RefusesAReadOnlyStore) {

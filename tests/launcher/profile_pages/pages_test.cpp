@@ -182,6 +182,7 @@ TEST_F(ProfilePagesTest, ASecondInstallationAsksWhoseSavesToKeep) {
   const std::string whole = test::ReadFile(note);
   ASSERT_TRUE(platform::Remove(note));
   test::WriteFile(platform::WithSuffix(note, ".tmp"), whole.substr(0, 10));
+  app().FinishStoppedProfileWork();  // the next start
   app().ReloadProfiles();
   EXPECT_EQ(app().profileDialogMode, ProfileDialogMode::None);
   EXPECT_EQ(test::ReadFile(note), whole);
@@ -193,6 +194,22 @@ TEST_F(ProfilePagesTest, ASecondInstallationAsksWhoseSavesToKeep) {
   Click("This installation's");
   EXPECT_EQ(test::ReadFile(profile.folder / kSave), "installation's");
   EXPECT_THAT(test::ReadTree(StoreFolder() / "backups"), testing::Contains(testing::Pair(testing::_, "profile's")));
+}
+
+TEST_F(ProfilePagesTest, AMigrationStoppedPartWayIsFinishedAtTheStartAsChosen) {
+  const PlayerProfile profile = AddProfile("Robin", "fox", 0);
+  test::WriteFile(profile.folder / kSave, "profile's");
+  test::WriteFile(Folder() / "userdata" / kSave, "installation's");
+  // As a stop leaves it once the player has kept the profile's saves: its journal, and a copy that never took its name.
+  test::WriteFile(Folder() / "userdata/profile_migration.journal",
+                  fmt::format("profile = '{}'\nkeep = 1\n", profile.id));
+  test::WriteFile(profile.folder / "B13EBABEBABEBABE/5D4E0711.part/career", "installation's");
+  Begin();
+  EXPECT_EQ(app().profileDialogMode, ProfileDialogMode::None);
+  EXPECT_TRUE(profile_store::IsInstallationMigrated(Folder() / "userdata", LoadStore()));
+  EXPECT_EQ(test::ReadTree(profile.folder / "B13EBABEBABEBABE"), (test::Tree{{"5D4E0711/career", "profile's"}}));
+  EXPECT_FALSE(platform::Exists(Folder() / "userdata/profile_migration.journal"));
+  EXPECT_TRUE(Shows("Your Stagelark 2 saves are in your profile now."));
 }
 
 TEST_F(ProfilePagesTest, ProfilesAreEditedAddedSwitchedAndDeleted) {
