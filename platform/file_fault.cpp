@@ -84,8 +84,13 @@ void LogFileOperation(LoggedOperation operation, intptr_t file) {
   });
 }
 
-void LogFileMoved(const std::filesystem::path& from, const std::filesystem::path& to) {
-  Log([&](OperationLog& log) { log.entries.push_back({LoggedOperation::Move, from, to}); });
+void LogFileMoved(const std::filesystem::path& from, const std::filesystem::path& to, bool writeThrough) {
+  Log([&](OperationLog& log) { log.entries.push_back({LoggedOperation::Move, from, to, writeThrough}); });
+}
+
+void LogNameChange(LoggedOperation operation, const std::filesystem::path& path,
+                   const std::filesystem::path& destination) {
+  Log([&](OperationLog& log) { log.entries.push_back({operation, path, destination}); });
 }
 
 }  // namespace platform

@@ -27,8 +27,8 @@ void StopAtFileOperation(int operation);
 // Every file operation of a back end asks this once, before it does anything.
 [[nodiscard]] bool FileOperationFails();
 
-// The operations that decide what a power cut leaves of a file.
-enum class LoggedOperation { Open, Write, Sync, Close, Move };
+// The operations that decide what a power cut leaves of a file, and of a folder's names.
+enum class LoggedOperation { Open, Write, Sync, Close, Move, Link, Remove, SyncFolder };
 
 // While it lives, notes each of those operations of the process (on any thread) in order, with the path concerned, so
 // that a test can see whether a file's bytes were flushed before it was moved into place. One at a time.
@@ -37,7 +37,8 @@ class FileOperationLog {
   struct Entry {
     LoggedOperation operation;
     std::filesystem::path path;         // an open file's is the path that it was opened by
-    std::filesystem::path destination;  // of a move
+    std::filesystem::path destination;  // of a move or a link
+    bool writeThrough = false;          // a move that returned once it was on the disk
   };
 
   FileOperationLog();
@@ -51,6 +52,9 @@ class FileOperationLog {
 // The back ends tell the log of those operations, each before it does anything; an open once it has its handle.
 void LogFileOpened(intptr_t file, const std::filesystem::path& path);
 void LogFileOperation(LoggedOperation operation, intptr_t file);
-void LogFileMoved(const std::filesystem::path& from, const std::filesystem::path& to);
+void LogFileMoved(const std::filesystem::path& from, const std::filesystem::path& to, bool writeThrough);
+// A link, a removal or a folder's flush: `path` is the file linked, the path removed or the folder.
+void LogNameChange(LoggedOperation operation, const std::filesystem::path& path,
+                   const std::filesystem::path& destination = {});
 
 }  // namespace platform

@@ -67,6 +67,8 @@ Status Move(const std::filesystem::path& from, const std::filesystem::path& to, 
 // Gives the file a second name on the same volume, which keeps it when the first name is replaced or removed. An
 // existing `to` is a failure, as is a file system without such names.
 Status Link(const std::filesystem::path& from, const std::filesystem::path& to);
+// Returns once the names made, moved or removed in the folder are on the disk.
+Status SyncFolder(const std::filesystem::path& folder);
 // Copies one file with its modification time, over an existing one.
 Status Copy(const std::filesystem::path& from, const std::filesystem::path& to);
 // Returns once the file's bytes are on the disk, also for a file that may not be written, such as a read-only copy.

@@ -84,6 +84,7 @@ std::optional<int> SettleInterruptedUpdate(const std::filesystem::path& folder, 
     case InterruptedInstall::Finished: LogLine("an interrupted update was finished"); break;
     case InterruptedInstall::Undone: LogLine("an interrupted update was undone"); break;
     case InterruptedInstall::Unsettled: LogLine("an interrupted update could not be settled yet"); break;
+    case InterruptedInstall::Held: LogLine("another launcher is installing an update: it is left to it"); break;
   }
   if (!recovery.oldLauncherBack) return std::nullopt;
   LogLine("the launcher that the update replaced is back and takes over");

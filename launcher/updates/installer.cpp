@@ -12,6 +12,7 @@
 #include "launcher/updates/zip_archive.h"
 #include "platform/file.h"
 #include "platform/file_identity.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
 
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::File;
+using platform::FileLock;
 using platform::Status;
 using platform::ToPath;
 using Outcome = std::optional<UpdateError>;
@@ -93,6 +95,8 @@ struct Journal {
 };
 
 constexpr std::string_view kJournalFile = "install-journal.txt";
+// Locked by the process that holds the update folder.
+constexpr std::string_view kHoldFile = "in-use.lock";
 constexpr std::string_view kReplaceLine = "replace";
 constexpr std::string_view kAddLine = "add";
 constexpr std::string_view kCommitLine = "commit";
@@ -173,15 +177,19 @@ Status RecordLeftovers(const fs::path& folder, const std::vector<std::string>& n
 }
 
 // After the commit: deletes the earlier files, and lists those still in use, such as the launcher that is running, for
-// the next start. The journal goes last, so that a stop before leaves the next start this to do again.
+// the next start. The journal goes last, once that is on the disk, so that neither a stop nor a power cut before leaves
+// an earlier file for good.
 bool FinishCommit(const fs::path& folder, const Journal& journal) {
   std::vector<std::string> leftovers;
+  bool flushed = true;
   for (const InstallMove& move : journal.moves) {
     if (move.backup.empty()) continue;
-    const Status removed = platform::Remove(folder / ToPath(move.backup));
+    const fs::path backup = folder / ToPath(move.backup);
+    const Status removed = platform::Remove(backup);
+    if (removed) flushed &= static_cast<bool>(platform::SyncFolder(backup.parent_path()));
     if (!removed && !removed.NotFound()) leftovers.push_back(move.backup);
   }
-  return RecordLeftovers(folder, leftovers) && platform::Remove(JournalPath(folder));
+  return flushed && RecordLeftovers(folder, leftovers) && platform::Remove(JournalPath(folder));
 }
 
 bool IsRunningProgram(const fs::path& path, const fs::path& runningProgram) {
@@ -196,11 +204,11 @@ Status PutBackUnderRunningProgram(const fs::path& folder, const InstallMove& mov
   const std::string aside = FreeBackupName(folder, move.target);
   const fs::path target = folder / ToPath(move.target);
   Status status = RecordLeftovers(folder, {aside});
-  if (status) status = platform::Move(target, folder / ToPath(aside));
+  if (status) status = platform::Move(target, folder / ToPath(aside), {.writeThrough = true});
   if (!status) return status;
-  status = platform::Move(folder / ToPath(move.backup), target, {.replace = true});
+  status = platform::Move(folder / ToPath(move.backup), target, {.replace = true, .writeThrough = true});
   // Never leave no launcher at all.
-  if (!status) std::ignore = platform::Move(folder / ToPath(aside), target);
+  if (!status) std::ignore = platform::Move(folder / ToPath(aside), target, {.writeThrough = true});
   return status;
 }
 
@@ -208,7 +216,7 @@ Status PutBackUnderRunningProgram(const fs::path& folder, const InstallMove& mov
 // nothing and leaves the backup's name, which then goes.
 Status PutBack(const fs::path& folder, const InstallMove& move) {
   const fs::path backup = folder / ToPath(move.backup);
-  const Status status = platform::Move(backup, folder / ToPath(move.target), {.replace = true});
+  const Status status = platform::Move(backup, folder / ToPath(move.target), {.replace = true, .writeThrough = true});
   if (!status || IsThere(backup) == false) return status;
   return platform::Remove(backup);
 }
@@ -220,14 +228,14 @@ struct Undoing {
 
 // From the last move to the first: each earlier file goes back over its new one, and each file that the release added
 // goes. Every step may be done again after a stop: a backup that is not there was put back already, or never made.
-// The journal goes last, and only once everything is back.
+// The journal goes last, and only once everything is back on the disk, so that no power cut leaves it gone before them.
 Undoing Undo(const fs::path& folder, const Journal& journal, const fs::path& runningProgram) {
   Undoing undoing;
   for (const InstallMove& move : journal.moves | std::views::reverse) {
     const fs::path target = folder / ToPath(move.target);
     if (move.backup.empty()) {
       const Status removed = platform::Remove(target);
-      undoing.whole &= removed || removed.NotFound();
+      undoing.whole &= removed ? static_cast<bool>(platform::SyncFolder(target.parent_path())) : removed.NotFound();
       continue;
     }
     const std::optional<bool> backedUp = IsThere(folder / ToPath(move.backup));
@@ -286,8 +294,9 @@ class Replacement {
         return CannotReplace(move.target, aside);
       }
     }
+    // On the disk before the journal's commit says that it is.
     const Status moved = platform::Move(UpdateStagingFolder(folder_) / ToPath(move.target), target,
-                                        {.replace = true, .copyAllowed = true});
+                                        {.replace = true, .writeThrough = true, .copyAllowed = true});
     if (!moved) return UpdateError{fmt::format("cannot write {} ({})", move.target, moved.Code())};
     return std::nullopt;
   }
@@ -303,12 +312,13 @@ class Replacement {
     return std::nullopt;
   }
 
-  // Gives the earlier file its backup name. Where a rename replaces even a running program (POSIX), the earlier file
-  // keeps its own name too until the new one takes it, so that no stop leaves the installation without it. Windows
-  // renames a running program but never replaces it, so there it moves aside.
+  // Gives the earlier file its backup name, on the disk before the new file takes its place. Where a rename replaces
+  // even a running program (POSIX), the earlier file keeps its own name too until the new one takes it, so that no stop
+  // leaves the installation without it. Windows renames a running program but never replaces it, so there it moves
+  // aside.
   static Status KeepEarlierFile(const fs::path& target, const fs::path& backup) {
-    if (!platform::kWindows && platform::Link(target, backup)) return {};
-    return platform::Move(target, backup);
+    if (!platform::kWindows && platform::Link(target, backup)) return platform::SyncFolder(backup.parent_path());
+    return platform::Move(target, backup, {.writeThrough = true});
   }
 
   static UpdateError CannotReplace(const std::string& relative, Status status) {
@@ -331,11 +341,45 @@ fs::path UpdateWorkFolder(const fs::path& launcherFolder) { return launcherFolde
 
 fs::path UpdateStagingFolder(const fs::path& launcherFolder) { return UpdateWorkFolder(launcherFolder) / "files"; }
 
+platform::Result<UpdateWork> UpdateWork::Take(const fs::path& launcherFolder) {
+  // A holder that lets go meanwhile removes the folder, which is then made again.
+  constexpr int kAttempts = 3;
+  const fs::path work = UpdateWorkFolder(launcherFolder);
+  Status status;
+  for (int attempt = 0; attempt < kAttempts && (attempt == 0 || status.NotFound()); ++attempt) {
+    status = platform::CreateFolders(work);
+    if (!status) return status;
+    platform::Result<FileLock> lock = FileLock::Take(work / kHoldFile);
+    if (lock) return UpdateWork(launcherFolder, *std::move(lock));
+    status = lock.GetStatus();
+  }
+  return status;
+}
+
+UpdateWork::~UpdateWork() {
+  if (!lock_.IsHeld()) return;
+  lock_ = {};
+  // Only an empty folder goes: another process may hold it by now.
+  std::ignore = platform::Remove(UpdateWorkFolder(launcherFolder_));
+}
+
+Status UpdateWork::Clear() const {
+  const platform::Listing listing = platform::ListFolder(UpdateWorkFolder(launcherFolder_));
+  Status first = listing.status;
+  for (const platform::FolderEntry& entry : listing.entries) {
+    if (entry.name == kHoldFile) continue;
+    const Status status = platform::RemoveTree(entry.path);
+    if (first) first = status;
+  }
+  return first;
+}
+
 bool IsSafeRelativePath(std::string_view path) {
   return std::ranges::all_of(base::Split(path, '/'), base::WindowsAcceptsName);
 }
 
-std::optional<UpdateError> InstallArchive(const fs::path& archivePath, const fs::path& launcherFolder) {
+std::optional<UpdateError> InstallArchive(const UpdateWork& work, const fs::path& archivePath) {
+  const fs::path& launcherFolder = work.LauncherFolder();
   ZipArchive archive;
   if (std::string error; !archive.Open(archivePath, error)) return UpdateError{error};
   std::vector<std::string> files;
@@ -348,6 +392,10 @@ std::optional<UpdateError> InstallArchive(const fs::path& archivePath, const fs:
 }
 
 InstallRecovery FinishOrUndoInstall(const fs::path& launcherFolder, const fs::path& runningProgram) {
+  if (IsThere(JournalPath(launcherFolder)) == false) return {};
+  // A journal that a live process holds is of an installation still under way.
+  const platform::Result<UpdateWork> work = UpdateWork::Take(launcherFolder);
+  if (!work) return {work.GetStatus().InUse() ? InterruptedInstall::Held : InterruptedInstall::Unsettled};
   const platform::Result<std::string> text = base::ReadWholeText(JournalPath(launcherFolder));
   if (!text) return {text.GetStatus().NotFound() ? InterruptedInstall::None : InterruptedInstall::Unsettled};
   const Journal journal = ReadJournal(*text);
@@ -360,12 +408,15 @@ InstallRecovery FinishOrUndoInstall(const fs::path& launcherFolder, const fs::pa
 
 bool InstallAwaitsSettling(const fs::path& launcherFolder) { return IsThere(JournalPath(launcherFolder)) != false; }
 
-void RemoveUpdateWork(const fs::path& launcherFolder) {
-  if (!InstallAwaitsSettling(launcherFolder)) std::ignore = platform::RemoveTree(UpdateWorkFolder(launcherFolder));
+void RemoveUpdateWork(const UpdateWork& work) {
+  if (!InstallAwaitsSettling(work.LauncherFolder())) std::ignore = work.Clear();
 }
 
 void RemoveUpdateLeftovers(const fs::path& launcherFolder) {
-  RemoveUpdateWork(launcherFolder);
+  const platform::Result<UpdateWork> work = UpdateWork::Take(launcherFolder);
+  if (!work) return;
+  RemoveUpdateWork(*work);
+  if (InstallAwaitsSettling(launcherFolder)) return;
   const fs::path list = launcherFolder / kLeftoversFile;
   // What a stopped rewrite of the list left.
   std::ignore = platform::Remove(platform::WithSuffix(list, ".tmp"));

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/file_lock.h"
 
 // Puts the files of a verified release archive over the running installation.
 namespace launcher {
@@ -23,16 +26,41 @@ std::filesystem::path UpdateStagingFolder(const std::filesystem::path& launcherF
 // Whether each element between the '/' is a name that Windows takes as it stands.
 bool IsSafeRelativePath(std::string_view path);
 
+// The update folder, held by one process at a time: by the update job from its first step to its last, and by a start
+// while it settles or clears what a job left. So a second launcher never undoes or clears the work of one that is
+// still running. The hold ends with its process, however that ends.
+class UpdateWork {
+ public:
+  // Makes the update folder when it is missing. Fails with a status that is InUse() while another process holds it.
+  [[nodiscard]] static platform::Result<UpdateWork> Take(const std::filesystem::path& launcherFolder);
+
+  // Lets go, and removes the update folder if nothing else is left in it.
+  ~UpdateWork();
+  UpdateWork(UpdateWork&&) = default;
+  UpdateWork& operator=(UpdateWork&&) = delete;
+
+  const std::filesystem::path& LauncherFolder() const { return launcherFolder_; }
+  // Removes everything in the update folder but the hold itself.
+  [[nodiscard]] platform::Status Clear() const;
+
+ private:
+  UpdateWork(std::filesystem::path launcherFolder, platform::FileLock lock)
+      : launcherFolder_(std::move(launcherFolder)), lock_(std::move(lock)) {}
+
+  std::filesystem::path launcherFolder_;
+  platform::FileLock lock_;
+};
+
 // Afterwards the installation is the whole new version or, with an error, the whole old one. The player's files are
 // never touched. A journal in the update folder lets the next start finish or undo an installation that was stopped.
-[[nodiscard]] std::optional<UpdateError> InstallArchive(const std::filesystem::path& archive,
-                                                        const std::filesystem::path& launcherFolder);
+[[nodiscard]] std::optional<UpdateError> InstallArchive(const UpdateWork& work, const std::filesystem::path& archive);
 
 enum class InterruptedInstall {
   None,       // no installation was stopped
   Finished,   // it was stopped after its commit: the new version stays
   Undone,     // it was stopped before: the old version is back
   Unsettled,  // some file could not be put right yet, and the journal waits for the next start
+  Held,       // another process, such as a second launcher, works in the update folder: its journal is left to it
 };
 
 struct InstallRecovery {
@@ -49,10 +77,11 @@ struct InstallRecovery {
 
 // Whether the update folder holds the journal of an installation still to be settled (or can't tell).
 [[nodiscard]] bool InstallAwaitsSettling(const std::filesystem::path& launcherFolder);
-// Removes the update folder unless it holds the journal of an installation still to be settled.
-void RemoveUpdateWork(const std::filesystem::path& launcherFolder);
+// Empties the update folder unless it holds the journal of an installation still to be settled.
+void RemoveUpdateWork(const UpdateWork& work);
 
-// At start: deletes what an update had to leave, such as the old launcher that was running it.
+// At start: deletes what an update had to leave, such as the old launcher that was running it. Leaves everything while
+// another process holds the update folder, and the list while a journal waits: it may name a backup still needed.
 void RemoveUpdateLeftovers(const std::filesystem::path& launcherFolder);
 
 }  // namespace launcher

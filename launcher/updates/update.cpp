@@ -12,6 +12,10 @@ namespace fs = std::filesystem;
 
 constexpr size_t kDigestLength = 64;
 
+UpdateError CannotWork(const fs::path& folder) {
+  return {"cannot write " + platform::ToUtf8(UpdateWorkFolder(folder))};
+}
+
 std::string ExpectedDigest(const Release& release) {
   if (!release.archiveSha256.empty() || release.checksumUrl.empty()) return release.archiveSha256;
   const HttpResponse response = HttpGet(release.checksumUrl);
@@ -55,12 +59,16 @@ void Update::Stop() {
 
 void Update::Run(const Release& release, const fs::path& folder) {
   std::optional<UpdateError> error;
-  try {
-    error = DownloadAndInstall(release, folder);
-  } catch (const std::bad_alloc&) {
-    error = UpdateError{"out of memory"};
+  {
+    // Held to the end, so that no other launcher's start clears the download or undoes the installation meanwhile.
+    const platform::Result<UpdateWork> work = UpdateWork::Take(folder);
+    try {
+      error = work ? DownloadAndInstall(*work, release) : CannotWork(folder);
+    } catch (const std::bad_alloc&) {
+      error = UpdateError{"out of memory"};
+    }
+    if (work) RemoveUpdateWork(*work);
   }
-  RemoveUpdateWork(folder);
 
   if (!error) {
     SetState(UpdateState::Done);
@@ -71,19 +79,18 @@ void Update::Run(const Release& release, const fs::path& folder) {
   }
 }
 
-std::optional<UpdateError> Update::DownloadAndInstall(const Release& release, const fs::path& folder) {
+std::optional<UpdateError> Update::DownloadAndInstall(const UpdateWork& work, const Release& release) {
   // Files that an earlier job left would pass for this release's. The journal of an installation that the start could
   // not settle yet is what puts the installation right, so it stays, and no new one begins over it.
-  const fs::path work = UpdateWorkFolder(folder);
-  if (InstallAwaitsSettling(folder) || !platform::RemoveTree(work) ||
-      !platform::CreateFolders(UpdateStagingFolder(folder))) {
-    return UpdateError{"cannot write " + platform::ToUtf8(work)};
+  const fs::path& folder = work.LauncherFolder();
+  if (InstallAwaitsSettling(folder) || !work.Clear() || !platform::CreateFolders(UpdateStagingFolder(folder))) {
+    return CannotWork(folder);
   }
   if (release.archiveUrl.empty() || !IsSafeRelativePath(release.archiveName)) {
     return UpdateError{"the release has no archive"};
   }
 
-  const fs::path archive = work / platform::ToPath(release.archiveName);
+  const fs::path archive = UpdateWorkFolder(folder) / platform::ToPath(release.archiveName);
   const auto progress = [this](uint64_t received, uint64_t total) {
     const std::lock_guard lock(mutex_);
     status_.bytesReceived = received;
@@ -95,7 +102,7 @@ std::optional<UpdateError> Update::DownloadAndInstall(const Release& release, co
   if (std::optional<UpdateError> error = Verify(release, archive)) return error;
 
   SetState(UpdateState::Installing);
-  return InstallArchive(archive, folder);
+  return InstallArchive(work, archive);
 }
 
 void Update::SetState(UpdateState state, UpdateError error) {

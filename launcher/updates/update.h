@@ -32,7 +32,7 @@ class Update {
  private:
   void Stop();
   void Run(const Release& release, const std::filesystem::path& folder);
-  std::optional<UpdateError> DownloadAndInstall(const Release& release, const std::filesystem::path& folder);
+  std::optional<UpdateError> DownloadAndInstall(const UpdateWork& work, const Release& release);
   void SetState(UpdateState state, UpdateError error = {});
 
   std::atomic<bool> stop_ = false;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <tuple>
 
 #include "platform/back_end.h"
 #include "platform/file_fault.h"
@@ -54,13 +55,16 @@ Status MoveAcrossVolumes(const fs::path& from, const fs::path& to, bool replace)
   return status;
 }
 
-// The move has happened by now, so a folder that can't be flushed is not its failure.
-void SyncFolderOf(const fs::path& path) {
-  const int folder = open(path.has_parent_path() ? path.parent_path().c_str() : ".", O_RDONLY | O_CLOEXEC);
-  if (folder < 0) return;
-  fsync(folder);
+Status FlushFolder(const fs::path& path) {
+  const int folder = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return Status::LastError();
+  const Status status = Check(fsync(folder));
   close(folder);
+  return status;
 }
+
+// The move has happened by now, so a folder that can't be flushed is not its failure.
+void SyncFolderOf(const fs::path& path) { std::ignore = FlushFolder(path.parent_path()); }
 
 }  // namespace
 
@@ -96,11 +100,12 @@ Result<FileInfo> Examine(const fs::path& path, Links links) {
 }
 
 Status Remove(const fs::path& path) {
+  LogNameChange(LoggedOperation::Remove, path);
   return FileOperationFails() ? Status::IoError() : Check(std::remove(path.c_str()));
 }
 
 Status Move(const fs::path& from, const fs::path& to, MoveOptions options) {
-  LogFileMoved(from, to);
+  LogFileMoved(from, to, options.writeThrough);
   if (FileOperationFails()) return Status::IoError();
   Status status = Rename(from, to, options.replace);
   if (status.Code() == EXDEV && options.copyAllowed) status = MoveAcrossVolumes(from, to, options.replace);
@@ -109,7 +114,13 @@ Status Move(const fs::path& from, const fs::path& to, MoveOptions options) {
 }
 
 Status Link(const fs::path& from, const fs::path& to) {
+  LogNameChange(LoggedOperation::Link, from, to);
   return FileOperationFails() ? Status::IoError() : Check(link(from.c_str(), to.c_str()));
+}
+
+Status SyncFolder(const fs::path& folder) {
+  LogNameChange(LoggedOperation::SyncFolder, folder);
+  return FileOperationFails() ? Status::IoError() : FlushFolder(folder);
 }
 
 Status Copy(const fs::path& from, const fs::path& to) {

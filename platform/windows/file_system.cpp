@@ -69,6 +69,7 @@ Result<FileInfo> Examine(const fs::path& path, Links links) {
 }
 
 Status Remove(const fs::path& path) {
+  LogNameChange(LoggedOperation::Remove, path);
   if (FileOperationFails()) return Status::IoError();
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return Status::LastError();
@@ -90,7 +91,7 @@ Status MoveToTrash(const fs::path& path) {
 }
 
 Status Move(const fs::path& from, const fs::path& to, MoveOptions options) {
-  LogFileMoved(from, to);
+  LogFileMoved(from, to, options.writeThrough);
   if (FileOperationFails()) return Status::IoError();
   return Check(MoveFileExW(from.c_str(), to.c_str(),
                            (options.replace ? MOVEFILE_REPLACE_EXISTING : 0) |
@@ -99,7 +100,19 @@ Status Move(const fs::path& from, const fs::path& to, MoveOptions options) {
 }
 
 Status Link(const fs::path& from, const fs::path& to) {
+  LogNameChange(LoggedOperation::Link, from, to);
   return FileOperationFails() ? Status::IoError() : Check(CreateHardLinkW(to.c_str(), from.c_str(), nullptr));
+}
+
+// NTFS flushes a folder opened for writing, with its entries.
+Status SyncFolder(const fs::path& folder) {
+  LogNameChange(LoggedOperation::SyncFolder, folder);
+  if (FileOperationFails()) return Status::IoError();
+  const win32::UniqueHandle handle(CreateFileW(folder.c_str(), GENERIC_WRITE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (handle.get() == INVALID_HANDLE_VALUE) return Status::LastError();
+  return Check(FlushFileBuffers(handle.get()));
 }
 
 Status Copy(const fs::path& from, const fs::path& to) {

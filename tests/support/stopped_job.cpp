@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/command_line.h"
 #include "platform/file_fault.h"
@@ -48,8 +50,7 @@ std::string CurrentTestName() {
   return fmt::format("{}.{}", test.test_suite_name(), test.name());
 }
 
-// The child's exit code.
-uint32_t RunChild(const fs::path& folder, int operation, bool start = false) {
+platform::Result<platform::Process> StartChild(const fs::path& folder, int operation, bool start) {
   const std::string arguments[] = {"--gtest_filter=" + CurrentTestName(), "--gtest_brief=1",
                                    "--gtest_also_run_disabled_tests"};
   const ScopedEnvironment folderVariable(kFolderVariable, platform::ToUtf8(folder));
@@ -63,6 +64,12 @@ uint32_t RunChild(const fs::path& folder, int operation, bool start = false) {
   // Wine, when the machine is busy, now and then refuses to start a process with an internal error.
   platform::Result<platform::Process> child = platform::Process::Start(options);
   for (int attempt = 1; !child && attempt < kStartAttempts; ++attempt) child = platform::Process::Start(options);
+  return child;
+}
+
+// The child's exit code.
+uint32_t RunChild(const fs::path& folder, int operation, bool start = false) {
+  platform::Result<platform::Process> child = StartChild(folder, operation, start);
   if (!child) {
     ADD_FAILURE() << "the test program could not start again: " << child.GetStatus().Message();
     return 0;
@@ -91,9 +98,23 @@ void SweepJob(const StoppedJob& job,
     job.layOut(folder.Path());
     const std::optional<bool> finished = RunChildToItsStop(folder.Path(), operation);
     if (!finished) return;
+    if (job.onStop) job.onStop(folder.Path(), operation, *finished);
     after(folder.Path(), operation, *finished);
     if (*finished) return;
   }
+}
+
+// The files, and those of them that have more than one name: a stop between a link and a rename leaves the same bytes
+// as one before the link, but not the same files.
+using Left = std::pair<Tree, std::set<std::string>>;
+
+Left WhatIsLeft(const fs::path& folder) {
+  Left left = {ReadTree(folder), {}};
+  for (const auto& [name, contents] : left.first) {
+    std::error_code error;
+    if (fs::hard_link_count(folder / platform::ToPath(name), error) > 1) left.second.insert(name);
+  }
+  return left;
 }
 
 }  // namespace
@@ -105,21 +126,49 @@ void SweepStoppedJob(const StoppedJob& job) {
 
 void SweepStoppedStart(const StoppedJob& job, const Step& start) {
   RunWhenChild(job.job, start);
-  std::set<Tree> swept;
+  std::set<Left> swept;
   SweepJob(job, [&](const fs::path& stopped, int jobOperation, bool jobFinished) {
-    const Tree left = ReadTree(stopped);
+    const Left left = WhatIsLeft(stopped);
     // An operation that changed no file, such as a look or a flush, leaves the start nothing new to be stopped in.
     if (!swept.insert(left).second && !jobFinished) return;
     for (int operation = 1; !::testing::Test::HasFailure(); ++operation) {
       SCOPED_TRACE(::testing::Message() << "the next start stopped at file operation " << operation);
-      const TempFolder folder;
-      WriteTree(folder.Path(), left);
-      const std::optional<bool> finished = RunChildToItsStop(folder.Path(), operation, true);
+      // The first stop of the start meets the job's own stop; each later one a job stopped there again.
+      std::optional<TempFolder> again;
+      if (operation > 1) {
+        again.emplace();
+        job.layOut(again->Path());
+        if (RunChildToItsStop(again->Path(), jobOperation) != jobFinished) return;
+        if (WhatIsLeft(again->Path()) != left) {
+          ADD_FAILURE() << "the job, stopped at the same operation again, left other files";
+          return;
+        }
+      }
+      const fs::path& folder = again ? again->Path() : stopped;
+      const std::optional<bool> finished = RunChildToItsStop(folder, operation, true);
       if (!finished) return;
-      job.nextStart(folder.Path(), jobOperation, jobFinished);
+      job.nextStart(folder, jobOperation, jobFinished);
       if (*finished) return;
     }
   });
+}
+
+}  // namespace test
+
+namespace test {
+
+ChildStep::ChildStep(const Step& step) {
+  if (const std::optional<std::string> folder = platform::GetEnvironment(kFolderVariable)) {
+    step(platform::ToPath(*folder));
+    platform::EndCurrentProcess(kFinishedExitCode);
+  }
+}
+
+platform::Process ChildStep::Start(const fs::path& folder) const {
+  // Operation 0 stops nowhere.
+  platform::Result<platform::Process> child = StartChild(folder, 0, false);
+  if (!child) throw std::runtime_error("the test program could not start again: " + child.GetStatus().Message());
+  return *std::move(child);
 }
 
 }  // namespace test

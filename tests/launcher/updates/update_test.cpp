@@ -1,11 +1,16 @@
 #include "launcher/updates/update.h"
 
+#include <fmt/core.h>
 #include <gmock/gmock.h>
+
+#include <set>
+#include <thread>
 
 #include "base/text.h"
 #include "launcher/shell/product.h"
 #include "launcher/updates/file_digest.h"
 #include "platform/file.h"
+#include "platform/file_fault.h"
 #include "platform/file_system.h"
 #include "platform/path.h"
 #include "platform/system.h"
@@ -47,6 +52,15 @@ InstallRecovery NextStart(const std::filesystem::path& folder) {
   const InstallRecovery recovery = FinishOrUndoInstall(folder, folder / kLauncherProgram);
   RemoveUpdateLeftovers(folder);
   return recovery;
+}
+
+const std::string kJournal = "update/install-journal.txt";
+
+// Whether the stop came after the commit line, which makes the new version the one to keep.
+bool CommitWritten(const std::filesystem::path& folder) {
+  const std::string journal = test::ReadFile(folder / kJournal);
+  const std::vector<std::string_view> lines = base::SplitLines(journal);
+  return !lines.empty() && lines.back() == "commit";
 }
 
 // An old installation, and a server with a release for it.
@@ -153,8 +167,9 @@ const Tree kSmallNew = With(kPlayersFiles, {{kLauncherProgram, "new"}, {"notes.t
 std::filesystem::path Downloaded(const std::filesystem::path& folder) { return UpdateWorkFolder(folder) / "r.zip"; }
 
 // The installation of a downloaded release, as the update job runs it.
+// `committed` tells the next start whether the job's stop came after its commit.
 test::StoppedJob StoppedInstallation(
-    std::function<void(const std::filesystem::path& folder, int operation, bool finished)> nextStart) {
+    bool& committed, std::function<void(const std::filesystem::path& folder, int operation, bool finished)> nextStart) {
   return {.layOut =
               [](const std::filesystem::path& folder) {
                 test::WriteTree(folder, kSmallOld);
@@ -162,41 +177,168 @@ test::StoppedJob StoppedInstallation(
               },
           .job =
               [](const std::filesystem::path& folder) {
-                std::ignore = InstallArchive(Downloaded(folder), folder);
-                RemoveUpdateWork(folder);
+                const platform::Result<UpdateWork> work = UpdateWork::Take(folder);
+                if (!work) return;
+                std::ignore = InstallArchive(*work, Downloaded(folder));
+                RemoveUpdateWork(*work);
               },
-          .nextStart = std::move(nextStart)};
+          .nextStart = std::move(nextStart),
+          // The stops come in order, so every one after the commit's has the new version to keep, journal or not.
+          .onStop = [&committed](const std::filesystem::path& folder, int,
+                                 bool finished) { committed |= finished || CommitWritten(folder); }};
 }
 
 TEST(UpdateStopped, TheNextStartHasTheWholeOldVersionOrAfterTheCommitTheWholeNewOne) {
   bool committed = false;
-  test::SweepStoppedJob(StoppedInstallation([&](const std::filesystem::path& folder, int, bool finished) {
+  test::SweepStoppedJob(StoppedInstallation(committed, [&](const std::filesystem::path& folder, int, bool) {
     // Only Windows can't replace a running program by a rename, and so has a moment without it.
     if (!platform::kWindows) {
       EXPECT_TRUE(platform::IsFile(folder / kLauncherProgram) && platform::IsFile(folder / kGameProgram));
     }
     const bool newLauncherStarts = test::ReadFile(folder / kLauncherProgram) == "new";
     const InstallRecovery recovery = NextStart(folder);
-    const Tree files = test::ReadTree(folder);
-    committed |= files == kSmallNew;
-    EXPECT_EQ(files, committed || finished ? kSmallNew : kSmallOld);
+    EXPECT_EQ(test::ReadTree(folder), committed ? kSmallNew : kSmallOld);
     // The new launcher that undid the installation has to hand over to its old self.
     EXPECT_EQ(recovery.oldLauncherBack, newLauncherStarts && recovery.outcome == InterruptedInstall::Undone);
   }));
 }
 
 TEST(UpdateStopped, AStoppedUndoIsFinishedByTheStartAfterIt) {
-  test::SweepStoppedStart(StoppedInstallation([](const std::filesystem::path& folder, int, bool finished) {
-                            std::ignore = NextStart(folder);
-                            const Tree files = test::ReadTree(folder);
-                            EXPECT_TRUE(files == kSmallOld || files == kSmallNew) << testing::PrintToString(files);
-                            if (finished) {
-                              EXPECT_EQ(files, kSmallNew);
-                            }
-                          }),
+  bool committed = false;
+  test::SweepStoppedStart(StoppedInstallation(committed,
+                                              [&](const std::filesystem::path& folder, int, bool) {
+                                                std::ignore = NextStart(folder);
+                                                EXPECT_EQ(test::ReadTree(folder), committed ? kSmallNew : kSmallOld);
+                                              }),
                           [](const std::filesystem::path& folder) {
                             std::ignore = FinishOrUndoInstall(folder, folder / kLauncherProgram);
                           });
+}
+
+// An installation stopped after the new launcher, by the journal that it left: the game and a file the release adds are
+// still to come.
+const Tree kHalfInstalled = With(kPlayersFiles, {{kLauncherProgram, "new"},
+                                                 {std::string(kLauncherProgram) + ".old-update", "old"},
+                                                 {kGameProgram, "old"},
+                                                 {std::string("update/files/") + kGameProgram, "new"},
+                                                 {"update/files/notes.txt", "new"},
+                                                 {kJournal, fmt::format("replace\t{0}\t{0}.old-update\nadd\tnotes.txt\n"
+                                                                        "replace\t{1}\t{1}.old-update\n",
+                                                                        kLauncherProgram, kGameProgram)}});
+
+// A second launcher that the player starts while the first one installs must leave that installation alone, or the
+// first goes on over what the second put back, and commits a mix.
+TEST(UpdateHeld, AStartLeavesAnInstallationThatALiveProcessHolds) {
+  const test::ChildStep installer([](const std::filesystem::path& folder) {
+    const platform::Result<UpdateWork> work = UpdateWork::Take(folder);
+    if (!work) return;
+    test::WriteFile(folder / "held", "");
+    for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+  });
+  const test::TempFolder folder;
+  test::WriteTree(folder.Path(), kHalfInstalled);
+  platform::Process holder = installer.Start(folder.Path());
+  ASSERT_TRUE(test::WaitUntil([&] { return platform::Exists(folder / "held"); }));
+  const Tree held = test::ReadTree(folder.Path());
+
+  EXPECT_EQ(NextStart(folder.Path()).outcome, InterruptedInstall::Held);
+  Update update;
+  update.Start({.archiveName = "r.zip", .archiveUrl = "http://127.0.0.1:9/r.zip"}, folder.Path());
+  ASSERT_TRUE(test::WaitUntil([&] { return !update.Status().Running(); }));
+  EXPECT_EQ(update.Status().error.message, "cannot write " + platform::ToUtf8(UpdateWorkFolder(folder.Path())));
+  EXPECT_EQ(test::ReadTree(folder.Path()), held);
+
+  // A lock ends with its process, killed or not.
+  holder.Terminate();
+  holder.Wait();
+  EXPECT_EQ(NextStart(folder.Path()).outcome, InterruptedInstall::Undone);
+  EXPECT_EQ(test::ReadTree(folder.Path()), With(kSmallOld, {{"held", ""}}));
+}
+
+// Each file operation of a start fails in turn; whatever that start did, or kept for later, the start after it gives
+// the whole old version or the whole new one. A leftover list from an earlier update names a backup that is needed.
+TEST(UpdateSettling, AStartThatFailsPartWayLeavesTheNextOneTheWholeOldOrNewVersion) {
+  const std::string launcherBackup = std::string(kLauncherProgram) + ".old-update";
+  static const std::string launcherAside = launcherBackup + "2";
+  const struct {
+    Tree stopped;
+    Tree settled;
+  } cases[] = {
+      {With(kHalfInstalled, {{"update-leftovers.txt", launcherBackup + "\n"}}), kSmallOld},
+      {With(kPlayersFiles, {{kLauncherProgram, "new"},
+                            {launcherBackup, "old"},
+                            {kGameProgram, "new"},
+                            {std::string(kGameProgram) + ".old-update", "old"},
+                            {"notes.txt", "new"},
+                            {kJournal, fmt::format("replace\t{0}\t{0}.old-update\nadd\tnotes.txt\n"
+                                                   "replace\t{1}\t{1}.old-update\ncommit\n",
+                                                   kLauncherProgram, kGameProgram)}}),
+       kSmallNew},
+  };
+  for (const auto& [stopped, settled] : cases) {
+    test::SweepFileFailures([&](test::FaultyRun& run) {
+      const test::TempFolder folder;
+      test::WriteTree(folder.Path(), stopped);
+      InstallRecovery recovery;
+      run([&] { recovery = NextStart(folder.Path()); });
+      // What could not be settled yet keeps its journal for the next start.
+      if (recovery.outcome == InterruptedInstall::Unsettled) {
+        EXPECT_TRUE(platform::Exists(folder / kJournal));
+      }
+      EXPECT_NE(NextStart(folder.Path()).outcome, InterruptedInstall::Unsettled);
+      // A leftover copy whose existence a start could not tell drops off the list, as the list's rule has it: a copy
+      // of a launcher may stay beside the installation, which is whole.
+      Tree files = test::ReadTree(folder.Path());
+      std::erase_if(files, [](const auto& file) { return file.first.starts_with(launcherAside); });
+      EXPECT_EQ(files, settled);
+    });
+  }
+}
+
+// A power cut keeps the renames that reached the disk, in any order. So every name that the installation or its undo
+// changes in the launcher folder is on the disk before the journal's commit line, and before the journal goes.
+TEST_F(UpdateTest, TheMovesAreOnTheDiskBeforeTheJournalSaysSo) {
+  const std::filesystem::path work = UpdateWorkFolder(folder.Path());
+  const std::filesystem::path journal = folder / kJournal;
+  const auto expectInOrder = [&](const std::vector<platform::FileOperationLog::Entry>& entries) {
+    using platform::LoggedOperation;
+    std::set<std::filesystem::path> unflushed;  // folders of the installation with a change not yet on the disk
+    int journalChanges = 0;
+    for (const platform::FileOperationLog::Entry& entry : entries) {
+      const std::filesystem::path& named = entry.destination.empty() ? entry.path : entry.destination;
+      const std::filesystem::path withinWork = named.lexically_relative(work);
+      if (!withinWork.empty() && *withinWork.begin() != "..") {
+        const bool commitOrRemoval = (entry.operation == LoggedOperation::Move && entry.destination == journal) ||
+                                     (entry.operation == LoggedOperation::Remove && entry.path == journal);
+        if (commitOrRemoval) {
+          ++journalChanges;
+          EXPECT_THAT(unflushed, testing::IsEmpty()) << "at change " << journalChanges << " of the journal";
+        }
+        continue;
+      }
+      switch (entry.operation) {
+        case LoggedOperation::Move:
+          (entry.writeThrough ? unflushed.erase(named.parent_path()) : unflushed.insert(named.parent_path()).second);
+          break;
+        case LoggedOperation::Link:
+        case LoggedOperation::Remove: unflushed.insert(named.parent_path()); break;
+        case LoggedOperation::SyncFolder: unflushed.erase(entry.path); break;
+        default: break;
+      }
+    }
+    EXPECT_GT(journalChanges, 0);
+  };
+
+  const Release release = Publish(ReleaseFiles());
+  {
+    const platform::FileOperationLog log;
+    EXPECT_EQ(Install(release).state, UpdateState::Done);
+    expectInOrder(log.Entries());
+  }
+  const platform::FileOperationLog log;
+  test::WriteTree(folder.Path(), kHalfInstalled);
+  EXPECT_EQ(FinishOrUndoInstall(folder.Path(), {}).outcome, InterruptedInstall::Undone);
+  expectInOrder(log.Entries());
 }
 
 TEST_F(UpdateTest, AnInstallationStillToBeSettledIsNeitherLostNorInstalledOver) {
