@@ -16,8 +16,7 @@ class FileLock {
   static Result<FileLock> Take(const std::filesystem::path& path);
 
   FileLock() = default;
-  FileLock(FileLock&& other) noexcept
-      : handle_(std::exchange(other.handle_, kNone)), path_(std::move(other.path_)) {}
+  FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, kNone)), path_(std::move(other.path_)) {}
   FileLock& operator=(FileLock&& other) noexcept;
   // Deletes the file and lets go. A process that is killed keeps its file on POSIX, but not its lock.
   ~FileLock();
