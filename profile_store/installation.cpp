@@ -228,7 +228,9 @@ std::optional<MigrationResult> FinishJournaledMigration(
   const fs::path path = userData / kJournalFile;
   const TomlFile journal = ReadTomlFile(path);
   if (journal.unreadable) return MigrationResult{.message = "read " + ToUtf8(path)};
-  if (!journal.ok) {
+  const int64_t keep = journal.Integer("keep", -1);
+  if (!journal.ok ||
+      (keep != static_cast<int32_t>(Keep::Installation) && keep != static_cast<int32_t>(Keep::Profile))) {
     // None, or one that this program did not write: the player is asked again.
     if (MigrationUnfinished(userData)) std::ignore = platform::Remove(path);
     return std::nullopt;
@@ -248,8 +250,8 @@ std::optional<MigrationResult> FinishJournaledMigration(
     if (cleared) std::ignore = platform::Remove(path);
     return std::nullopt;
   }
-  const Keep keep = journal.Integer("keep") == static_cast<int32_t>(Keep::Profile) ? Keep::Profile : Keep::Installation;
-  return MigrateInstallation(userData, ScanInstallation(userData), *profile, keep, store, noteFor(*profile));
+  return MigrateInstallation(userData, ScanInstallation(userData), *profile, static_cast<Keep>(keep), store,
+                             noteFor(*profile));
 }
 
 // A note whose migration is recorded is written anew, since a stop may have cut its draft short; that of a migration

@@ -55,8 +55,7 @@ void* RecordQueue::Allocate(size_t size, size_t alignment) {
   Batch& batch = *currentBatch_;
   for (;; ++batch.currentBlock) {
     if (batch.currentBlock == batch.blocks.size()) {
-      const size_t blockSize = std::max(kBlockSize, size + alignment);
-      batch.blocks.push_back({std::make_unique<std::byte[]>(blockSize), blockSize});
+      batch.blocks.push_back(Block::Make(std::max(kBlockSize, size + alignment)));
     }
     Block& block = batch.blocks[batch.currentBlock];
     const size_t offset = block.used + Padding(block.memory.get() + block.used, alignment);
@@ -113,6 +112,7 @@ void RecordQueue::SetThreaded(bool on) {
     stop_ = !on;
   }
   if (on) {
+    PrepareBatches();
     thread_ = std::thread(&RecordQueue::ThreadMain, this);
   } else {
     work_.notify_all();
@@ -132,6 +132,18 @@ RecordStats RecordQueue::TakeStats() {
 }
 
 uint64_t RecordQueue::RecordThreadCycleTime() { return Threaded() ? platform::ThreadCycleTime(thread_) : 0; }
+
+// Whatever the record thread's lag, the filling thread then finds a batch ready, with room for its operations and
+// a first block of memory (whose pages the system provides only once they are used).
+void RecordQueue::PrepareBatches() {
+  const std::lock_guard lock(mutex_);
+  while (free_.size() + queueSize_ + 1 < kBatchesInFlight) {
+    auto batch = std::make_unique<Batch>();
+    batch->operations.reserve(2 * kBatchOperations);
+    batch->blocks.push_back(Block::Make(kBlockSize));
+    free_.push_back(std::move(batch));
+  }
+}
 
 void RecordQueue::Submit() {
   if (currentBatch_->operations.empty()) return;

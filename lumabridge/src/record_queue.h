@@ -109,6 +109,7 @@ class RecordQueue {
 
  private:
   static constexpr size_t kMaxQueuedBatches = 6;
+  static constexpr size_t kBatchesInFlight = kMaxQueuedBatches + 2;  // Queued, running and being filled.
 
   struct Operation {
     Function function;
@@ -116,6 +117,8 @@ class RecordQueue {
   };
 
   struct Block {
+    static Block Make(size_t size) { return {std::make_unique_for_overwrite<std::byte[]>(size), size}; }
+
     std::unique_ptr<std::byte[]> memory;
     size_t size = 0;
     size_t used = 0;
@@ -130,6 +133,7 @@ class RecordQueue {
     void Run(Diligent::IDeviceContext* context);
   };
 
+  void PrepareBatches();
   void Submit();
   void WaitIdle();
   void RunInline();

@@ -127,6 +127,19 @@ TEST_F(Migration, LeavesItsRecordAndNoteAndHandsTheGameTheCurrentProfile) {
   EXPECT_FALSE(ProfileHasInstallationData(*second, data));
 }
 
+TEST(MigrationJournal, OneWithoutAChoiceOfOursIsDroppedAndThePlayerAskedAgain) {
+  for (const char* keep : {"", "keep = 2\n", "keep = -1\n", "keep = 'profile'\n"}) {
+    const Conflict conflict;
+    test::WriteFile(conflict.userData / "profile_migration.journal",
+                    fmt::format("profile = '{}'\n{}", conflict.store.profiles.at(0).id, keep));
+    EXPECT_FALSE(FinishStoppedMigration(conflict.userData, conflict.store, [](const PlayerProfile&) { return ""; }))
+        << keep;
+    EXPECT_FALSE(platform::Exists(conflict.userData / "profile_migration.journal")) << keep;
+    EXPECT_FALSE(IsInstallationMigrated(conflict.userData, conflict.store)) << keep;
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::Original()) << keep;
+  }
+}
+
 TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
   std::set<std::string> messages;
   for (const Keep keep : {Keep::Installation, Keep::Profile}) {
