@@ -65,6 +65,12 @@ Status CreateLevels(const fs::path& folder) {
 
 bool Exists(const fs::path& path) { return static_cast<bool>(Examine(path)); }
 
+Result<bool> IsPresent(const fs::path& path) {
+  const Result<FileInfo> info = Examine(path, Links::DontFollow);
+  if (!info && !info.GetStatus().NotFound()) return info.GetStatus();
+  return static_cast<bool>(info);
+}
+
 bool IsFile(const fs::path& path, Links links) { return HasType(path, links, FileType::File); }
 
 bool IsFolder(const fs::path& path, Links links) { return HasType(path, links, FileType::Folder); }

@@ -27,6 +27,8 @@ Result<FileInfo> Examine(const std::filesystem::path& path, Links links = Links:
 
 // False also for what can't be examined. Where that difference could lose data, use Examine.
 bool Exists(const std::filesystem::path& path);
+// Whether something is there, links not followed: true, false when it is not found, or the failure to tell.
+[[nodiscard]] Result<bool> IsPresent(const std::filesystem::path& path);
 bool IsFile(const std::filesystem::path& path, Links links = Links::Follow);
 bool IsFolder(const std::filesystem::path& path, Links links = Links::Follow);
 

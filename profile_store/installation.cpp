@@ -315,8 +315,7 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
 }
 
 bool MigrationUnfinished(const fs::path& userData) {
-  const auto journal = platform::Examine(userData / kJournalFile, platform::Links::DontFollow);
-  return journal || !journal.GetStatus().NotFound();
+  return platform::IsPresent(userData / kJournalFile).ValueOr(true);
 }
 
 std::optional<MigrationResult> FinishStoppedMigration(const fs::path& userData, const ProfileStore& store,

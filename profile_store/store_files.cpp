@@ -28,13 +28,6 @@ Status CopyFile(const fs::path& from, const fs::path& to, Flush flush) {
   return status && flush == Flush::Each ? platform::FlushFile(to) : status;
 }
 
-// Present, missing, or a failure.
-Result<bool> Present(const fs::path& path) {
-  const Result<platform::FileInfo> info = platform::Examine(path, platform::Links::DontFollow);
-  if (!info && !info.GetStatus().NotFound()) return info.GetStatus();
-  return static_cast<bool>(info);
-}
-
 bool SameContents(const fs::path& first, const fs::path& second) {
   constexpr size_t kBlockSize = 65536;
   Result<File> a = File::Open(first, File::Mode::Read);
@@ -131,7 +124,7 @@ fs::path IncomingFolder(const fs::path& folder) { return platform::WithSuffix(fo
 Result<bool> SwapInFolder(const fs::path& folder) {
   constexpr platform::MoveOptions kDurably = {.writeThrough = true};
   const fs::path aside = platform::WithSuffix(folder, kAsideSuffix);
-  const Result<bool> present = Present(folder);
+  const Result<bool> present = platform::IsPresent(folder);
   if (!present) return present.GetStatus();
   if (*present) {
     if (const Status status = platform::Move(folder, aside, kDurably); !status) return status;
@@ -145,10 +138,10 @@ Result<bool> SwapInFolder(const fs::path& folder) {
 
 Status FinishStoppedSwap(const fs::path& folder) {
   const fs::path aside = platform::WithSuffix(folder, kAsideSuffix);
-  const Result<bool> waiting = Present(aside);
+  const Result<bool> waiting = platform::IsPresent(aside);
   if (!waiting) return waiting.GetStatus();
   if (*waiting) {
-    const Result<bool> replaced = Present(folder);
+    const Result<bool> replaced = platform::IsPresent(folder);
     if (!replaced) return replaced.GetStatus();
     // Nothing moves aside before its replacement is checked.
     const Status status =

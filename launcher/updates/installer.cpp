@@ -132,9 +132,8 @@ Journal ReadJournal(std::string_view text) {
 
 // Whether the path names something: nothing when that can't be told.
 std::optional<bool> IsThere(const fs::path& path) {
-  const Status status = platform::Examine(path, platform::Links::DontFollow).GetStatus();
-  if (status.NotFound()) return false;
-  return status ? std::optional(true) : std::nullopt;
+  const platform::Result<bool> present = platform::IsPresent(path);
+  return present ? std::optional(*present) : std::nullopt;
 }
 
 std::string NumberedBackup(std::string_view relative, int number) {
