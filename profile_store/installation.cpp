@@ -7,6 +7,7 @@
 #include "base/utf8.h"
 #include "base/whole_file.h"
 #include "platform/clock.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "profile_store/store_files.h"
 #include "profile_store/toml_file.h"
@@ -22,9 +23,13 @@ using platform::ListFolder;
 using platform::ToUtf8;
 
 constexpr std::string_view kRecordFile = "profile_migration.toml";
-// Beside the record while a migration is under way, so that the next start finishes it as the player chose.
+// Beside the record while a migration is under way, so that the next start finishes it as the player chose; after a
+// failure that could not clear what it had under way, so that the next start does.
 constexpr std::string_view kJournalFile = "profile_migration.journal";
 constexpr std::string_view kNoteFile = "SAVES MOVED.txt";
+// In the store's root, held by whoever copies into a profile or clears what a stopped copy left there, so that neither
+// can take another's work under way for a stopped one.
+constexpr std::string_view kLockFile = "migration.lock";
 constexpr std::string_view kSettingsFolder = "profile";  // of a title
 constexpr std::string_view kBackupsFolder = "backups";
 
@@ -46,18 +51,52 @@ std::vector<FolderCopy> FolderCopies(const InstallationData& data) {
 fs::path NoteDraft(const fs::path& userData) { return platform::WithSuffix(userData / kNoteFile, ".tmp"); }
 fs::path Temporary(const fs::path& path) { return platform::WithSuffix(path, ".tmp"); }
 
-// Finishes what stopped swaps left in the places that a migration fills in a backup.
-void FinishStoppedCopies(const fs::path& folder) {
+// Finishes what stopped swaps left in the places that a migration fills, of a profile or of a backup. Whether all of it
+// could be finished.
+bool FinishStoppedCopies(const fs::path& folder) {
+  bool finished = true;
+  const auto finish = [&](const fs::path& place) { finished = FinishStoppedSwap(place) && finished; };
   for (const FolderEntry& entry : ListFolder(folder / kSavesFolder).entries) {
     if (const auto name = SwappedName(entry.name); name && IsTitleIdName(*name)) {
-      std::ignore = FinishStoppedSwap(folder / kSavesFolder / platform::ToPath(*name));
+      finish(folder / kSavesFolder / platform::ToPath(*name));
     }
   }
   for (const FolderEntry& entry : ListFolder(folder).entries) {
-    if (IsTitleIdName(entry.name) && entry.type == FileType::Folder) {
-      std::ignore = FinishStoppedSwap(entry.path / kSettingsFolder);
-    }
+    if (IsTitleIdName(entry.name) && entry.type == FileType::Folder) finish(entry.path / kSettingsFolder);
   }
+  return finished;
+}
+
+// A profile's ID as a journal or a record names it, when it can name a folder of the store.
+std::optional<fs::path> ProfileFolderNamed(const ProfileStore& store, std::string_view id) {
+  const fs::path name = platform::ToPath(id);
+  if (id.empty() || name != name.filename() || name == "." || name == "..") return std::nullopt;
+  return store.root / kProfilesFolder / name;
+}
+
+// Whether the store has no profile of that ID any more, rather than one it can't read just now.
+bool SurelyDeleted(const ProfileStore& store, std::string_view id) {
+  const std::optional<fs::path> folder = ProfileFolderNamed(store, id);
+  return !folder || !platform::IsPresent(*folder).ValueOr(true);
+}
+
+// The backup folder that a journal names; empty for a name that is not a plain folder name.
+fs::path JournalBackup(const ProfileStore& store, const TomlFile& journal) {
+  const fs::path name = platform::ToPath(journal.String("backup"));
+  const bool plain = !name.empty() && name == name.filename() && name != "." && name != "..";
+  return plain ? store.root / kBackupsFolder / name : fs::path();
+}
+
+// What a stopped or failed migration copied into its backup folder without finishing goes, and the folder if it then
+// holds no backup. No other job writes there: its name was free when the journal named it. Whether all of that went.
+bool ClearStoppedBackup(const fs::path& backup) {
+  if (!FinishStoppedCopies(backup)) return false;
+  return ExamineForFiles(backup).ValueOr(true) || platform::RemoveTree(backup);
+}
+
+// Only one migration at a time, of any installation, copies into the store or clears what a stopped one left there.
+platform::Result<platform::FileLock> TakeMigrationLock(const ProfileStore& store) {
+  return platform::FileLock::Take(store.root / kLockFile);
 }
 
 // Each step gives false after it has put its failure into the result.
@@ -70,11 +109,14 @@ class Migration {
             store.root / kBackupsFolder /
             platform::ToPath(platform::FormatLocalTime(platform::UnixTime(), "%Y%m%d-%H%M%S ") + profile.id)) {}
 
+  // Call it holding the migration lock.
   MigrationResult Run(const fs::path& userData, const InstallationData& data, std::string_view note) {
-    result_.ok = ChooseBackupFolder() && WriteJournal(userData) &&
-                 std::ranges::all_of(FolderCopies(data), [this](const auto& copy) { return CopyIntoProfile(copy); }) &&
+    const std::vector<FolderCopy> copies = FolderCopies(data);
+    if (!ChooseBackupFolder() || !WriteJournal(userData)) return result_;
+    result_.ok = std::ranges::all_of(copies, [this](const auto& copy) { return CopyIntoProfile(copy); }) &&
                  std::ranges::all_of(data.achievements, [this](const auto& file) { return MergeUnlocks(file); }) &&
                  WriteRecordAndNote(userData, note);
+    if (!result_.ok) Abandon(userData, copies);
     return result_;
   }
 
@@ -93,11 +135,12 @@ class Migration {
     return status || Fail("move " + DescribeFailure(folder, status));
   }
 
-  // Into a folder that counts only once the checked copy has taken its name. No earlier copy may be in the way.
-  bool CopyWhole(const fs::path& source, const fs::path& target, int32_t& files) {
+  // Into a folder beside the target, which counts only once the checked copy has taken its name. No earlier copy may
+  // be in the way.
+  bool CopyChecked(const fs::path& source, const fs::path& target, int32_t& files) {
     const fs::path incoming = IncomingFolder(target);
     return CopyTree(source, incoming, files, result_.message, Flush::Each) &&
-           VerifyCopy(source, incoming, result_.message) && SwapIn(target);
+           VerifyCopy(source, incoming, result_.message);
   }
 
   bool SwapIn(const fs::path& target) {
@@ -119,12 +162,15 @@ class Migration {
     if (!occupied) return Fail(DescribeFailure(target, occupied.GetStatus()));
     if (*occupied && keep_ == Keep::Profile) return true;
     if (*occupied && !BackUp(copy.place)) return false;
-    return CopyWhole(copy.source, target, result_.files);
+    return CopyChecked(copy.source, target, result_.files) && SwapIn(target);
   }
 
+  // A backup takes a name that nothing has: it never replaces a folder.
   bool BackUp(const fs::path& place) {
     int32_t files = 0;
-    return CopyWhole(profile_.folder / place, backupFolder_ / place, files);
+    const fs::path backup = backupFolder_ / place;
+    return CopyChecked(profile_.folder / place, backup, files) &&
+           Moves(backup, platform::Move(IncomingFolder(backup), backup, {.writeThrough = true}));
   }
 
   // A backup that exists is never written into: a retry within the same second would replace the profile's saves in
@@ -175,15 +221,32 @@ class Migration {
     return true;
   }
 
-  bool WriteJournal(const fs::path& userData) {
-    const std::string text = fmt::format(
-        "# A migration of this installation's data into a profile, under way while this file is here:\n"
-        "# the launcher's next start finishes it as it was chosen.\n"
+  bool WriteJournal(const fs::path& userData) { return Write(userData / kJournalFile, JournalText(false)); }
+
+  std::string JournalText(bool failed) const {
+    return fmt::format(
+        "{}"
         "profile = {}\n"
         "keep = {}\n"
-        "backup = {}\n",
-        TomlQuote(profile_.id), static_cast<int32_t>(keep_), TomlQuote(ToUtf8(backupFolder_.filename())));
-    return Write(userData / kJournalFile, text);
+        "backup = {}\n"
+        "{}",
+        failed ? "# A migration of this installation's data into a profile that failed: the launcher's next start\n"
+                 "# clears what it left under way.\n"
+               : "# A migration of this installation's data into a profile, under way while this file is here:\n"
+                 "# the launcher's next start finishes it as it was chosen.\n",
+        TomlQuote(profile_.id), static_cast<int32_t>(keep_), TomlQuote(ToUtf8(backupFolder_.filename())),
+        failed ? "failed = true\n" : "");
+  }
+
+  // A failure that is reported undoes nothing, but what it left under way goes, and with it the journal: the player
+  // is asked again, rather than the next start finishing the migration unasked. What can't go yet is left to the next
+  // start by a journal that says the migration failed.
+  void Abandon(const fs::path& userData, const std::vector<FolderCopy>& copies) {
+    bool cleared = ClearStoppedBackup(backupFolder_);
+    for (const FolderCopy& copy : copies) cleared = FinishStoppedSwap(profile_.folder / copy.place) && cleared;
+    const fs::path journal = userData / kJournalFile;
+    const platform::Status removed = cleared ? platform::Remove(journal) : platform::Status::IoError();
+    if (!removed && !removed.NotFound()) std::ignore = WriteFileAtomically(journal, JournalText(true));
   }
 
   bool WriteRecord(const fs::path& userData) {
@@ -206,22 +269,37 @@ class Migration {
   MigrationResult result_;
 };
 
-// The backup folder that a journal names; empty for a name that is not a plain folder name.
-fs::path JournalBackup(const ProfileStore& store, const TomlFile& journal) {
-  const fs::path name = platform::ToPath(journal.String("backup"));
-  const bool plain = !name.empty() && name == name.filename() && name != "." && name != "..";
-  return plain ? store.root / kBackupsFolder / name : fs::path();
+// What the journal's migration left under way in its profile and its backup goes. Whether it did.
+bool ClearJournaled(const TomlFile& journal, const ProfileStore& store) {
+  bool cleared = true;
+  if (const fs::path backup = JournalBackup(store, journal); !backup.empty()) cleared = ClearStoppedBackup(backup);
+  if (const auto folder = ProfileFolderNamed(store, journal.String("profile"))) {
+    cleared = FinishStoppedCopies(*folder) && cleared;
+  }
+  return cleared;
 }
 
-// What a stopped migration copied into its backup folder without finishing goes, and the folder if it then holds no
-// backup. No other job writes there: its name was free when the journal named it.
-void ClearStoppedBackup(const fs::path& backup) {
-  FinishStoppedCopies(backup);
-  if (!ExamineForFiles(backup).ValueOr(true)) std::ignore = platform::RemoveTree(backup);
+bool ClearJournal(const fs::path& path, const TomlFile& journal, const ProfileStore& store) {
+  return ClearJournaled(journal, store) && platform::Remove(path);
 }
 
-// The migration that the journal names runs again, with the choice it names, and makes the profile the one that choice
-// gives, whatever the stop left: a place already replaced is backed up again, under a new name.
+// Before a new journal replaces one that a migration left, stopped or failed, so that there is a journal at every
+// moment in between: false when what it names can't be cleared yet. Call it holding the migration lock.
+bool ClearLeftJournal(const fs::path& userData, const ProfileStore& store) {
+  const TomlFile journal = ReadTomlFile(userData / kJournalFile);
+  return !journal.unreadable && (!journal.ok || ClearJournaled(journal, store));
+}
+
+MigrationResult MigrateLocked(const fs::path& userData, const InstallationData& data, const PlayerProfile& profile,
+                              Keep keep, const ProfileStore& store, std::string_view note) {
+  if (!ClearLeftJournal(userData, store)) return {.message = "clear " + ToUtf8(userData / kJournalFile)};
+  return Migration(profile, keep, store).Run(userData, data, note);
+}
+
+// The migration that the journal names runs again, with the choice it names, while its profile is the current one,
+// and makes the profile the one that choice gives, whatever the stop left: a place already replaced is backed up again,
+// under a new name. Otherwise what it left under way goes, and the player is asked again. A journal whose profile
+// can't be read just now stays for a later start. Call it holding the migration lock.
 std::optional<MigrationResult> FinishJournaledMigration(
     const fs::path& userData, const ProfileStore& store,
     const std::function<std::string(const PlayerProfile&)>& noteFor) {
@@ -229,39 +307,38 @@ std::optional<MigrationResult> FinishJournaledMigration(
   const TomlFile journal = ReadTomlFile(path);
   if (journal.unreadable) return MigrationResult{.message = "read " + ToUtf8(path)};
   const int64_t keep = journal.Integer("keep", -1);
-  if (!journal.ok ||
+  const std::string id = journal.String("profile");
+  if (!journal.ok || !ProfileFolderNamed(store, id) ||
       (keep != static_cast<int32_t>(Keep::Installation) && keep != static_cast<int32_t>(Keep::Profile))) {
     // None, or one that this program did not write: the player is asked again.
-    if (MigrationUnfinished(userData)) std::ignore = platform::Remove(path);
+    if (journal.ok || platform::IsPresent(path).ValueOr(false)) std::ignore = platform::Remove(path);
     return std::nullopt;
   }
-  if (const fs::path backup = JournalBackup(store, journal); !backup.empty()) ClearStoppedBackup(backup);
-  const PlayerProfile* profile = store.Find(journal.String("profile"));
-  if (!profile) {
-    // What it copied went with the profile's folder.
-    std::ignore = platform::Remove(path);
+  const PlayerProfile* profile = store.Find(id);
+  if (!profile && !SurelyDeleted(store, id)) return std::nullopt;
+  // What it copied into a deleted profile went with the profile's folder; a recorded migration has left only the
+  // folders it replaced that wait aside.
+  if (!profile || journal.Integer("failed") != 0 || IsInstallationMigrated(userData, store) ||
+      profile->id != store.current) {
+    std::ignore = ClearJournal(path, journal, store);
     return std::nullopt;
   }
-  if (IsInstallationMigrated(userData, store)) {
-    // Done but for the folders it replaced that wait aside.
-    const bool cleared = std::ranges::all_of(FolderCopies(ScanInstallation(userData)), [&](const FolderCopy& copy) {
-      return static_cast<bool>(FinishStoppedSwap(profile->folder / copy.place));
-    });
-    if (cleared) std::ignore = platform::Remove(path);
-    return std::nullopt;
-  }
-  return MigrateInstallation(userData, ScanInstallation(userData), *profile, static_cast<Keep>(keep), store,
-                             noteFor(*profile));
+  return MigrateLocked(userData, ScanInstallation(userData), *profile, static_cast<Keep>(keep), store,
+                       noteFor(*profile));
 }
 
 // A note whose migration is recorded is written anew, since a stop may have cut its draft short; that of a migration
-// not recorded goes. Its temporary file is the draft, which the write replaces and moves into place.
+// not recorded, or recorded for a profile deleted since, goes. Its temporary file is the draft, which the write
+// replaces and moves into place. Call it holding the migration lock.
 void FinishNote(const fs::path& userData, const ProfileStore& store,
                 const std::function<std::string(const PlayerProfile&)>& noteFor) {
   const fs::path draft = NoteDraft(userData);
-  if (!platform::Exists(draft)) return;
+  if (!platform::IsPresent(draft).ValueOr(false)) return;
   const TomlFile record = ReadTomlFile(userData / kRecordFile);
-  const PlayerProfile* profile = record.ok ? store.Find(record.String("profile")) : nullptr;
+  if (record.unreadable) return;
+  const std::string id = record.String("profile");
+  const PlayerProfile* profile = record.ok ? store.Find(id) : nullptr;
+  if (!profile && record.ok && !SurelyDeleted(store, id)) return;
   if (!profile ||
       !WriteFileAtomically(userData / kNoteFile, fmt::format("{}{}", base::kByteOrderMark, noteFor(*profile)))) {
     std::ignore = platform::Remove(draft);
@@ -301,9 +378,11 @@ ProfileLocation CurrentProfileFolder(const fs::path& userData) {
 }
 
 bool ProfileHasInstallationData(const PlayerProfile& profile, const InstallationData& data) {
-  // What can't be examined may hold saves, and then the choice is the player's.
+  // What can't be examined may hold saves, and then the choice is the player's. A folder that waits aside while a
+  // stopped migration's copy never took its name is the profile's still, and comes back before anything is copied.
   return std::ranges::any_of(FolderCopies(data), [&](const FolderCopy& copy) {
-    return ExamineForFiles(profile.folder / copy.place).ValueOr(true);
+    const fs::path place = profile.folder / copy.place;
+    return ExamineForFiles(place).ValueOr(true) || ExamineForFiles(AsideFolder(place)).ValueOr(true);
   });
 }
 
@@ -311,21 +390,34 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
                                     const PlayerProfile& profile, Keep keep, const ProfileStore& store,
                                     std::string_view note) {
   if (store.readOnly) return {.message = "the profiles were saved by a newer launcher"};
-  return Migration(profile, keep, store).Run(userData, data, note);
+  const platform::Result<platform::FileLock> lock = TakeMigrationLock(store);
+  if (!lock) {
+    if (lock.GetStatus().InUse()) return {.message = "another launcher is copying saves into a profile"};
+    return {.message = DescribeFailure(store.root / kLockFile, lock.GetStatus())};
+  }
+  return MigrateLocked(userData, data, profile, keep, store, note);
 }
 
 bool MigrationUnfinished(const fs::path& userData) {
-  return platform::IsPresent(userData / kJournalFile).ValueOr(true);
+  const fs::path path = userData / kJournalFile;
+  const TomlFile journal = ReadTomlFile(path);
+  if (journal.ok) return journal.Integer("failed") == 0;
+  return journal.unreadable || platform::IsPresent(path).ValueOr(true);
 }
 
 std::optional<MigrationResult> FinishStoppedMigration(const fs::path& userData, const ProfileStore& store,
                                                       const std::function<std::string(const PlayerProfile&)>& noteFor) {
   if (!store.Writable()) return std::nullopt;
+  // A migration under way, of this installation or another, keeps all it has made so far.
+  const platform::Result<platform::FileLock> lock = TakeMigrationLock(store);
+  if (!lock) return std::nullopt;
   // Those of a journal or a record that a stop cut short: whole, they have their names.
   std::ignore = platform::Remove(Temporary(userData / kJournalFile));
   std::ignore = platform::Remove(Temporary(userData / kRecordFile));
   std::optional<MigrationResult> finished = FinishJournaledMigration(userData, store, noteFor);
   FinishNote(userData, store, noteFor);
+  // A migration of another installation, stopped with a folder aside, is not there to bring it back.
+  if (const PlayerProfile* current = store.FindCurrent()) std::ignore = FinishStoppedCopies(current->folder);
   return finished;
 }
 

@@ -46,19 +46,23 @@ struct MigrationResult {
 
 // Copies the installation's data into the profile and leaves a record, and the note if there is one, beside it. The
 // installation's files never change, and the profile's are replaced only after a checked backup. A failure undoes
-// nothing; the migration can simply run again.
+// nothing but what it had under way; the migration can simply run again. One migration at a time, of any
+// installation, copies into the store: while another runs, this one fails.
 [[nodiscard]] MigrationResult MigrateInstallation(const std::filesystem::path& userData, const InstallationData& data,
                                                   const PlayerProfile& profile, Keep keep, const ProfileStore& store,
                                                   std::string_view note);
 
-// Whether a migration of the installation was stopped and waits to be finished: it is not asked about again.
+// Whether a migration of the installation is under way, or was stopped and waits to be finished: it is not asked about
+// again. One that failed is not.
 bool MigrationUnfinished(const std::filesystem::path& userData);
 
-// What a stopped migration left: the journal's migration is finished with the choice the journal names, and its result
-// given; the temporary files of the journal and the record go; the temporary note of a recorded migration gives way to
-// the note, written anew with the text that `noteFor` gives for the recorded profile, and that of a migration not
-// recorded goes. Call it where no migration can be running: the launcher does once at its start, before it asks whether
-// the installation is migrated.
+// What a stopped migration left, unless another migration is under way: the journal's migration is finished with the
+// choice the journal names, and its result given, when its profile is the current one; otherwise what it left under way
+// goes, and the player is asked again. The temporary files of the journal and the record go; the temporary note of a
+// recorded migration gives way to the note, written anew with the text that `noteFor` gives for the recorded profile,
+// and that of a migration not recorded goes; the current profile gets back a folder that a stopped migration of another
+// installation left aside. What belongs to a profile that can't be read just now stays for a later start. The launcher
+// calls it once at its start, before it asks whether the installation is migrated.
 [[nodiscard]] std::optional<MigrationResult> FinishStoppedMigration(
     const std::filesystem::path& userData, const ProfileStore& store,
     const std::function<std::string(const PlayerProfile&)>& noteFor);

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "base/text.h"
 #include "base/whole_file.h"
@@ -86,8 +87,10 @@ bool FolderHasFiles(const fs::path& path) { return ExamineForFiles(path).ValueOr
 
 bool CopyTree(const fs::path& source, const fs::path& target, int32_t& files, std::string& error, Flush flush) {
   std::string failure;
+  std::vector<fs::path> folders;
   const auto createFolder = [&](const fs::path& folder) {
     if (const Status status = platform::CreateFolders(folder); !status) failure = DescribeFailure(source, status);
+    folders.push_back(folder);
     return failure.empty();
   };
   const auto copyEntry = [&](const FolderEntry& entry) {
@@ -103,6 +106,15 @@ bool CopyTree(const fs::path& source, const fs::path& target, int32_t& files, st
   };
   if (createFolder(target)) {
     if (const Status walk = platform::WalkTree(source, copyEntry); !walk) failure = DescribeFailure(source, walk);
+  }
+  // The names in each folder of the copy are on the disk too, before a rename can make it count.
+  if (flush == Flush::Each && failure.empty()) {
+    for (const fs::path& folder : folders) {
+      if (const Status status = platform::SyncFolder(folder); !status) {
+        failure = DescribeFailure(folder, status);
+        break;
+      }
+    }
   }
   if (!failure.empty()) error = failure;
   return failure.empty();
@@ -121,9 +133,11 @@ bool VerifyCopy(const fs::path& source, const fs::path& copy, std::string& error
 
 fs::path IncomingFolder(const fs::path& folder) { return platform::WithSuffix(folder, kIncomingSuffix); }
 
+fs::path AsideFolder(const fs::path& folder) { return platform::WithSuffix(folder, kAsideSuffix); }
+
 Result<bool> SwapInFolder(const fs::path& folder) {
   constexpr platform::MoveOptions kDurably = {.writeThrough = true};
-  const fs::path aside = platform::WithSuffix(folder, kAsideSuffix);
+  const fs::path aside = AsideFolder(folder);
   const Result<bool> present = platform::IsPresent(folder);
   if (!present) return present.GetStatus();
   if (*present) {
@@ -137,7 +151,7 @@ Result<bool> SwapInFolder(const fs::path& folder) {
 }
 
 Status FinishStoppedSwap(const fs::path& folder) {
-  const fs::path aside = platform::WithSuffix(folder, kAsideSuffix);
+  const fs::path aside = AsideFolder(folder);
   const Result<bool> waiting = platform::IsPresent(aside);
   if (!waiting) return waiting.GetStatus();
   if (*waiting) {

@@ -36,7 +36,8 @@ bool FolderHasFiles(const std::filesystem::path& path);
 
 enum class Flush {
   No,
-  Each,  // each file is on the disk before the next, so that a rename may make the copy count
+  Each,  // each file is on the disk before the next, and at the end each folder's names, so that a rename may make the
+         // copy count
 };
 
 // Copies a folder's files and folders over the target and counts the files. Links are passed over. Stops at the first
@@ -52,6 +53,8 @@ enum class Flush {
 // the folder moves aside to ".old", and the copy takes its name. Only then does the old one go, so that at any stop the
 // name holds the old folder or the new one, or neither while the old one waits aside.
 std::filesystem::path IncomingFolder(const std::filesystem::path& folder);
+// Where the folder waits while its copy takes its name.
+std::filesystem::path AsideFolder(const std::filesystem::path& folder);
 // Puts the incoming copy in the folder's place, and removes the folder it replaces: the caller has kept a copy of what
 // that holds. On a failure the folder stays or comes back. Gives false when the folder replaced could not be removed
 // and waits aside for FinishStoppedSwap.

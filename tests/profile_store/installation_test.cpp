@@ -5,6 +5,8 @@
 #include <set>
 
 #include "platform/clock.h"
+#include "platform/file_fault.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -140,6 +142,120 @@ TEST(MigrationJournal, OneWithoutAChoiceOfOursIsDroppedAndThePlayerAskedAgain) {
   }
 }
 
+// What a migration into the Conflict's profile leaves when it is stopped: its journal, a copy under way in the profile
+// and a backup begun.
+const Tree kStoppedMigration = {
+    {"userdata/profile_migration.journal", "profile = 'A'\nkeep = 0\nbackup = 'stopped A'\n"},
+    {"store/profiles/A/B13EBABEBABEBABE/5D4E0711.part/band/slot", "half a copy"},
+    {"store/backups/stopped A/B13EBABEBABEBABE/5D4E0711.part/band/slot", "half a backup"},
+};
+
+TEST_F(Migration, LeavesAMigrationUnderWayAlone) {
+  // Another launcher, of this installation or another, is in the middle of it.
+  test::WriteTree(folder.Path(), kStoppedMigration);
+  {
+    const platform::Result<platform::FileLock> held = platform::FileLock::Take(root / "migration.lock");
+    ASSERT_TRUE(held);
+    const std::set<std::string> before = test::ListTree(folder.Path());
+    EXPECT_FALSE(FinishStoppedMigration(userData, store, [](const PlayerProfile&) { return ""; }));
+    EXPECT_TRUE(MigrationUnfinished(userData));
+    EXPECT_EQ(Migrate(Keep::Profile).message, "another launcher is copying saves into a profile");
+    EXPECT_EQ(test::ListTree(folder.Path()), before);
+  }
+  // Once it has ended, the next start finishes it as it was chosen.
+  const std::optional<MigrationResult> finished =
+      FinishStoppedMigration(userData, store, [](const PlayerProfile&) { return ""; });
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(finished->message, "");
+  EXPECT_THAT(Leftovers(folder.Path()), IsEmpty());
+  EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
+}
+
+// The start finishes a stopped migration only into a profile that it can read and that is current; otherwise what the
+// migration left under way goes, or, while its profile can't be read, stays for a later start.
+TEST(MigrationJournal, IsFinishedOnlyIntoTheCurrentProfile) {
+  const struct {
+    std::string_view name;
+    Tree layOut;
+    std::vector<std::string> removed;
+    bool leftForLater;
+    bool finished;
+  } cases[] = {
+      {"its profile is current", {}, {}, false, true},
+      {"another profile is current",
+       {{"store/store.toml", "current = 'B'\n"}, {"store/profiles/B/profile.toml", "created = 1\n"}},
+       {},
+       false,
+       false},
+      {"its profile can't be read just now", {}, {"store/profiles/A/profile.toml"}, true, false},
+      {"its profile was deleted", {}, {"store/profiles/A"}, false, false},
+  };
+  for (const auto& row : cases) {
+    const Conflict conflict;
+    test::WriteTree(conflict.folder.Path(), kStoppedMigration);
+    test::WriteTree(conflict.folder.Path(), row.layOut);
+    for (const std::string& path : row.removed) fs::remove_all(conflict.folder / path);
+    const std::set<std::string> before = test::ListTree(conflict.folder.Path());
+
+    const std::optional<MigrationResult> finishing =
+        FinishStoppedMigration(conflict.userData, LoadStore(), [](const PlayerProfile&) { return ""; });
+    EXPECT_EQ(finishing.has_value(), row.finished) << row.name;
+    EXPECT_EQ(IsInstallationMigrated(conflict.userData, LoadStore()), row.finished) << row.name;
+    EXPECT_EQ(MigrationUnfinished(conflict.userData), row.leftForLater) << row.name;
+    if (row.leftForLater) {
+      EXPECT_EQ(test::ListTree(conflict.folder.Path()), before) << row.name;
+    } else {
+      EXPECT_THAT(Leftovers(conflict.folder.Path()), IsEmpty()) << row.name;
+    }
+    if (row.name == "another profile is current") {
+      EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::Original());
+    }
+  }
+}
+
+TEST_F(Migration, TheStartClearsWhatARecordedMigrationLeftAsideWithoutTheInstallationsFolders) {
+  // Recorded, with the profile's saves replaced but still aside; the installation's saves have gone since.
+  ASSERT_EQ(Migrate(Keep::Installation).message, "");
+  test::WriteTree(profileFolder, {{"B13EBABEBABEBABE/5D4E0711.old/band/slot", "profile's band"}});
+  test::WriteFile(userData / "profile_migration.journal", "profile = 'A'\nkeep = 0\nbackup = 'none'\n");
+  fs::remove_all(userData / "B13EBABEBABEBABE");
+
+  EXPECT_FALSE(FinishStoppedMigration(userData, store, [](const PlayerProfile&) { return ""; }));
+  EXPECT_THAT(Leftovers(folder.Path()), IsEmpty());
+  EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
+}
+
+TEST_F(Migration, TakesAFolderWaitingAsideForTheProfilesOwn) {
+  // Another installation's migration was stopped with the profile's saves aside, before its copy took their name.
+  fs::rename(profileFolder / "B13EBABEBABEBABE/5D4E0711", profileFolder / "B13EBABEBABEBABE/5D4E0711.old");
+  EXPECT_TRUE(ProfileHasInstallationData(store.profiles.at(0), data));
+  EXPECT_EQ(Migrate(Keep::Profile).message, "");
+  EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Profile));
+}
+
+TEST_F(Migration, PutsTheNamesOfEachFolderOfACopyOnTheDiskBeforeTheCopyCounts) {
+  std::vector<platform::FileOperationLog::Entry> entries;
+  {
+    const platform::FileOperationLog log;
+    ASSERT_EQ(Migrate(Keep::Installation).message, "");
+    entries = log.Entries();
+  }
+  std::set<fs::path> synced;
+  int copies = 0;
+  for (const platform::FileOperationLog::Entry& entry : entries) {
+    if (entry.operation == platform::LoggedOperation::SyncFolder) synced.insert(entry.path.lexically_normal());
+    if (entry.operation != platform::LoggedOperation::Move || entry.path.extension() != ".part") continue;
+    ++copies;
+    for (const std::string& below : test::ListTree(entry.destination)) {
+      if (fs::is_directory(entry.destination / below)) {
+        EXPECT_TRUE(synced.contains((entry.path / platform::ToPath(below)).lexically_normal())) << below;
+      }
+    }
+    EXPECT_TRUE(synced.contains(entry.path.lexically_normal())) << platform::ToUtf8(entry.path);
+  }
+  EXPECT_EQ(copies, 3);  // the saves, their backup and the settings
+}
+
 TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
   std::set<std::string> messages;
   for (const Keep keep : {Keep::Installation, Keep::Profile}) {
@@ -156,20 +272,20 @@ TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
       EXPECT_TRUE(result.ok || run.Faulted());
       messages.insert(result.message);
 
-      // The next start finishes what the failure or a folder that could not be removed left, as chosen.
+      // A failure leaves nothing under way that the next start would finish unasked: the player is asked again.
       const std::optional<MigrationResult> finishing =
           FinishStoppedMigration(conflict.userData, LoadStore(), [](const PlayerProfile&) { return ""; });
-      EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
+      EXPECT_FALSE(finishing) << finishing->message;
+      EXPECT_FALSE(MigrationUnfinished(conflict.userData));
       EXPECT_THAT(Leftovers(conflict.folder.Path()), IsEmpty());
-      if (IsInstallationMigrated(conflict.userData, conflict.store)) {
-        EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::MigratedProfile(keep));
-        if (keep == Keep::Installation) {
-          EXPECT_THAT(conflict.BackedUp(), IsSupersetOf(kProfileSaves));
-        }
-      } else {
-        EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::Original());
+      EXPECT_EQ(IsInstallationMigrated(conflict.userData, conflict.store), result.ok);
+      if (!result.ok) {
+        EXPECT_EQ(conflict.Migrate(keep).message, "");
       }
-      if (keep == Keep::Profile) {
+      EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::MigratedProfile(keep));
+      if (keep == Keep::Installation) {
+        EXPECT_THAT(conflict.BackedUp(), IsSupersetOf(kProfileSaves));
+      } else {
         EXPECT_THAT(conflict.BackedUp(), IsEmpty());
       }
     });

@@ -212,6 +212,23 @@ TEST_F(ProfilePagesTest, AMigrationStoppedPartWayIsFinishedAtTheStartAsChosen) {
   EXPECT_TRUE(Shows("Your Stagelark 2 saves are in your profile now."));
 }
 
+TEST_F(ProfilePagesTest, AfterAFailedMigrationAProfileSwitchedToTakesTheSaves) {
+  const PlayerProfile sam = AddProfile("Sam", "owl", 2);
+  const PlayerProfile robin = AddProfile("Robin", "fox", 0);
+  // Robin's unlock state can't be read, so the migration into Robin fails once it has copied the saves.
+  fs::create_directories(robin.folder / "achievements/5D4E0711.toml");
+  test::WriteFile(Folder() / "userdata" / kSave, "installation's");
+  test::WriteFile(Folder() / "userdata/achievements/5D4E0711.toml", "[unlocked]\n4.filetime = 100\n");
+  Begin();
+  EXPECT_TRUE(Shows("Your saves could not be copied into your profile"));
+  EXPECT_EQ(test::ReadFile(robin.folder / kSave), "installation's");
+
+  app().UseProfile(sam.id);
+  Settle();
+  EXPECT_EQ(test::ReadFile(sam.folder / kSave), "installation's");
+  EXPECT_TRUE(Shows("Your Stagelark 2 saves are in your profile now."));
+}
+
 TEST_F(ProfilePagesTest, ProfilesAreEditedAddedSwitchedAndDeleted) {
   Begin();
   const std::string first = CurrentOnDisk().id;
