@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "launcher/resources/resource_ids.h"
@@ -73,18 +74,25 @@ struct CjkFont {
   float heightInEms;
 };
 
-// Mapped once for the life of the process; every atlas reads them in place.
+// A font that the loader would refuse is left out here, before the atlas sees it, and the faces show "?" for those
+// letters as they would without it.
+std::vector<CjkFont> Usable(std::vector<platform::SystemFont> files) {
+  std::vector<CjkFont> usable;
+  for (platform::SystemFont& file : files) {
+    const auto bytes = file.Bytes();
+    const auto height = HeightInEms(bytes);
+    if (!height || bytes.size() > INT_MAX || !FontLoaderOpens(bytes)) continue;
+    usable.push_back({std::move(file), {bytes.data(), static_cast<int>(bytes.size())}, *height});
+  }
+  return usable;
+}
+
+std::optional<std::vector<CjkFont>> standIns;
+
 const std::vector<CjkFont>& UsableCjkFonts() {
-  static const std::vector<CjkFont> fonts = [] {
-    std::vector<CjkFont> usable;
-    for (platform::SystemFont& file : platform::CjkFonts()) {
-      const auto bytes = file.Bytes();
-      const auto height = HeightInEms(bytes);
-      if (!height || bytes.size() > INT_MAX) continue;
-      usable.push_back({std::move(file), {bytes.data(), static_cast<int>(bytes.size())}, *height});
-    }
-    return usable;
-  }();
+  if (standIns) return *standIns;
+  // Mapped once for the life of the process; every atlas reads them in place.
+  static const std::vector<CjkFont> fonts = Usable(platform::CjkFonts());
   return fonts;
 }
 
@@ -99,7 +107,6 @@ void MergeCjkFonts(float faceHeightInEms) {
     config.FontDataOwnedByAtlas = false;
     config.SizePixels = kBaseSize * font.heightInEms / faceHeightInEms;
     config.GlyphExcludeRanges = kOutsideCjk;
-    // A font that the loader refuses is left out, and the face shows "?" for those letters as it would without it.
     ImGui::GetIO().Fonts->AddFont(&config);
   }
 }
@@ -125,5 +132,9 @@ bool LoadFonts() {
 }
 
 ImFont* FontFace(Font font) { return faces[static_cast<std::size_t>(font)]; }
+
+StandInCjkFonts::StandInCjkFonts(std::vector<platform::SystemFont> files) { standIns = Usable(std::move(files)); }
+
+StandInCjkFonts::~StandInCjkFonts() { standIns.reset(); }
 
 }  // namespace launcher::ui
