@@ -34,13 +34,17 @@ bool SurelyAbsent(const fs::path& path) {
   return platform::Examine(path, platform::Links::DontFollow).GetStatus().NotFound();
 }
 
-// Whether Windows would take the two names, folded to lower case, for one file or for a file and its temporary name.
-bool Clash(std::string_view a, std::string_view b) {
-  const auto isPartialOf = [](std::string_view partial, std::string_view name) {
-    return partial.size() == name.size() + kPartialSuffix.size() && partial.starts_with(name) &&
-           partial.ends_with(kPartialSuffix);
-  };
-  return a == b || isPartialOf(a, b) || isPartialOf(b, a);
+// The listing's paths, files and folders, as Windows compares them.
+using ListedNames = std::set<std::string_view, decltype(&base::LessIgnoringCase)>;
+
+// "x" is copied to "x.part", unless the disc lists that name too: then to "x.part.part", and so on. Copied to a listed
+// name, it would empty that file or take its place. Files of one such chain share the name.
+std::string TemporaryName(std::string_view path, const ListedNames& listed) {
+  std::string name(path);
+  do {
+    name += kPartialSuffix;
+  } while (listed.contains(name));
+  return name;
 }
 
 // The executable comes last, because its presence is what says that the game is installed.
@@ -108,6 +112,8 @@ class ExtractionJob::Run {
 
   // A folder that can't be created is reported by the first file that needs it.
   bool ExtractAll(const DiscListing& listing) {
+    for (const DiscFile& file : listing.files) listed_.insert(file.path);
+    listed_.insert(listing.directories.begin(), listing.directories.end());
     RemoveLeftovers(listing);
     (void)platform::CreateFolders(target_);
     for (const std::string& directory : listing.directories) {
@@ -120,16 +126,17 @@ class ExtractionJob::Run {
 
   bool Extract(const DiscFile& file) {
     Publish([&](ExtractionProgress& progress) { progress.currentFile = file.path; });
-    // Names that differ only in case are one file for Windows, and "x.part" is also the temporary name of "x". When
+    // Names that differ only in case are one file for Windows, and files of one chain share a temporary name. When
     // this file's name or temporary name is that of one still waiting, the waiting ones go in place first, so that
-    // each file finds the folder as if every earlier one were in place.
-    std::string name = base::AsciiLower(file.path);
-    if (std::ranges::any_of(copied_, [&](const CopiedFile& copied) { return Clash(name, copied.name); }) &&
-        !PutInPlace()) {
-      return false;
-    }
+    // each file finds the folder as if every earlier one were in place. A temporary name is never a listed one.
+    std::string partialName = TemporaryName(file.path, listed_);
+    const auto clashes = [&](const CopiedFile& copied) {
+      return base::EqualsIgnoringCase(file.path, copied.name) ||
+             base::EqualsIgnoringCase(partialName, copied.partialName);
+    };
+    if (std::ranges::any_of(copied_, clashes) && !PutInPlace()) return false;
     const fs::path destination = Destination(file.path);
-    const fs::path partial = platform::WithSuffix(destination, kPartialSuffix);
+    const fs::path partial = platform::WithSuffix(destination, std::string_view(partialName).substr(file.path.size()));
     const auto before = platform::Examine(destination, platform::Links::DontFollow);
     const bool isNew = before.GetStatus().NotFound();
     if (!isNew && !Succeeded(before.GetStatus(), destination)) return false;
@@ -140,7 +147,7 @@ class ExtractionJob::Run {
       if (platform::IsFile(partial)) (void)platform::Remove(partial);
       return false;
     }
-    copied_.push_back({*std::move(output), std::move(name), partial, destination, isNew});
+    copied_.push_back({*std::move(output), file.path, std::move(partialName), partial, destination, isNew});
     copiedBytes_ += file.size;
     // The executable says that the game is installed, so every other file is in place before it.
     const bool batchFull = copied_.size() == kFilesFlushedTogether || copiedBytes_ >= kBytesFlushedTogether;
@@ -186,18 +193,15 @@ class ExtractionJob::Run {
     return true;
   }
 
-  // What a stopped run left: the listed files' temporary names, as Windows would find them, unless listed themselves.
-  // Nothing else in the folder is the extraction's. Each folder is listed once: looking up each name apart would read a
-  // large folder once for each of its files.
+  // What a stopped run left: the listed files' temporary names, as Windows would find them, which are never listed
+  // names. Nothing else in the folder is the extraction's. Each folder is listed once: looking up each name apart would
+  // read a large folder once for each of its files.
   void RemoveLeftovers(const DiscListing& listing) const {
-    std::set<std::string_view, decltype(&base::LessIgnoringCase)> listed(&base::LessIgnoringCase);
-    for (const DiscFile& file : listing.files) listed.insert(file.path);
+    std::set<std::string, decltype(&base::LessIgnoringCase)> leftovers(&base::LessIgnoringCase);
+    for (const DiscFile& file : listing.files) leftovers.insert(TemporaryName(file.path, listed_));
     const auto removeIn = [&](const fs::path& folder, const std::string& prefix) {
       for (const platform::FolderEntry& entry : platform::ListFolder(folder).entries) {
-        const std::string path = prefix + entry.name;
-        if (entry.type == platform::FileType::File && base::EndsWithIgnoringCase(path, kPartialSuffix) &&
-            listed.contains(std::string_view(path).substr(0, path.size() - kPartialSuffix.size())) &&
-            !listed.contains(path)) {
+        if (entry.type == platform::FileType::File && leftovers.contains(prefix + entry.name)) {
           (void)platform::Remove(entry.path);
         }
       }
@@ -215,8 +219,9 @@ class ExtractionJob::Run {
   }
 
   struct CopiedFile {
-    File file;         // still open, to be flushed
-    std::string name;  // the listed path, in lower case
+    File file;              // still open, to be flushed
+    std::string_view name;  // the listed path
+    std::string partialName;
     fs::path partial;
     fs::path destination;
     bool isNew = false;
@@ -228,8 +233,9 @@ class ExtractionJob::Run {
   fs::path target_;
   File image_;
   base::Bytes buffer_;
-  std::vector<fs::path> added_;     // each folder before its contents
-  std::vector<CopiedFile> copied_;  // not yet in place
+  ListedNames listed_{&base::LessIgnoringCase};  // views of the run's listing
+  std::vector<fs::path> added_;                  // each folder before its contents
+  std::vector<CopiedFile> copied_;               // not yet in place
   uint64_t copiedBytes_ = 0;
   bool failed_ = false;
 };
