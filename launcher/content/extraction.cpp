@@ -1,7 +1,9 @@
 #include "launcher/content/extraction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <ranges>
 #include <set>
@@ -22,6 +24,11 @@ using platform::Status;
 // cache from the one to the other: through a buffer of a whole piece, copying took half as long again as `cp`.
 constexpr uint64_t kPieceSize = 8 << 20;
 constexpr std::size_t kTransferSize = 128 << 10;
+// A buffer that begins a few bytes past the start of a page, as one from the heap may, is filled by the system at half
+// the speed.
+struct alignas(4096) Transfer {
+  std::array<uint8_t, kTransferSize> bytes;
+};
 constexpr std::string_view kPartialSuffix = ".part";
 // A file is flushed before it is renamed into place, since a power cut may keep the name and lose the bytes. Flushed
 // one at a time as soon as each was written, a thousand small files took twice as long as `cp` followed by `sync`; a
@@ -65,7 +72,7 @@ class ExtractionJob::Run {
     SortForCopying(listing.files);
     bool done = false;
     try {
-      buffer_.resize(kTransferSize);
+      buffer_ = std::make_unique_for_overwrite<Transfer>();
       done = OpenImage() && ExtractAll(listing);
     } catch (const std::bad_alloc&) {
       // Left to escape, it would end the launcher, with half a game in the folder.
@@ -162,6 +169,8 @@ class ExtractionJob::Run {
       const uint64_t piece = std::min(file.size - done, kPieceSize);
       if (stop_.stop_requested() || !CopyPiece(*output, file.offset + done, piece, destination)) return std::nullopt;
       done += piece;
+      // Written behind the copy, the bytes are mostly on the disk when the file is flushed.
+      output->StartWriting();
       Publish([&](ExtractionProgress& progress) { progress.bytesDone += piece; });
     }
     return *std::move(output);
@@ -183,7 +192,7 @@ class ExtractionJob::Run {
 
   bool CopyPiece(File& output, uint64_t offset, uint64_t size, const fs::path& destination) {
     for (uint64_t done = 0; done < size;) {
-      const auto transfer = std::span(buffer_).first(std::min<uint64_t>(size - done, buffer_.size()));
+      const auto transfer = std::span(buffer_->bytes).first(std::min<uint64_t>(size - done, kTransferSize));
       if (!Succeeded(image_.ReadExactly(offset + done, transfer), imagePath_) ||
           !Succeeded(output.Write(transfer), destination)) {
         return false;
@@ -232,7 +241,7 @@ class ExtractionJob::Run {
   fs::path imagePath_;
   fs::path target_;
   File image_;
-  base::Bytes buffer_;
+  std::unique_ptr<Transfer> buffer_;
   ListedNames listed_{&base::LessIgnoringCase};  // views of the run's listing
   std::vector<fs::path> added_;                  // each folder before its contents
   std::vector<CopiedFile> copied_;               // not yet in place
