@@ -47,6 +47,9 @@ class File {
   Status Resize(uint64_t size);
   // Returns once the data is on the disk.
   Status Sync();
+  // Has the system begin writing what was written so far to the disk, and returns at once; a later Sync then has that
+  // much less to wait for. Only a hint: what it does can't fail.
+  void StartWriting();
   // A write can fail as late as this, so a writer closes the file itself and looks at the result.
   Status Close();
 

@@ -1,7 +1,9 @@
 #include "launcher/content/extraction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <ranges>
 #include <set>
@@ -22,6 +24,11 @@ using platform::Status;
 // cache from the one to the other: through a buffer of a whole piece, copying took half as long again as `cp`.
 constexpr uint64_t kPieceSize = 8 << 20;
 constexpr std::size_t kTransferSize = 128 << 10;
+// A buffer that begins a few bytes past the start of a page, as one from the heap may, is filled by the system at half
+// the speed.
+struct alignas(4096) Transfer {
+  std::array<uint8_t, kTransferSize> bytes;
+};
 constexpr std::string_view kPartialSuffix = ".part";
 // A file is flushed before it is renamed into place, since a power cut may keep the name and lose the bytes. Flushed
 // one at a time as soon as each was written, a thousand small files took twice as long as `cp` followed by `sync`; a
@@ -34,13 +41,17 @@ bool SurelyAbsent(const fs::path& path) {
   return platform::Examine(path, platform::Links::DontFollow).GetStatus().NotFound();
 }
 
-// Whether Windows would take the two names, folded to lower case, for one file or for a file and its temporary name.
-bool Clash(std::string_view a, std::string_view b) {
-  const auto isPartialOf = [](std::string_view partial, std::string_view name) {
-    return partial.size() == name.size() + kPartialSuffix.size() && partial.starts_with(name) &&
-           partial.ends_with(kPartialSuffix);
-  };
-  return a == b || isPartialOf(a, b) || isPartialOf(b, a);
+// The listing's paths, files and folders, as Windows compares them.
+using ListedNames = std::set<std::string_view, decltype(&base::LessIgnoringCase)>;
+
+// "x" is copied to "x.part", unless the disc lists that name too: then to "x.part.part", and so on. Copied to a listed
+// name, it would empty that file or take its place. Files of one such chain share the name.
+std::string TemporaryName(std::string_view path, const ListedNames& listed) {
+  std::string name(path);
+  do {
+    name += kPartialSuffix;
+  } while (listed.contains(name));
+  return name;
 }
 
 // The executable comes last, because its presence is what says that the game is installed.
@@ -61,7 +72,7 @@ class ExtractionJob::Run {
     SortForCopying(listing.files);
     bool done = false;
     try {
-      buffer_.resize(kTransferSize);
+      buffer_ = std::make_unique_for_overwrite<Transfer>();
       done = OpenImage() && ExtractAll(listing);
     } catch (const std::bad_alloc&) {
       // Left to escape, it would end the launcher, with half a game in the folder.
@@ -108,6 +119,8 @@ class ExtractionJob::Run {
 
   // A folder that can't be created is reported by the first file that needs it.
   bool ExtractAll(const DiscListing& listing) {
+    for (const DiscFile& file : listing.files) listed_.insert(file.path);
+    listed_.insert(listing.directories.begin(), listing.directories.end());
     RemoveLeftovers(listing);
     (void)platform::CreateFolders(target_);
     for (const std::string& directory : listing.directories) {
@@ -120,16 +133,17 @@ class ExtractionJob::Run {
 
   bool Extract(const DiscFile& file) {
     Publish([&](ExtractionProgress& progress) { progress.currentFile = file.path; });
-    // Names that differ only in case are one file for Windows, and "x.part" is also the temporary name of "x". When
+    // Names that differ only in case are one file for Windows, and files of one chain share a temporary name. When
     // this file's name or temporary name is that of one still waiting, the waiting ones go in place first, so that
-    // each file finds the folder as if every earlier one were in place.
-    std::string name = base::AsciiLower(file.path);
-    if (std::ranges::any_of(copied_, [&](const CopiedFile& copied) { return Clash(name, copied.name); }) &&
-        !PutInPlace()) {
-      return false;
-    }
+    // each file finds the folder as if every earlier one were in place. A temporary name is never a listed one.
+    std::string partialName = TemporaryName(file.path, listed_);
+    const auto clashes = [&](const CopiedFile& copied) {
+      return base::EqualsIgnoringCase(file.path, copied.name) ||
+             base::EqualsIgnoringCase(partialName, copied.partialName);
+    };
+    if (std::ranges::any_of(copied_, clashes) && !PutInPlace()) return false;
     const fs::path destination = Destination(file.path);
-    const fs::path partial = platform::WithSuffix(destination, kPartialSuffix);
+    const fs::path partial = platform::WithSuffix(destination, std::string_view(partialName).substr(file.path.size()));
     const auto before = platform::Examine(destination, platform::Links::DontFollow);
     const bool isNew = before.GetStatus().NotFound();
     if (!isNew && !Succeeded(before.GetStatus(), destination)) return false;
@@ -140,7 +154,7 @@ class ExtractionJob::Run {
       if (platform::IsFile(partial)) (void)platform::Remove(partial);
       return false;
     }
-    copied_.push_back({*std::move(output), std::move(name), partial, destination, isNew});
+    copied_.push_back({*std::move(output), file.path, std::move(partialName), partial, destination, isNew});
     copiedBytes_ += file.size;
     // The executable says that the game is installed, so every other file is in place before it.
     const bool batchFull = copied_.size() == kFilesFlushedTogether || copiedBytes_ >= kBytesFlushedTogether;
@@ -155,6 +169,8 @@ class ExtractionJob::Run {
       const uint64_t piece = std::min(file.size - done, kPieceSize);
       if (stop_.stop_requested() || !CopyPiece(*output, file.offset + done, piece, destination)) return std::nullopt;
       done += piece;
+      // Written behind the copy, the bytes are mostly on the disk when the file is flushed.
+      output->StartWriting();
       Publish([&](ExtractionProgress& progress) { progress.bytesDone += piece; });
     }
     return *std::move(output);
@@ -176,7 +192,7 @@ class ExtractionJob::Run {
 
   bool CopyPiece(File& output, uint64_t offset, uint64_t size, const fs::path& destination) {
     for (uint64_t done = 0; done < size;) {
-      const auto transfer = std::span(buffer_).first(std::min<uint64_t>(size - done, buffer_.size()));
+      const auto transfer = std::span(buffer_->bytes).first(std::min<uint64_t>(size - done, kTransferSize));
       if (!Succeeded(image_.ReadExactly(offset + done, transfer), imagePath_) ||
           !Succeeded(output.Write(transfer), destination)) {
         return false;
@@ -186,18 +202,15 @@ class ExtractionJob::Run {
     return true;
   }
 
-  // What a stopped run left: the listed files' temporary names, as Windows would find them, unless listed themselves.
-  // Nothing else in the folder is the extraction's. Each folder is listed once: looking up each name apart would read a
-  // large folder once for each of its files.
+  // What a stopped run left: the listed files' temporary names, as Windows would find them, which are never listed
+  // names. Nothing else in the folder is the extraction's. Each folder is listed once: looking up each name apart would
+  // read a large folder once for each of its files.
   void RemoveLeftovers(const DiscListing& listing) const {
-    std::set<std::string_view, decltype(&base::LessIgnoringCase)> listed(&base::LessIgnoringCase);
-    for (const DiscFile& file : listing.files) listed.insert(file.path);
+    std::set<std::string, decltype(&base::LessIgnoringCase)> leftovers(&base::LessIgnoringCase);
+    for (const DiscFile& file : listing.files) leftovers.insert(TemporaryName(file.path, listed_));
     const auto removeIn = [&](const fs::path& folder, const std::string& prefix) {
       for (const platform::FolderEntry& entry : platform::ListFolder(folder).entries) {
-        const std::string path = prefix + entry.name;
-        if (entry.type == platform::FileType::File && base::EndsWithIgnoringCase(path, kPartialSuffix) &&
-            listed.contains(std::string_view(path).substr(0, path.size() - kPartialSuffix.size())) &&
-            !listed.contains(path)) {
+        if (entry.type == platform::FileType::File && leftovers.contains(prefix + entry.name)) {
           (void)platform::Remove(entry.path);
         }
       }
@@ -215,8 +228,9 @@ class ExtractionJob::Run {
   }
 
   struct CopiedFile {
-    File file;         // still open, to be flushed
-    std::string name;  // the listed path, in lower case
+    File file;              // still open, to be flushed
+    std::string_view name;  // the listed path
+    std::string partialName;
     fs::path partial;
     fs::path destination;
     bool isNew = false;
@@ -227,9 +241,10 @@ class ExtractionJob::Run {
   fs::path imagePath_;
   fs::path target_;
   File image_;
-  base::Bytes buffer_;
-  std::vector<fs::path> added_;     // each folder before its contents
-  std::vector<CopiedFile> copied_;  // not yet in place
+  std::unique_ptr<Transfer> buffer_;
+  ListedNames listed_{&base::LessIgnoringCase};  // views of the run's listing
+  std::vector<fs::path> added_;                  // each folder before its contents
+  std::vector<CopiedFile> copied_;               // not yet in place
   uint64_t copiedBytes_ = 0;
   bool failed_ = false;
 };

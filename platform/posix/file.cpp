@@ -98,6 +98,11 @@ Status File::Sync() {
   return FileOperationFails() ? Status::IoError() : Check(fdatasync(handle_));
 }
 
+void File::StartWriting() {
+  // Left alone, Linux begins only once the bytes waiting pass a share of the memory or have waited long.
+  sync_file_range(handle_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 Status File::Close() {
   LogFileOperation(LoggedOperation::Close, handle_);
   const Status status = Check(close(std::exchange(handle_, kClosed)));

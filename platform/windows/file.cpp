@@ -111,6 +111,9 @@ Status File::Sync() {
   return FileOperationFails() ? Status::IoError() : Check(FlushFileBuffers(Native(handle_)));
 }
 
+// The system's cache writes behind on its own, within a second of the writes.
+void File::StartWriting() {}
+
 Status File::Close() {
   if (!IsOpen()) return Status(ERROR_INVALID_HANDLE);
   LogFileOperation(LoggedOperation::Close, handle_);

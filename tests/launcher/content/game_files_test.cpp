@@ -97,6 +97,13 @@ std::string Nested(int levels) {
   return path + "file";
 }
 
+// The two files trade places on the disc, and so their order of copying and their bytes.
+void SwapPlaces(DiscListing& listing, std::string_view a, std::string_view b) {
+  const auto listed = [&](std::string_view path) { return std::ranges::find(listing.files, path, &DiscFile::path); };
+  std::swap(listed(a)->offset, listed(b)->offset);
+  std::swap(listed(a)->size, listed(b)->size);
+}
+
 class DiscTest : public testing::Test {
  protected:
   IsoCheck Check(std::string_view partition, uint64_t offset = 0) {
@@ -243,13 +250,9 @@ TEST_F(DiscTest, EachFileIsOnTheDiskBeforeItsRenameAndTheExecutableComesLast) {
   fs::remove_all(target);
   Tree expected = ManyFiles();
   iso = Check(test::DiscPartition(expected));
-  // "x.part" comes first, so that "x" then takes its name for its temporary file.
-  const auto listed = [&](std::string_view path) {
-    return std::ranges::find(iso.listing.files, path, &DiscFile::path);
-  };
-  std::swap(listed("many/x")->offset, listed("many/x.part")->offset);
-  std::swap(listed("many/x")->size, listed("many/x.part")->size);
-  expected["many/x"] = expected["many/x.part"];
+  // "x.part" comes first, and "x" then takes the same temporary name while it still waits.
+  SwapPlaces(iso.listing, "many/x", "many/x.part");
+  std::swap(expected["many/x"], expected["many/x.part"]);
   moved = test::WatchMoves([&] { EXPECT_EQ(Extract(iso).state, ExtractionState::Done); });
   EXPECT_THAT(moved.unflushed, testing::IsEmpty());
   EXPECT_EQ(moved.flushed.size(), iso.listing.files.size() - 1);  // all but "empty"
@@ -259,17 +262,39 @@ TEST_F(DiscTest, EachFileIsOnTheDiskBeforeItsRenameAndTheExecutableComesLast) {
 
   const Tree after = test::ReadTree(target);
   EXPECT_EQ(FoldedNames(after).size(), after.size());
-  // The temporary file of "x" takes the place of "x.part", as it always did.
-  expected.erase("many/x.part");
   EXPECT_EQ(FoldedNames(after), FoldedNames(expected));
 }
 
+// A disc may list files named as another one's temporary file, in either order, even a folder so named: each takes a
+// temporary name that none of them has, and none is lost.
+TEST_F(DiscTest, NoFileTakesTheNameOfAnotherListedOneForItsTemporaryFile) {
+  const Tree files = {{"x", "the file"},
+                      {"x.part", "its name"},
+                      {"x.part.part", "and that one's"},
+                      {"y", "another"},
+                      {"y.part/z", "in a folder"}};
+  for (const bool partFirst : {false, true}) {
+    SCOPED_TRACE(partFirst);
+    fs::remove_all(target);
+    IsoCheck iso = Check(Game(files));
+    Tree expected = files;
+    if (partFirst) {
+      SwapPlaces(iso.listing, "x", "x.part");
+      std::swap(expected["x"], expected["x.part"]);
+    }
+    EXPECT_EQ(Extract(iso).state, ExtractionState::Done);
+    expected.merge(GameFiles());
+    EXPECT_EQ(test::ReadTree(target), expected);
+  }
+}
+
 // A launcher killed at any point leaves the game not installed, or installed whole; then the player's next extraction
-// leaves nothing of the one that was killed, even one that is cancelled at once.
+// leaves nothing of the one that was killed, even one that is cancelled at once. The disc lists "x.part" before "x".
 TEST(DiscStop, TheGameNeverLooksInstalledHalfAndTheNextExtractionFinishes) {
   const Tree before = {{"gen/main.hdr", "old"}, {"mine.txt", "the player's"}};
+  const Tree named = {{"x", "the file"}, {"x.part", "its name"}};
   Tree complete = GameFiles();
-  complete["mine.txt"] = "the player's";
+  complete.merge(Tree{{"mine.txt", "the player's"}, {"x", "its name"}, {"x.part", "the file"}});
   const auto expectOldOrNew = [&](const Tree& tree) {
     const auto holds = [](const Tree& tree, const std::string& name, const std::string& contents) {
       return tree.contains(name) && tree.at(name) == contents;
@@ -280,7 +305,9 @@ TEST(DiscStop, TheGameNeverLooksInstalledHalfAndTheNextExtractionFinishes) {
   };
   const auto start = [](const fs::path& launcherFolder, ExtractionJob& job) {
     const fs::path image = launcherFolder / "game.iso";
-    job.Start(image, CheckIso(image).listing, launcherFolder / kGameDataFolderName);
+    DiscListing listing = CheckIso(image).listing;
+    SwapPlaces(listing, "x", "x.part");
+    job.Start(image, std::move(listing), launcherFolder / kGameDataFolderName);
   };
   const auto extract = [&](const fs::path& launcherFolder) {
     ExtractionJob job;
@@ -291,7 +318,7 @@ TEST(DiscStop, TheGameNeverLooksInstalledHalfAndTheNextExtractionFinishes) {
   test::SweepStoppedJob({
       .layOut =
           [&](const fs::path& folder) {
-            test::WriteDiscImage(folder / "game.iso", Game());
+            test::WriteDiscImage(folder / "game.iso", Game(named));
             test::WriteTree(folder / kGameDataFolderName, before);
           },
       .job = [&](const fs::path& folder) { extract(folder); },
