@@ -12,8 +12,11 @@ namespace platform {
 // the lock with its holder's process, however that ends, so a lock that can't be taken has a live holder.
 class FileLock {
  public:
-  // Creates the file when it is missing. While another holder has it, fails with a status that is InUse().
+  // Creates the file when it is missing. While another holder has it, fails with a status that is Refused().
   static Result<FileLock> Take(const std::filesystem::path& path);
+  // Whether a failure of Take means that another holder has the lock, rather than that the file can't be made or
+  // opened.
+  static bool Refused(Status status);
 
   FileLock() = default;
   FileLock(FileLock&& other) noexcept : handle_(std::exchange(other.handle_, kNone)), path_(std::move(other.path_)) {}

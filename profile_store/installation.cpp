@@ -27,9 +27,6 @@ constexpr std::string_view kRecordFile = "profile_migration.toml";
 // failure that could not clear what it had under way, so that the next start does.
 constexpr std::string_view kJournalFile = "profile_migration.journal";
 constexpr std::string_view kNoteFile = "SAVES MOVED.txt";
-// In the store's root, held by whoever copies into a profile or clears what a stopped copy left there, so that neither
-// can take another's work under way for a stopped one.
-constexpr std::string_view kLockFile = "migration.lock";
 constexpr std::string_view kSettingsFolder = "profile";  // of a title
 constexpr std::string_view kBackupsFolder = "backups";
 
@@ -51,20 +48,37 @@ std::vector<FolderCopy> FolderCopies(const InstallationData& data) {
 fs::path NoteDraft(const fs::path& userData) { return platform::WithSuffix(userData / kNoteFile, ".tmp"); }
 fs::path Temporary(const fs::path& path) { return platform::WithSuffix(path, ".tmp"); }
 
-// Finishes what stopped swaps left in the places that a migration fills, of a profile or of a backup. Whether all of it
-// could be finished.
-bool FinishStoppedCopies(const fs::path& folder) {
-  bool finished = true;
-  const auto finish = [&](const fs::path& place) { finished = FinishStoppedSwap(place) && finished; };
-  for (const FolderEntry& entry : ListFolder(folder / kSavesFolder).entries) {
+// The entries of a folder, and whether all were read: a missing folder has none.
+bool ListWhole(const fs::path& folder, std::vector<FolderEntry>& entries) {
+  platform::Listing listing = ListFolder(folder);
+  entries = std::move(listing.entries);
+  return listing.status || listing.status.NotFound();
+}
+
+// Settles what stopped swaps left in the places that a migration fills, of a profile or of a backup. Whether all of it
+// could be settled: a folder that can't be listed may hide some.
+bool SettleStoppedCopies(const fs::path& folder) {
+  std::vector<FolderEntry> saves, titles;
+  bool settled = ListWhole(folder / kSavesFolder, saves) && ListWhole(folder, titles);
+  const auto settle = [&](const fs::path& place) { settled = SettleSwap(place) && settled; };
+  for (const FolderEntry& entry : saves) {
     if (const auto name = SwappedName(entry.name); name && IsTitleIdName(*name)) {
-      finish(folder / kSavesFolder / platform::ToPath(*name));
+      settle(folder / kSavesFolder / platform::ToPath(*name));
     }
   }
-  for (const FolderEntry& entry : ListFolder(folder).entries) {
-    if (IsTitleIdName(entry.name) && entry.type == FileType::Folder) finish(entry.path / kSettingsFolder);
+  for (const FolderEntry& entry : titles) {
+    if (IsTitleIdName(entry.name) && entry.type == FileType::Folder) settle(entry.path / kSettingsFolder);
   }
-  return finished;
+  return settled;
+}
+
+// Names each ancestor of `folder` holds, from its parent up to `top`, are on the disk: a folder made for a copy is
+// found after a power cut. Some systems can't flush a folder; the copy stands all the same.
+void SyncAncestors(const fs::path& folder, const fs::path& top) {
+  for (fs::path ancestor = folder.parent_path(); !ancestor.empty(); ancestor = ancestor.parent_path()) {
+    std::ignore = platform::SyncFolder(ancestor);
+    if (ancestor == top || ancestor == ancestor.parent_path()) return;
+  }
 }
 
 // A profile's ID as a journal or a record names it, when it can name a folder of the store.
@@ -74,10 +88,13 @@ std::optional<fs::path> ProfileFolderNamed(const ProfileStore& store, std::strin
   return store.root / kProfilesFolder / name;
 }
 
-// Whether the store has no profile of that ID any more, rather than one it can't read just now.
-bool SurelyDeleted(const ProfileStore& store, std::string_view id) {
+// Whether the store has no profile of that ID, rather than one whose file can't be read just now: a folder without a
+// whole profile.toml is none.
+bool NoSuchProfile(const ProfileStore& store, std::string_view id) {
   const std::optional<fs::path> folder = ProfileFolderNamed(store, id);
-  return !folder || !platform::IsPresent(*folder).ValueOr(true);
+  if (!folder) return true;
+  const TomlFile file = ReadTomlFile(*folder / kProfileFile);
+  return !file.ok && !file.unreadable;
 }
 
 // The backup folder that a journal names; empty for a name that is not a plain folder name.
@@ -90,13 +107,13 @@ fs::path JournalBackup(const ProfileStore& store, const TomlFile& journal) {
 // What a stopped or failed migration copied into its backup folder without finishing goes, and the folder if it then
 // holds no backup. No other job writes there: its name was free when the journal named it. Whether all of that went.
 bool ClearStoppedBackup(const fs::path& backup) {
-  if (!FinishStoppedCopies(backup)) return false;
+  if (!SettleStoppedCopies(backup)) return false;
   return ExamineForFiles(backup).ValueOr(true) || platform::RemoveTree(backup);
 }
 
 // Only one migration at a time, of any installation, copies into the store or clears what a stopped one left there.
 platform::Result<platform::FileLock> TakeMigrationLock(const ProfileStore& store) {
-  return platform::FileLock::Take(store.root / kLockFile);
+  return platform::FileLock::Take(MigrationLockPath(store));
 }
 
 // Each step gives false after it has put its failure into the result.
@@ -105,6 +122,7 @@ class Migration {
   Migration(const PlayerProfile& profile, Keep keep, const ProfileStore& store)
       : profile_(profile),
         keep_(keep),
+        storeRoot_(store.root),
         stampedBackup_(
             store.root / kBackupsFolder /
             platform::ToPath(platform::FormatLocalTime(platform::UnixTime(), "%Y%m%d-%H%M%S ") + profile.id)) {}
@@ -146,6 +164,7 @@ class Migration {
   bool SwapIn(const fs::path& target) {
     const platform::Result<bool> cleared = SwapInFolder(target);
     if (!cleared) return Fail("move " + DescribeFailure(target, cleared.GetStatus()));
+    SyncAncestors(target.parent_path(), profile_.folder);
     leftAside_ = leftAside_ || !*cleared;
     return true;
   }
@@ -153,7 +172,7 @@ class Migration {
   bool CopyIntoProfile(const FolderCopy& copy) {
     const fs::path target = profile_.folder / copy.place;
     // What a stopped or failed copy left; a backup is a new folder.
-    if (!Moves(target, FinishStoppedSwap(target))) return false;
+    if (!Succeeds(target, SettleSwap(target))) return false;
     const auto info = platform::Examine(target, platform::Links::DontFollow);
     if (!info && !info.GetStatus().NotFound()) return Fail(DescribeFailure(target, info.GetStatus()));
     if (info && info->type == FileType::Link) return Fail(ToUtf8(target) + ": it is a link");
@@ -169,8 +188,13 @@ class Migration {
   bool BackUp(const fs::path& place) {
     int32_t files = 0;
     const fs::path backup = backupFolder_ / place;
-    return CopyChecked(profile_.folder / place, backup, files) &&
-           Moves(backup, platform::Move(IncomingFolder(backup), backup, {.writeThrough = true}));
+    if (!CopyChecked(profile_.folder / place, backup, files) ||
+        !Moves(backup, platform::Move(IncomingFolder(backup), backup, {.writeThrough = true}))) {
+      return false;
+    }
+    // Before the profile's folder can go.
+    SyncAncestors(backup.parent_path(), storeRoot_);
+    return true;
   }
 
   // A backup that exists is never written into: a retry within the same second would replace the profile's saves in
@@ -197,6 +221,7 @@ class Migration {
 
     MergeUnlockState(*state, *installation);
     if (!Write(target, FormatUnlockState(*state))) return false;
+    SyncAncestors(target.parent_path(), profile_.folder);
     ++result_.files;
     return true;
   }
@@ -221,9 +246,14 @@ class Migration {
     return true;
   }
 
-  bool WriteJournal(const fs::path& userData) { return Write(userData / kJournalFile, JournalText(false)); }
+  enum class Journaled { UnderWay, Failed };
 
-  std::string JournalText(bool failed) const {
+  bool WriteJournal(const fs::path& userData) {
+    return Write(userData / kJournalFile, JournalText(Journaled::UnderWay));
+  }
+
+  std::string JournalText(Journaled state) const {
+    const bool failed = state == Journaled::Failed;
     return fmt::format(
         "{}"
         "profile = {}\n"
@@ -243,10 +273,10 @@ class Migration {
   // start by a journal that says the migration failed.
   void Abandon(const fs::path& userData, const std::vector<FolderCopy>& copies) {
     bool cleared = ClearStoppedBackup(backupFolder_);
-    for (const FolderCopy& copy : copies) cleared = FinishStoppedSwap(profile_.folder / copy.place) && cleared;
+    for (const FolderCopy& copy : copies) cleared = SettleSwap(profile_.folder / copy.place) && cleared;
     const fs::path journal = userData / kJournalFile;
     const platform::Status removed = cleared ? platform::Remove(journal) : platform::Status::IoError();
-    if (!removed && !removed.NotFound()) std::ignore = WriteFileAtomically(journal, JournalText(true));
+    if (!removed && !removed.NotFound()) std::ignore = WriteFileAtomically(journal, JournalText(Journaled::Failed));
   }
 
   bool WriteRecord(const fs::path& userData) {
@@ -263,43 +293,45 @@ class Migration {
 
   const PlayerProfile& profile_;
   Keep keep_;
+  fs::path storeRoot_;
   fs::path stampedBackup_;
   fs::path backupFolder_;
   bool leftAside_ = false;
   MigrationResult result_;
 };
 
-// What the journal's migration left under way in its profile and its backup goes. Whether it did.
-bool ClearJournaled(const TomlFile& journal, const ProfileStore& store) {
+// What the journal's migration had under way in its profile and its backup goes. Whether it did.
+bool ClearWorkUnderWay(const TomlFile& journal, const ProfileStore& store) {
   bool cleared = true;
   if (const fs::path backup = JournalBackup(store, journal); !backup.empty()) cleared = ClearStoppedBackup(backup);
   if (const auto folder = ProfileFolderNamed(store, journal.String("profile"))) {
-    cleared = FinishStoppedCopies(*folder) && cleared;
+    cleared = SettleStoppedCopies(*folder) && cleared;
   }
   return cleared;
 }
 
-bool ClearJournal(const fs::path& path, const TomlFile& journal, const ProfileStore& store) {
-  return ClearJournaled(journal, store) && platform::Remove(path);
-}
-
-// Before a new journal replaces one that a migration left, stopped or failed, so that there is a journal at every
-// moment in between: false when what it names can't be cleared yet. Call it holding the migration lock.
-bool ClearLeftJournal(const fs::path& userData, const ProfileStore& store) {
-  const TomlFile journal = ReadTomlFile(userData / kJournalFile);
-  return !journal.unreadable && (!journal.ok || ClearJournaled(journal, store));
+// The journal goes once what it names is cleared.
+void DropJournal(const fs::path& path, const TomlFile& journal, const ProfileStore& store) {
+  if (ClearWorkUnderWay(journal, store)) std::ignore = platform::Remove(path);
 }
 
 MigrationResult MigrateLocked(const fs::path& userData, const InstallationData& data, const PlayerProfile& profile,
                               Keep keep, const ProfileStore& store, std::string_view note) {
-  if (!ClearLeftJournal(userData, store)) return {.message = "clear " + ToUtf8(userData / kJournalFile)};
+  // A journal that a stopped or failed migration left is replaced by this one's only once what it names is cleared, so
+  // that there is one at every moment in between.
+  const TomlFile left = ReadTomlFile(userData / kJournalFile);
+  if (left.unreadable || (left.ok && !ClearWorkUnderWay(left, store))) {
+    return {.message = "clear " + ToUtf8(userData / kJournalFile)};
+  }
   return Migration(profile, keep, store).Run(userData, data, note);
 }
 
-// The migration that the journal names runs again, with the choice it names, while its profile is the current one,
-// and makes the profile the one that choice gives, whatever the stop left: a place already replaced is backed up again,
-// under a new name. Otherwise what it left under way goes, and the player is asked again. A journal whose profile
-// can't be read just now stays for a later start. Call it holding the migration lock.
+// The migration that the journal names runs again, with the choice it names, once its profile is the current one, and
+// makes the profile the one that choice gives, whatever the stop left: a place already replaced is backed up again,
+// under a new name. Until then the journal stays, and the installation is not asked about: the other choice could
+// leave the profile with some folders of each side. The journal of a failed or recorded migration, or of a profile
+// that is gone, goes once what it had under way is cleared; one of a profile that can't be read just now stays. Call
+// it holding the migration lock.
 std::optional<MigrationResult> FinishJournaledMigration(
     const fs::path& userData, const ProfileStore& store,
     const std::function<std::string(const PlayerProfile&)>& noteFor) {
@@ -315,14 +347,14 @@ std::optional<MigrationResult> FinishJournaledMigration(
     return std::nullopt;
   }
   const PlayerProfile* profile = store.Find(id);
-  if (!profile && !SurelyDeleted(store, id)) return std::nullopt;
+  if (!profile && !NoSuchProfile(store, id)) return std::nullopt;
   // What it copied into a deleted profile went with the profile's folder; a recorded migration has left only the
   // folders it replaced that wait aside.
-  if (!profile || journal.Integer("failed") != 0 || IsInstallationMigrated(userData, store) ||
-      profile->id != store.current) {
-    std::ignore = ClearJournal(path, journal, store);
+  if (!profile || journal.Integer("failed") != 0 || IsInstallationMigrated(userData, store)) {
+    DropJournal(path, journal, store);
     return std::nullopt;
   }
+  if (profile->id != store.current) return std::nullopt;
   return MigrateLocked(userData, ScanInstallation(userData), *profile, static_cast<Keep>(keep), store,
                        noteFor(*profile));
 }
@@ -338,7 +370,7 @@ void FinishNote(const fs::path& userData, const ProfileStore& store,
   if (record.unreadable) return;
   const std::string id = record.String("profile");
   const PlayerProfile* profile = record.ok ? store.Find(id) : nullptr;
-  if (!profile && record.ok && !SurelyDeleted(store, id)) return;
+  if (!profile && record.ok && !NoSuchProfile(store, id)) return;
   if (!profile ||
       !WriteFileAtomically(userData / kNoteFile, fmt::format("{}{}", base::kByteOrderMark, noteFor(*profile)))) {
     std::ignore = platform::Remove(draft);
@@ -392,8 +424,9 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
   if (store.readOnly) return {.message = "the profiles were saved by a newer launcher"};
   const platform::Result<platform::FileLock> lock = TakeMigrationLock(store);
   if (!lock) {
-    if (lock.GetStatus().InUse()) return {.message = "another launcher is copying saves into a profile"};
-    return {.message = DescribeFailure(store.root / kLockFile, lock.GetStatus())};
+    if (platform::FileLock::Refused(lock.GetStatus()))
+      return {.message = "another launcher is copying saves into a profile"};
+    return {.message = DescribeFailure(MigrationLockPath(store), lock.GetStatus())};
   }
   return MigrateLocked(userData, data, profile, keep, store, note);
 }
@@ -416,8 +449,12 @@ std::optional<MigrationResult> FinishStoppedMigration(const fs::path& userData, 
   std::ignore = platform::Remove(Temporary(userData / kRecordFile));
   std::optional<MigrationResult> finished = FinishJournaledMigration(userData, store, noteFor);
   FinishNote(userData, store, noteFor);
-  // A migration of another installation, stopped with a folder aside, is not there to bring it back.
-  if (const PlayerProfile* current = store.FindCurrent()) std::ignore = FinishStoppedCopies(current->folder);
+  // A stopped migration's installation may never start again: under the lock, whatever copies are under way in the
+  // store were stopped.
+  for (const PlayerProfile& profile : store.profiles) std::ignore = SettleStoppedCopies(profile.folder);
+  for (const FolderEntry& backup : ListFolder(store.root / kBackupsFolder).entries) {
+    if (backup.type == FileType::Folder) std::ignore = SettleStoppedCopies(backup.path);
+  }
   return finished;
 }
 

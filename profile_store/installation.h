@@ -53,16 +53,19 @@ struct MigrationResult {
                                                   std::string_view note);
 
 // Whether a migration of the installation is under way, or was stopped and waits to be finished: it is not asked about
-// again. One that failed is not.
+// meanwhile. One that failed is not.
 bool MigrationUnfinished(const std::filesystem::path& userData);
 
-// What a stopped migration left, unless another migration is under way: the journal's migration is finished with the
-// choice the journal names, and its result given, when its profile is the current one; otherwise what it left under way
-// goes, and the player is asked again. The temporary files of the journal and the record go; the temporary note of a
-// recorded migration gives way to the note, written anew with the text that `noteFor` gives for the recorded profile,
-// and that of a migration not recorded goes; the current profile gets back a folder that a stopped migration of another
-// installation left aside. What belongs to a profile that can't be read just now stays for a later start. The launcher
-// calls it once at its start, before it asks whether the installation is migrated.
+// What stopped migrations left, unless a migration or a deletion of a profile is under way:
+// 1. The temporary files of the journal and the record go.
+// 2. The journal's migration is finished with the choice it names, and its result given, when its profile is the
+//    current one. While another is current, the journal stays. That of a failed or recorded migration, or of a profile
+//    that is gone, goes once what it had under way is cleared; that of a profile that can't be read just now stays.
+// 3. The temporary note of a recorded migration gives way to the note, written anew with the text that `noteFor` gives
+//    for the recorded profile; that of a migration not recorded, or of a profile that is gone, goes.
+// 4. Copies under way in every profile and backup of the store, which a stopped migration of any installation left,
+//    are settled: a folder waiting aside comes back unless its copy took its name.
+// The launcher calls it once at its start, before it asks whether the installation is migrated.
 [[nodiscard]] std::optional<MigrationResult> FinishStoppedMigration(
     const std::filesystem::path& userData, const ProfileStore& store,
     const std::function<std::string(const PlayerProfile&)>& noteFor);

@@ -11,6 +11,7 @@
 #include "base/text.h"
 #include "base/utf8.h"
 #include "platform/clock.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 #include "platform/process.h"
 #include "platform/system.h"
@@ -28,7 +29,7 @@ constexpr std::string_view kStoreFile = "store.toml";
 // so that each process clears only its own, and what an ended process left is known.
 constexpr std::string_view kNewProfilesPrefix = "profiles.";
 constexpr std::string_view kNewProfilesSuffix = ".part";
-constexpr std::string_view kProfileFile = "profile.toml";
+constexpr std::string_view kMigrationLockFile = "migration.lock";
 
 std::vector<std::string> ReadShowcase(const TomlFile& file) {
   std::vector<std::string> showcase;
@@ -185,10 +186,13 @@ PlayerProfile* CreateProfile(ProfileStore& store, std::string_view name, std::st
   return SaveStoreFile(store, writerVersion) ? &store.profiles.back() : nullptr;
 }
 
+fs::path MigrationLockPath(const ProfileStore& store) { return store.root / kMigrationLockFile; }
+
 bool DeleteProfile(ProfileStore& store, std::string_view id, std::string_view writerVersion) {
   const auto profile = std::ranges::find(store.profiles, id, &PlayerProfile::id);
   if (store.readOnly || store.profiles.size() < 2 || profile == store.profiles.end()) return false;
-  if (!platform::MoveToTrash(profile->folder)) return false;
+  // A migration would make the folder again as it copies, into no profile.
+  if (!platform::FileLock::Take(MigrationLockPath(store)) || !platform::MoveToTrash(profile->folder)) return false;
 
   const bool wasCurrent = profile->id == store.current;
   store.profiles.erase(profile);

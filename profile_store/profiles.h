@@ -58,7 +58,12 @@ void FinishStoppedProfileCreations(const ProfileStore& store);
 [[nodiscard]] PlayerProfile* CreateProfile(ProfileStore& store, std::string_view name, std::string_view avatar,
                                            int32_t color, std::string_view writerVersion);
 
-// Moves the profile's folder to the Recycle Bin. The last profile is never deleted.
+// The lock held by whoever copies an installation's data into a profile, clears what a stopped copy left in the store,
+// or deletes a profile, so that none of them takes another's work under way for a stopped one or deletes a profile
+// under it.
+std::filesystem::path MigrationLockPath(const ProfileStore& store);
+
+// Moves the profile's folder to the Recycle Bin. The last profile is never deleted, nor one while a migration runs.
 [[nodiscard]] bool DeleteProfile(ProfileStore& store, std::string_view id, std::string_view writerVersion);
 
 }  // namespace profile_store

@@ -12,6 +12,7 @@
 namespace profile_store {
 
 inline constexpr std::string_view kProfilesFolder = "profiles";
+inline constexpr std::string_view kProfileFile = "profile.toml";  // in a profile's folder
 
 // The folder of the runtime's offline user, which holds a folder of saves for each title.
 inline constexpr std::string_view kSavesFolder = "B13EBABEBABEBABE";
@@ -56,12 +57,12 @@ std::filesystem::path IncomingFolder(const std::filesystem::path& folder);
 // Where the folder waits while its copy takes its name.
 std::filesystem::path AsideFolder(const std::filesystem::path& folder);
 // Puts the incoming copy in the folder's place, and removes the folder it replaces: the caller has kept a copy of what
-// that holds. On a failure the folder stays or comes back. Gives false when the folder replaced could not be removed
-// and waits aside for FinishStoppedSwap.
+// that holds. On a failure the folder stays, or is moved back; should that fail too, it waits aside for SettleSwap.
+// Gives false when the folder replaced could not be removed and waits aside for SettleSwap.
 [[nodiscard]] platform::Result<bool> SwapInFolder(const std::filesystem::path& folder);
-// What a stop left of a swap: a folder waiting aside comes back unless its replacement took the name, and a copy that
-// never took it goes.
-[[nodiscard]] platform::Status FinishStoppedSwap(const std::filesystem::path& folder);
+// What a stop or a failure left of a swap: a folder waiting aside comes back unless its replacement took the name, and
+// a copy that never took it goes.
+[[nodiscard]] platform::Status SettleSwap(const std::filesystem::path& folder);
 // The name of the folder whose swap gave an entry this name; nothing for another name.
 std::optional<std::string_view> SwappedName(std::string_view name);
 

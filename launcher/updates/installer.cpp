@@ -394,7 +394,7 @@ InstallRecovery FinishOrUndoInstall(const fs::path& launcherFolder, const fs::pa
   if (IsThere(JournalPath(launcherFolder)) == false) return {};
   // A journal that a live process holds is of an installation still under way.
   const platform::Result<UpdateWork> work = UpdateWork::Take(launcherFolder);
-  if (!work) return {work.GetStatus().InUse() ? InterruptedInstall::Held : InterruptedInstall::Unsettled};
+  if (!work) return {FileLock::Refused(work.GetStatus()) ? InterruptedInstall::Held : InterruptedInstall::Unsettled};
   const platform::Result<std::string> text = base::ReadWholeText(JournalPath(launcherFolder));
   if (!text) return {text.GetStatus().NotFound() ? InterruptedInstall::None : InterruptedInstall::Unsettled};
   const Journal journal = ReadJournal(*text);

@@ -43,6 +43,8 @@ Result<FileLock> FileLock::Take(const std::filesystem::path& path) {
   return Status(EBUSY);
 }
 
+bool FileLock::Refused(Status status) { return status.Code() == EBUSY; }
+
 void FileLock::Release() {
   if (!IsHeld()) return;
   unlink(path_.c_str());

@@ -14,6 +14,9 @@ Result<FileLock> FileLock::Take(const std::filesystem::path& path) {
   return FileLock(reinterpret_cast<intptr_t>(handle), path);
 }
 
+// No other handle may share it, so there is no delete pending either.
+bool FileLock::Refused(Status status) { return status.Code() == ERROR_SHARING_VIOLATION; }
+
 void FileLock::Release() {
   if (IsHeld()) CloseHandle(reinterpret_cast<HANDLE>(std::exchange(handle_, kNone)));
 }

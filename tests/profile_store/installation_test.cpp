@@ -171,44 +171,50 @@ TEST_F(Migration, LeavesAMigrationUnderWayAlone) {
   EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
 }
 
-// The start finishes a stopped migration only into a profile that it can read and that is current; otherwise what the
-// migration left under way goes, or, while its profile can't be read, stays for a later start.
+// The start finishes a stopped migration only into the current profile. While another is current, or its profile
+// can't be read, the journal waits; once its profile is gone, what it had under way goes with it.
 TEST(MigrationJournal, IsFinishedOnlyIntoTheCurrentProfile) {
   const struct {
     std::string_view name;
     Tree layOut;
-    std::vector<std::string> removed;
-    bool leftForLater;
+    std::string removed;
+    bool journalStays;
     bool finished;
   } cases[] = {
-      {"its profile is current", {}, {}, false, true},
+      {"its profile is current", {}, "", false, true},
       {"another profile is current",
        {{"store/store.toml", "current = 'B'\n"}, {"store/profiles/B/profile.toml", "created = 1\n"}},
-       {},
-       false,
+       "",
+       true,
        false},
-      {"its profile can't be read just now", {}, {"store/profiles/A/profile.toml"}, true, false},
-      {"its profile was deleted", {}, {"store/profiles/A"}, false, false},
+      // A file that can't be read just now, as a folder under its name can't.
+      {"its profile can't be read just now",
+       {{"store/profiles/A/profile.toml/x", ""}},
+       "store/profiles/A/profile.toml",
+       true,
+       false},
+      {"its profile's folder has no profile", {}, "store/profiles/A/profile.toml", false, false},
+      {"its profile was deleted", {}, "store/profiles/A", false, false},
   };
   for (const auto& row : cases) {
     const Conflict conflict;
     test::WriteTree(conflict.folder.Path(), kStoppedMigration);
+    if (!row.removed.empty()) fs::remove_all(conflict.folder / row.removed);
     test::WriteTree(conflict.folder.Path(), row.layOut);
-    for (const std::string& path : row.removed) fs::remove_all(conflict.folder / path);
-    const std::set<std::string> before = test::ListTree(conflict.folder.Path());
 
     const std::optional<MigrationResult> finishing =
         FinishStoppedMigration(conflict.userData, LoadStore(), [](const PlayerProfile&) { return ""; });
     EXPECT_EQ(finishing.has_value(), row.finished) << row.name;
     EXPECT_EQ(IsInstallationMigrated(conflict.userData, LoadStore()), row.finished) << row.name;
-    EXPECT_EQ(MigrationUnfinished(conflict.userData), row.leftForLater) << row.name;
-    if (row.leftForLater) {
-      EXPECT_EQ(test::ListTree(conflict.folder.Path()), before) << row.name;
-    } else {
+    EXPECT_EQ(MigrationUnfinished(conflict.userData), row.journalStays) << row.name;
+    if (!row.journalStays) {
       EXPECT_THAT(Leftovers(conflict.folder.Path()), IsEmpty()) << row.name;
     }
     if (row.name == "another profile is current") {
+      // Its copy under way is settled all the same: the journal's migration runs again when it is current.
       EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::Original());
+    } else if (row.name == "its profile can't be read just now") {
+      EXPECT_TRUE(fs::exists(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711.part/band/slot"));
     }
   }
 }
@@ -223,6 +229,12 @@ TEST_F(Migration, TheStartClearsWhatARecordedMigrationLeftAsideWithoutTheInstall
   EXPECT_FALSE(FinishStoppedMigration(userData, store, [](const PlayerProfile&) { return ""; }));
   EXPECT_THAT(Leftovers(folder.Path()), IsEmpty());
   EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
+}
+
+TEST_F(Migration, SaysWhatKeepsItFromTakingTheLockUnlessAnotherHasIt) {
+  fs::create_directories(root / "migration.lock");  // a lock that no one holds and no one can take
+  EXPECT_THAT(Migrate(Keep::Installation).message, StartsWith(platform::ToUtf8(root / "migration.lock") + ": "));
+  EXPECT_EQ(test::ReadTree(profileFolder), Original());
 }
 
 TEST_F(Migration, TakesAFolderWaitingAsideForTheProfilesOwn) {

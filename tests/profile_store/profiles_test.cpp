@@ -1,3 +1,4 @@
+#include "platform/file_lock.h"
 #include "platform/system.h"
 #include "profile_store/games.h"
 #include "profile_store/play_time.h"
@@ -115,6 +116,13 @@ TEST_F(Store, DeletingTheCurrentProfileChoosesTheLastUsedAndSparesTheLastOne) {
   const std::filesystem::path workingFolder = std::filesystem::current_path();
   std::filesystem::current_path(folder.Path());
   ProfileStore store = LoadStore();
+  {
+    // A migration would make the folder again as it copies into it.
+    const auto migration = platform::FileLock::Take(MigrationLockPath(store));
+    ASSERT_TRUE(migration);
+    EXPECT_FALSE(DeleteProfile(store, "A", "1"));
+    EXPECT_TRUE(std::filesystem::exists(root / "profiles/A/profile.toml"));
+  }
   EXPECT_TRUE(DeleteProfile(store, "A", "1"));
   EXPECT_EQ(LoadStore().current, "C");
   EXPECT_TRUE(DeleteProfile(store, "B", "1"));

@@ -139,6 +139,7 @@ void SweepStoppedStart(const StoppedJob& job, const Step& start) {
         again.emplace();
         job.layOut(again->Path());
         if (RunChildToItsStop(again->Path(), jobOperation) != jobFinished) return;
+        if (job.onStop) job.onStop(again->Path(), jobOperation, jobFinished);
         if (WhatIsLeft(again->Path()) != left) {
           ADD_FAILURE() << "the job, stopped at the same operation again, left other files";
           return;

@@ -17,7 +17,8 @@ struct StoppedJob {
   // In the test, once the child has ended: the next start's steps, then the checks that the files are whole.
   // `finished` is true in the last round, in which the job ran to its end.
   std::function<void(const std::filesystem::path& folder, int operation, bool finished)> nextStart;
-  // Optional, in the test: a look at what the job's stop left, before any start runs.
+  // Optional, in the test: a look at what the job's stop left, before any start runs; also after each time that
+  // SweepStoppedStart runs the job again to the same stop.
   std::function<void(const std::filesystem::path& folder, int operation, bool finished)> onStop;
 };
 
