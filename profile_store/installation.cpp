@@ -81,11 +81,16 @@ void SyncAncestors(const fs::path& folder, const fs::path& top) {
   }
 }
 
-// A profile's ID as a journal or a record names it, when it can name a folder of the store.
+// A name that a journal or a record gives, when it can name only a folder in a folder of the store.
+std::optional<fs::path> PlainName(std::string_view text) {
+  const fs::path name = platform::ToPath(text);
+  if (text.empty() || name != name.filename() || name == "." || name == "..") return std::nullopt;
+  return name;
+}
+
 std::optional<fs::path> ProfileFolderNamed(const ProfileStore& store, std::string_view id) {
-  const fs::path name = platform::ToPath(id);
-  if (id.empty() || name != name.filename() || name == "." || name == "..") return std::nullopt;
-  return store.root / kProfilesFolder / name;
+  const std::optional<fs::path> name = PlainName(id);
+  return name ? std::optional(store.root / kProfilesFolder / *name) : std::nullopt;
 }
 
 // Whether the store has no profile of that ID, rather than one whose file can't be read just now: a folder without a
@@ -99,13 +104,13 @@ bool NoSuchProfile(const ProfileStore& store, std::string_view id) {
 
 // The backup folder that a journal names; empty for a name that is not a plain folder name.
 fs::path JournalBackup(const ProfileStore& store, const TomlFile& journal) {
-  const fs::path name = platform::ToPath(journal.String("backup"));
-  const bool plain = !name.empty() && name == name.filename() && name != "." && name != "..";
-  return plain ? store.root / kBackupsFolder / name : fs::path();
+  const std::optional<fs::path> name = PlainName(journal.String("backup"));
+  return name ? store.root / kBackupsFolder / *name : fs::path();
 }
 
 // What a stopped or failed migration copied into its backup folder without finishing goes, and the folder if it then
-// holds no backup. No other job writes there: its name was free when the journal named it. Whether all of that went.
+// holds no backup. Another migration may have taken the name since, but a folder that holds a file is never removed.
+// Whether all of that went.
 bool ClearStoppedBackup(const fs::path& backup) {
   if (!SettleStoppedCopies(backup)) return false;
   return ExamineForFiles(backup).ValueOr(true) || platform::RemoveTree(backup);
@@ -317,6 +322,8 @@ void DropJournal(const fs::path& path, const TomlFile& journal, const ProfileSto
 
 MigrationResult MigrateLocked(const fs::path& userData, const InstallationData& data, const PlayerProfile& profile,
                               Keep keep, const ProfileStore& store, std::string_view note) {
+  // Deleted since the store was read, the profile would get its folder again from the copy, as no profile.
+  if (NoSuchProfile(store, profile.id)) return {.message = ToUtf8(profile.folder) + ": the profile is gone"};
   // A journal that a stopped or failed migration left is replaced by this one's only once what it names is cleared, so
   // that there is one at every moment in between.
   const TomlFile left = ReadTomlFile(userData / kJournalFile);
@@ -424,10 +431,13 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
   if (store.readOnly) return {.message = "the profiles were saved by a newer launcher"};
   const platform::Result<platform::FileLock> lock = TakeMigrationLock(store);
   if (!lock) {
-    if (platform::FileLock::Refused(lock.GetStatus()))
-      return {.message = "another launcher is copying saves into a profile"};
+    if (platform::FileLock::Refused(lock.GetStatus())) return {.message = "another launcher is changing the profiles"};
     return {.message = DescribeFailure(MigrationLockPath(store), lock.GetStatus())};
   }
+  // What another launcher of this installation did since the question was asked: one stopped keeps its own choice, and
+  // one that finished leaves nothing to do.
+  if (MigrationUnfinished(userData)) return {.message = "a stopped migration is finished at the launcher's next start"};
+  if (IsInstallationMigrated(userData, store)) return {.ok = true};
   return MigrateLocked(userData, data, profile, keep, store, note);
 }
 

@@ -191,8 +191,9 @@ fs::path MigrationLockPath(const ProfileStore& store) { return store.root / kMig
 bool DeleteProfile(ProfileStore& store, std::string_view id, std::string_view writerVersion) {
   const auto profile = std::ranges::find(store.profiles, id, &PlayerProfile::id);
   if (store.readOnly || store.profiles.size() < 2 || profile == store.profiles.end()) return false;
-  // A migration would make the folder again as it copies, into no profile.
-  if (!platform::FileLock::Take(MigrationLockPath(store)) || !platform::MoveToTrash(profile->folder)) return false;
+  // Not while a migration copies into it, or clears what a stopped one left there.
+  const platform::Result<platform::FileLock> migrations = platform::FileLock::Take(MigrationLockPath(store));
+  if (!migrations || !platform::MoveToTrash(profile->folder)) return false;
 
   const bool wasCurrent = profile->id == store.current;
   store.profiles.erase(profile);

@@ -159,7 +159,7 @@ TEST_F(Migration, LeavesAMigrationUnderWayAlone) {
     const std::set<std::string> before = test::ListTree(folder.Path());
     EXPECT_FALSE(FinishStoppedMigration(userData, store, [](const PlayerProfile&) { return ""; }));
     EXPECT_TRUE(MigrationUnfinished(userData));
-    EXPECT_EQ(Migrate(Keep::Profile).message, "another launcher is copying saves into a profile");
+    EXPECT_EQ(Migrate(Keep::Profile).message, "another launcher is changing the profiles");
     EXPECT_EQ(test::ListTree(folder.Path()), before);
   }
   // Once it has ended, the next start finishes it as it was chosen.
@@ -464,6 +464,39 @@ TEST_F(Store, VerifyCopySeesTheLastByteAndAFailedWalk) {
   EXPECT_EQ(error, "check " + platform::ToUtf8(root / "source" / "save") + ": the copy differs");
   EXPECT_FALSE(VerifyCopy(root / "missing", root / "copy", error));
   EXPECT_THAT(error, HasSubstr("missing"));
+}
+
+// A launcher whose store was read before another launcher deleted the profile: the copy must not make the profile's
+// folder again, as one without profile.toml that no launcher lists or removes, and call that a success.
+TEST_F(Migration, FailsIntoAProfileDeletedSinceTheStoreWasRead) {
+  test::WriteTree(root, {{"profiles/B/profile.toml", "created = 2\n"}});
+  ProfileStore other = LoadStore();
+  const ProfileStore stale = other;
+  ASSERT_TRUE(DeleteProfile(other, "A", "1"));
+
+  const MigrationResult result = MigrateInstallation(userData, data, *stale.Find("A"), Keep::Installation, stale, "");
+  EXPECT_FALSE(result.ok);
+  EXPECT_FALSE(fs::exists(profileFolder));
+}
+
+// Two launchers of one installation both ask; the player answers "This installation's" in one, which is stopped once
+// it has replaced the saves but not the settings, and then "The profile's" in the other. That is refused, and the next
+// start finishes the stopped one as it was chosen, rather than leave saves of one side and settings of the other.
+TEST_F(Migration, AChoiceMadeWhileAStoppedMigrationWaitsIsRefused) {
+  // As the stop left it.
+  const fs::path saves = profileFolder / "B13EBABEBABEBABE/5D4E0711";
+  test::WriteTree(profileFolder, {{"5D4E0711/profile/options", "profile's options"}});
+  test::WriteTree(root / "backups/stopped A/B13EBABEBABEBABE/5D4E0711",
+                  {{"band/slot", "profile's band"}, {"extra", "profile's extra"}});
+  fs::remove_all(saves);
+  test::WriteTree(saves, {{"band/slot", "installation's band"}, {"scores", "installation's scores"}});
+  test::WriteFile(userData / "profile_migration.journal", "profile = 'A'\nkeep = 0\nbackup = 'stopped A'\n");
+  const Tree stopped = test::ReadTree(profileFolder);
+
+  EXPECT_EQ(Migrate(Keep::Profile).message, "a stopped migration is finished at the launcher's next start");
+  EXPECT_EQ(test::ReadTree(profileFolder), stopped);
+  EXPECT_TRUE(FinishStoppedMigration(userData, LoadStore(), [](const PlayerProfile&) { return ""; }));
+  EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
 }
 
 }  // namespace
