@@ -73,7 +73,8 @@ bool SettleStoppedCopies(const fs::path& folder) {
 }
 
 // Names each ancestor of `folder` holds, from its parent up to `top`, are on the disk: a folder made for a copy is
-// found after a power cut. Some systems can't flush a folder; the copy stands all the same.
+// found after a power cut. `folder` itself is the one that a written-through move put the copy in. Some systems can't
+// flush a folder; the copy stands all the same.
 void SyncAncestors(const fs::path& folder, const fs::path& top) {
   for (fs::path ancestor = folder.parent_path(); !ancestor.empty(); ancestor = ancestor.parent_path()) {
     std::ignore = platform::SyncFolder(ancestor);
@@ -116,7 +117,8 @@ bool ClearStoppedBackup(const fs::path& backup) {
   return ExamineForFiles(backup).ValueOr(true) || platform::RemoveTree(backup);
 }
 
-// Only one migration at a time, of any installation, copies into the store or clears what a stopped one left there.
+// Only one job at a time, of any launcher, copies into the store, clears what a stopped copy left there, or deletes a
+// profile.
 platform::Result<platform::FileLock> TakeMigrationLock(const ProfileStore& store) {
   return platform::FileLock::Take(MigrationLockPath(store));
 }
@@ -335,10 +337,10 @@ MigrationResult MigrateLocked(const fs::path& userData, const InstallationData& 
 
 // The migration that the journal names runs again, with the choice it names, once its profile is the current one, and
 // makes the profile the one that choice gives, whatever the stop left: a place already replaced is backed up again,
-// under a new name. Until then the journal stays, and the installation is not asked about: the other choice could
-// leave the profile with some folders of each side. The journal of a failed or recorded migration, or of a profile
-// that is gone, goes once what it had under way is cleared; one of a profile that can't be read just now stays. Call
-// it holding the migration lock.
+// under a new name. Until then a journal that keeps the installation's data stays, and the installation is not asked
+// about: the other choice could leave the profile with some folders of each side. The journal of a failed or recorded
+// migration, or of a profile that is gone, goes once what it had under way is cleared; one of a profile that can't be
+// read just now stays. Call it holding the migration lock.
 std::optional<MigrationResult> FinishJournaledMigration(
     const fs::path& userData, const ProfileStore& store,
     const std::function<std::string(const PlayerProfile&)>& noteFor) {
@@ -353,15 +355,20 @@ std::optional<MigrationResult> FinishJournaledMigration(
     if (journal.ok || platform::IsPresent(path).ValueOr(false)) std::ignore = platform::Remove(path);
     return std::nullopt;
   }
+  // The store was read before the lock was taken: the profile may have gone since.
   const PlayerProfile* profile = store.Find(id);
-  if (!profile && !NoSuchProfile(store, id)) return std::nullopt;
+  const bool gone = NoSuchProfile(store, id);
+  if (!profile && !gone) return std::nullopt;
   // What it copied into a deleted profile went with the profile's folder; a recorded migration has left only the
   // folders it replaced that wait aside.
-  if (!profile || journal.Integer("failed") != 0 || IsInstallationMigrated(userData, store)) {
+  const bool over = gone || journal.Integer("failed") != 0 || IsInstallationMigrated(userData, store);
+  // Keeping the profile's data replaced nothing, so either answer to the question asked again leaves the profile whole.
+  const bool waits = !over && profile->id != store.current && keep == static_cast<int32_t>(Keep::Installation);
+  if (waits) return std::nullopt;
+  if (over || profile->id != store.current) {
     DropJournal(path, journal, store);
     return std::nullopt;
   }
-  if (profile->id != store.current) return std::nullopt;
   return MigrateLocked(userData, ScanInstallation(userData), *profile, static_cast<Keep>(keep), store,
                        noteFor(*profile));
 }
@@ -436,7 +443,8 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
   }
   // What another launcher of this installation did since the question was asked: one stopped keeps its own choice, and
   // one that finished leaves nothing to do.
-  if (MigrationUnfinished(userData)) return {.message = "a stopped migration is finished at the launcher's next start"};
+  if (MigrationUnfinished(userData))
+    return {.message = "a stopped migration of this installation waits to be finished"};
   if (IsInstallationMigrated(userData, store)) return {.ok = true};
   return MigrateLocked(userData, data, profile, keep, store, note);
 }

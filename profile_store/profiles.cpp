@@ -192,8 +192,10 @@ bool DeleteProfile(ProfileStore& store, std::string_view id, std::string_view wr
   const auto profile = std::ranges::find(store.profiles, id, &PlayerProfile::id);
   if (store.readOnly || store.profiles.size() < 2 || profile == store.profiles.end()) return false;
   // Not while a migration copies into it, or clears what a stopped one left there.
+  // A lock that no one can take, on a system without them, keeps no migration out either.
   const platform::Result<platform::FileLock> migrations = platform::FileLock::Take(MigrationLockPath(store));
-  if (!migrations || !platform::MoveToTrash(profile->folder)) return false;
+  if (!migrations && platform::FileLock::Refused(migrations.GetStatus())) return false;
+  if (!platform::MoveToTrash(profile->folder)) return false;
 
   const bool wasCurrent = profile->id == store.current;
   store.profiles.erase(profile);

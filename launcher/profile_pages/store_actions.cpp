@@ -67,7 +67,7 @@ void App::CheckMigration() {
   const PlayerProfile* profile = profileStore.FindCurrent();
   if (!profile || profileStore.readOnly) return;
   const std::filesystem::path userData = ContentRoot(launcherFolder);
-  // One that was stopped is finished at the next start as it was chosen.
+  // One that was stopped is finished as it was chosen, at a start while its profile is current.
   if (IsInstallationMigrated(userData, profileStore) || profile_store::MigrationUnfinished(userData)) return;
   profiles.installationData = profile_store::ScanInstallation(userData);
   if (profiles.installationData.Empty()) return;

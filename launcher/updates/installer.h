@@ -31,7 +31,8 @@ bool IsSafeRelativePath(std::string_view path);
 // still running. The hold ends with its process, however that ends.
 class UpdateWork {
  public:
-  // Makes the update folder when it is missing. Fails with a status that is InUse() while another process holds it.
+  // Makes the update folder when it is missing. Fails with a status that FileLock::Refused() tells while another
+  // process holds it.
   [[nodiscard]] static platform::Result<UpdateWork> Take(const std::filesystem::path& launcherFolder);
 
   // Lets go, and removes the update folder if nothing else is left in it.

@@ -187,6 +187,14 @@ TEST(MigrationJournal, IsFinishedOnlyIntoTheCurrentProfile) {
        "",
        true,
        false},
+      // Keeping the profile's data replaces nothing: asked again, either answer leaves the profile whole.
+      {"another profile is current, and the profile's data was kept",
+       {{"store/store.toml", "current = 'B'\n"},
+        {"store/profiles/B/profile.toml", "created = 1\n"},
+        {"userdata/profile_migration.journal", "profile = 'A'\nkeep = 1\nbackup = 'stopped A'\n"}},
+       "",
+       false,
+       false},
       // A file that can't be read just now, as a folder under its name can't.
       {"its profile can't be read just now",
        {{"store/profiles/A/profile.toml/x", ""}},
@@ -217,6 +225,18 @@ TEST(MigrationJournal, IsFinishedOnlyIntoTheCurrentProfile) {
       EXPECT_TRUE(fs::exists(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711.part/band/slot"));
     }
   }
+}
+
+TEST_F(Migration, TheStartDropsTheJournalOfAProfileDeletedAfterItReadTheStore) {
+  test::WriteTree(folder.Path(), kStoppedMigration);
+  test::WriteTree(root, {{"profiles/B/profile.toml", "created = 2\n"}});
+  ProfileStore other = LoadStore();
+  const ProfileStore read = other;  // by the start, before another launcher deletes the profile
+  ASSERT_TRUE(DeleteProfile(other, "A", "1"));
+  EXPECT_FALSE(FinishStoppedMigration(userData, read, [](const PlayerProfile&) { return ""; }));
+  EXPECT_FALSE(MigrationUnfinished(userData));
+  EXPECT_THAT(Leftovers(userData), IsEmpty());
+  EXPECT_THAT(Leftovers(root), IsEmpty());
 }
 
 TEST_F(Migration, TheStartClearsWhatARecordedMigrationLeftAsideWithoutTheInstallationsFolders) {
@@ -493,7 +513,7 @@ TEST_F(Migration, AChoiceMadeWhileAStoppedMigrationWaitsIsRefused) {
   test::WriteFile(userData / "profile_migration.journal", "profile = 'A'\nkeep = 0\nbackup = 'stopped A'\n");
   const Tree stopped = test::ReadTree(profileFolder);
 
-  EXPECT_EQ(Migrate(Keep::Profile).message, "a stopped migration is finished at the launcher's next start");
+  EXPECT_EQ(Migrate(Keep::Profile).message, "a stopped migration of this installation waits to be finished");
   EXPECT_EQ(test::ReadTree(profileFolder), stopped);
   EXPECT_TRUE(FinishStoppedMigration(userData, LoadStore(), [](const PlayerProfile&) { return ""; }));
   EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));

@@ -125,6 +125,8 @@ TEST_F(Store, DeletingTheCurrentProfileChoosesTheLastUsedAndSparesTheLastOne) {
   }
   EXPECT_TRUE(DeleteProfile(store, "A", "1"));
   EXPECT_EQ(LoadStore().current, "C");
+  // A lock that no one can take keeps no migration out either.
+  std::filesystem::create_directories(root / "migration.lock");
   EXPECT_TRUE(DeleteProfile(store, "B", "1"));
   EXPECT_FALSE(DeleteProfile(store, "C", "1"));
   EXPECT_THAT(LoadStore().profiles, ElementsAre(Field(&PlayerProfile::id, "C")));
