@@ -443,8 +443,9 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
   }
   // What another launcher of this installation did since the question was asked: one stopped keeps its own choice, and
   // one that finished leaves nothing to do.
-  if (MigrationUnfinished(userData))
+  if (MigrationUnfinished(userData)) {
     return {.message = "a stopped migration of this installation waits to be finished"};
+  }
   if (IsInstallationMigrated(userData, store)) return {.ok = true};
   return MigrateLocked(userData, data, profile, keep, store, note);
 }

@@ -67,6 +67,12 @@ std::set<std::pair<std::string, std::string>> BackedUpIn(const fs::path& root) {
   return files;
 }
 
+// A profile's folder: its profile.toml and unlock state, with the saves and settings given.
+Tree ProfileFiles(Tree data, std::string_view unlocks) {
+  data.insert({{"profile.toml", ""}, {"achievements/5D4E0711.toml", std::string(unlocks)}});
+  return data;
+}
+
 // An installation with data of its own, and a current profile that has saves for the same game.
 struct Conflict : TempStore {
   Conflict() {
@@ -83,20 +89,14 @@ struct Conflict : TempStore {
   // Every file of every backup, by its path inside the backup.
   std::set<std::pair<std::string, std::string>> BackedUp() const { return BackedUpIn(root); }
 
-  static Tree Original() {
-    Tree files = kProfileSaves;
-    files.insert({{"profile.toml", ""}, {"achievements/5D4E0711.toml", kProfileUnlocks}});
-    return files;
-  }
+  static Tree Original() { return ProfileFiles(kProfileSaves, kProfileUnlocks); }
 
   static Tree MigratedProfile(Keep keep) {
     Tree files = keep == Keep::Profile ? kProfileSaves
                                        : Tree{{"B13EBABEBABEBABE/5D4E0711/band/slot", "installation's band"},
                                               {"B13EBABEBABEBABE/5D4E0711/scores", "installation's scores"}};
-    files.insert({{"profile.toml", ""},
-                  {"5D4E0711/profile/options", "installation's options"},
-                  {"achievements/5D4E0711.toml", kMergedUnlocks}});
-    return files;
+    files.insert({"5D4E0711/profile/options", "installation's options"});
+    return ProfileFiles(files, kMergedUnlocks);
   }
 
   fs::path userData = folder / "userdata";
@@ -340,18 +340,13 @@ struct SmallConflict {
                                            {"5D4E0711/profile/options", "profile's"}};
   inline static const std::string kProfileUnlocks = "[unlocked]\n5.filetime = 7\n";
 
-  static Tree Profile() {
-    Tree files = kProfileData;
-    files.insert({{"profile.toml", ""}, {"achievements/5D4E0711.toml", kProfileUnlocks}});
-    return files;
-  }
+  static Tree Profile() { return ProfileFiles(kProfileData, kProfileUnlocks); }
 
   static Tree Migrated(Keep keep) {
-    Tree files = keep == Keep::Profile ? kProfileData
-                                       : Tree{{"B13EBABEBABEBABE/5D4E0711/slot", "installation's"},
-                                              {"5D4E0711/profile/options", "installation's"}};
-    files.insert({{"profile.toml", ""}, {"achievements/5D4E0711.toml", FormatUnlockState({{4, 100}, {5, 7}})}});
-    return files;
+    return ProfileFiles(keep == Keep::Profile ? kProfileData
+                                              : Tree{{"B13EBABEBABEBABE/5D4E0711/slot", "installation's"},
+                                                     {"5D4E0711/profile/options", "installation's"}},
+                        FormatUnlockState({{4, 100}, {5, 7}}));
   }
 
   void LayOut() const {

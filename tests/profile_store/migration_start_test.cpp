@@ -29,16 +29,15 @@ const Tree kProfile = {{"profile.toml", ""},
 
 std::string NoNote(const PlayerProfile&) { return ""; }
 
-// A start that meets a stopped migration into a profile that is not current drops the journal only once the profile's
-// saves are back from aside: a folder that could not be listed is not one that was finished.
-TEST(MigrationStart, TheStartDropsAJournalOnlyOnceItsProfilesSavesAreBack) {
+// A start that meets a stopped migration into a folder that is no profile any more (its profile.toml went: no start
+// settles it with the profiles) drops the journal only once the folder's saves are back from aside: a folder that could
+// not be listed is not one that was settled.
+TEST(MigrationStart, TheStartDropsAJournalOnlyOnceItsFoldersSavesAreBack) {
   test::SweepFileFailures([](test::FaultyRun& run) {
     const TempStore temp;
     const fs::path userData = temp.folder / "userdata";
     test::WriteTree(userData, kInstallation);
-    test::WriteTree(temp.root, {{"store.toml", "current = 'B'\n"},
-                                {"profiles/B/profile.toml", "created = 2\n"},
-                                {"profiles/A/profile.toml", "created = 1\n"},
+    test::WriteTree(temp.root, {{"profiles/B/profile.toml", "created = 2\n"},
                                 {"profiles/A/B13EBABEBABEBABE/5D4E0711.old/slot", "profile's"},
                                 {"profiles/A/B13EBABEBABEBABE/5D4E0711.part/slot", "installation's"},
                                 {"backups/b/B13EBABEBABEBABE/5D4E0711/slot", "profile's"}});
@@ -46,7 +45,7 @@ TEST(MigrationStart, TheStartDropsAJournalOnlyOnceItsProfilesSavesAreBack) {
     run([&] { std::ignore = FinishStoppedMigration(userData, LoadStore(), NoNote); });
     const bool journal = fs::exists(userData / "profile_migration.journal");
     const bool back = fs::exists(temp.root / "profiles/A/B13EBABEBABEBABE/5D4E0711/slot");
-    EXPECT_TRUE(journal || back) << "the journal went while the profile's saves still wait aside";
+    EXPECT_TRUE(journal || back) << "the journal went while the folder's saves still wait aside";
   });
 }
 

@@ -20,27 +20,6 @@
 namespace launcher {
 namespace {
 
-// A collection of one font with only the two tables that give its height: 2048 units to the em, an ascender of 1900
-// and a descender of -500.
-base::Bytes SampleCollection() {
-  constexpr std::uint32_t kFont = 16, kHeader = 60, kHeaderSize = 54, kHorizontalHeader = 114, kHorizontalSize = 36;
-  base::Bytes bytes;
-  base::Append(bytes, base::AsBytes("ttcf"));
-  // The collection's version, its count of fonts and where its one font starts; then that font's version.
-  for (const std::uint32_t value : {0x00010000u, 1u, kFont, 0x00010000u}) base::AppendBig(bytes, value);
-  for (const std::uint16_t value : {2, 32, 1, 0}) base::AppendBig(bytes, value);  // tables, then the search hints
-  for (const auto& [tag, offset, size] :
-       {std::tuple{"head", kHeader, kHeaderSize}, {"hhea", kHorizontalHeader, kHorizontalSize}}) {
-    base::Append(bytes, base::AsBytes(tag));
-    for (const std::uint32_t value : {0u, offset, size}) base::AppendBig(bytes, value);
-  }
-  bytes.resize(kHorizontalHeader + kHorizontalSize);
-  base::StoreBig<std::uint16_t>(&bytes[kHeader + 18], 2048);
-  base::StoreBig<std::int16_t>(&bytes[kHorizontalHeader + 4], 1900);
-  base::StoreBig<std::int16_t>(&bytes[kHorizontalHeader + 6], -500);
-  return bytes;
-}
-
 struct FontTable {
   std::string_view tag;
   base::Bytes bytes;
@@ -101,6 +80,16 @@ base::Bytes LayOut(const std::vector<FontTables>& fonts, std::optional<std::uint
     }
   }
   return bytes;
+}
+
+// A collection of one font with only the two tables that give its height: 2048 units to the em, an ascender of 1900
+// and a descender of -500. The horizontal header comes last.
+base::Bytes SampleCollection() {
+  FontTables tables{{"head", Zeros(54)}, {"hhea", Zeros(36)}};
+  base::StoreBig<std::uint16_t>(&tables[0].bytes[18], 2048);
+  base::StoreBig<std::int16_t>(&tables[1].bytes[4], 1900);
+  base::StoreBig<std::int16_t>(&tables[1].bytes[6], -500);
+  return LayOut({tables}, 0x00010000);
 }
 
 base::Bytes SampleFont() { return LayOut({SampleTables()}); }
