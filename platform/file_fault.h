@@ -44,7 +44,7 @@ class FileOperationLog {
   };
 
   // `onEach` is told each entry as it is noted: on the thread of the operation, before the operation is done, and under
-  // the log's lock, so it does no file operation itself.
+  // the log's lock, so it calls no file operation of this layer itself.
   explicit FileOperationLog(std::function<void(const Entry&)> onEach = {});
   ~FileOperationLog();
   FileOperationLog(const FileOperationLog&) = delete;
