@@ -302,35 +302,64 @@ class OutlineCheck {
 
   // A glyph of its own contours: their last points, the instructions, then the points' flags and coordinates.
   std::uint32_t Contours(base::ByteReader& outline, std::int16_t contours) {
-    if (!outline.Holds(contours, 2)) return kRefused;
-    lastPoints_.resize(contours);
-    for (std::uint16_t& last : lastPoints_) last = outline.Big<std::uint16_t>();
-    outline.Skip(outline.Big<std::uint16_t>());
-    const std::size_t count = std::size_t{lastPoints_.back()} + 1;
-    flags_.clear();
-    while (flags_.size() < count && outline.Ok()) {
-      const auto flags = outline.Big<std::uint8_t>();
-      const std::size_t times = 1 + (flags & kRepeated ? outline.Big<std::uint8_t>() : 0);
-      flags_.insert(flags_.end(), std::min(times, count - flags_.size()), flags);
+    const base::ByteSpan lastPoints = outline.Take(2 * static_cast<std::uint64_t>(contours));
+    outline.Skip(outline.Big<std::uint16_t>());  // the instructions
+    if (!outline.Ok()) return kRefused;
+    const auto lastPoint = [&](std::size_t contour) { return base::LoadBig<std::uint16_t>(&lastPoints[2 * contour]); };
+    const std::size_t count = std::size_t{lastPoint(contours - 1)} + 1;
+    const std::uint32_t points = static_cast<std::uint32_t>(count) + 2 * static_cast<std::uint32_t>(contours);
+
+    // For each point the loader reads at most two bytes of flags and four of coordinates. Where the table holds that
+    // much and no contour can begin at the last point (see below), there is no need to read them.
+    const base::ByteSpan rest = outlines_.subspan(outline.Position());
+    bool lastMayBegin = count == 1;
+    for (std::size_t contour = 0; contour + 1 < lastPoints.size() / 2; ++contour) {
+      lastMayBegin |= lastPoint(contour) + std::size_t{2} == count;
     }
+    if (!lastMayBegin && rest.size() / 6 >= count) return points;
+
+    // The points' flags come in runs of the same flags; a coordinate takes 0, 1 or 2 bytes.
+    std::size_t at = 0;
     std::uint64_t coordinates = 0;
-    for (const std::uint8_t flags : flags_) {
-      coordinates += flags & kShortX ? 1 : flags & kSameOrPositiveX ? 0 : 2;
-      coordinates += flags & kShortY ? 1 : flags & kSameOrPositiveY ? 0 : 2;
-    }
-    outline.Skip(coordinates);
-    // A contour that begins off the curve takes the point after it to begin with, past the end of the points when it
-    // begins at the last.
-    std::size_t contour = 0, nextContour = 0;
-    for (std::size_t point = 0; point < count && outline.Ok(); ++point) {
-      if (point != nextContour) continue;
-      if (!(flags_[point] & kOnCurve)) {
-        if (point + 1 == count) return kRefused;
-        if (flags_[point + 1] & kOnCurve) ++point;
+    runs_.clear();
+    for (std::size_t flagged = 0; flagged < count;) {
+      if (at >= rest.size()) return kRefused;
+      const std::uint8_t flags = rest[at++];
+      std::size_t times = 1;
+      if (flags & kRepeated) {
+        if (at >= rest.size()) return kRefused;
+        times += rest[at++];
       }
-      nextContour = contour < lastPoints_.size() ? lastPoints_[contour++] + std::size_t{1} : count;
+      times = std::min(times, count - flagged);
+      flagged += times;
+      coordinates +=
+          times * (CoordinateSize(flags, kShortX, kSameOrPositiveX) + CoordinateSize(flags, kShortY, kSameOrPositiveY));
+      runs_.push_back({flagged, flags});
     }
-    return static_cast<std::uint32_t>(count) + 2 * static_cast<std::uint32_t>(contours);
+    if (coordinates > rest.size() - at) return kRefused;
+
+    // The loader begins a contour that begins off the curve with the point after it, which the last point lacks. It
+    // begins the next contour only where it has not gone past yet. Points are asked for in order.
+    std::size_t run = 0;
+    const auto onCurve = [&](std::size_t point) {
+      while (runs_[run].end <= point) ++run;
+      return (runs_[run].flags & kOnCurve) != 0;
+    };
+    for (std::size_t contour = 0, start = 0; start < count; ++contour) {
+      std::size_t after = start + 1;
+      if (!onCurve(start)) {
+        if (after == count) return kRefused;
+        if (onCurve(after)) ++after;
+      }
+      const std::size_t next = contour < lastPoints.size() / 2 ? lastPoint(contour) + std::size_t{1} : count;
+      if (next < after) break;
+      start = next;
+    }
+    return points;
+  }
+
+  static constexpr std::uint64_t CoordinateSize(std::uint8_t flags, std::uint8_t shortBit, std::uint8_t sameBit) {
+    return flags & shortBit ? 1 : flags & sameBit ? 0 : 2;
   }
 
   // A glyph made of other glyphs, each placed at an offset and maybe scaled.
@@ -355,8 +384,11 @@ class OutlineCheck {
   base::ByteSpan outlines_;
   bool longOffsets_;
   std::vector<Shape> glyphs_;  // one for each glyph counted
-  std::vector<std::uint16_t> lastPoints_;
-  std::vector<std::uint8_t> flags_;
+  struct Run {
+    std::size_t end;  // the point after it
+    std::uint8_t flags;
+  };
+  std::vector<Run> runs_;  // of the glyph being read
 };
 
 // Every letter that ImGui can name is looked up within the file; every one that the atlas draws from the font gives a

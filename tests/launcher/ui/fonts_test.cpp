@@ -411,12 +411,15 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
   const std::vector<float> unknown = LetterWidths({});  // "?"
   EXPECT_EQ(LetterWidths(files), unknown);
 
-  // A good font after them still gives the letters; with its parts nested as deep as they may be, too.
+  // A good font after them still gives the letters.
   files.push_back(fonts_ / "good.ttf");
   test::WriteFile(files.back(), SampleFont());
   EXPECT_THAT(LetterWidths(files),
               testing::ElementsAre(testing::FloatNear(0.75f, 0.01f), testing::FloatNear(1, 0.01f)));
+  // So do fonts that go as far as the loader may read: parts nested 16 deep, and 験 at the end of the outlines, to
+  // their last byte, with a last contour of one point.
   EXPECT_TRUE(ui::FontLoaderOpens(nested(16), kIdeographs));
+  EXPECT_TRUE(ui::FontLoaderOpens(withOutlines({Square(), Square({2, 3})}), kIdeographs));
 }
 
 }  // namespace
