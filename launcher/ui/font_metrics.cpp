@@ -392,7 +392,8 @@ class OutlineCheck {
 };
 
 // Every letter that ImGui can name is looked up within the file; every one that the atlas draws from the font gives a
-// glyph that the font counts (the advances are read by it without that bound) and an outline read within the table.
+// glyph that the font counts, since the loader reads the advances without that bound, and an outline read within the
+// table.
 bool LettersReadable(base::ByteSpan file, const Layout& layout, std::span<const LetterRange> drawn) {
   std::vector<bool> isDrawn(kLetters);
   for (const auto [first, last] : drawn) {
