@@ -192,6 +192,7 @@ TEST(Fonts, HeightInEmsComesFromTheHorizontalHeader) {
 }
 
 CORRUPTION_ROW(FontHeight, SampleCollection(), [](base::ByteSpan bytes) { return ui::HeightInEms(bytes).has_value(); })
+
 // The letters that the launcher asks of its CJK fonts, as far as the sample goes.
 constexpr ui::LetterRange kIdeographs[] = {{0x2E80, 0x9FFF}};
 constexpr char32_t kSampleLetters[] = {0x8A66, 0x9A13};  // 試験
