@@ -239,7 +239,8 @@ std::uint32_t GlyphOf(base::ByteReader& reader, std::uint32_t lookup, std::uint3
 }
 
 // Whether the loader draws a glyph reading within the outlines table: the glyph's outline, and those of the glyphs it
-// is made of, which the loader follows however deep they nest. Each glyph is read once, whichever letters share it.
+// is made of, which the loader follows however deep they nest; and whether the atlas can size its bitmap. Each glyph
+// is read once, whichever letters share it.
 class OutlineCheck {
  public:
   OutlineCheck(base::ByteSpan file, const Layout& layout)
@@ -248,7 +249,12 @@ class OutlineCheck {
         longOffsets_(layout.longOffsets),
         glyphs_(layout.glyphs) {}
 
-  [[nodiscard]] bool Readable(std::uint32_t glyph) { return Read(glyph, 0).points <= kMostPoints; }
+  // The atlas makes the glyph's bitmap as large as its box, and packs it; a box whose sides lie the wrong way round
+  // gives a negative size, which the packer follows out of its own memory.
+  [[nodiscard]] bool Drawable(std::uint32_t glyph) {
+    const Shape shape = Read(glyph, 0);
+    return shape.points <= kMostPoints && shape.boxUpright;
+  }
 
  private:
   // What the loader makes of a glyph: the points it allocates for, its own and its parts', and how deep its parts
@@ -257,13 +263,12 @@ class OutlineCheck {
   struct Shape {
     std::uint32_t points = kUnread;
     int nesting = 0;
+    bool boxUpright = true;  // its own box: the atlas sizes a letter's bitmap by its glyph's box, never its parts'
   };
   static constexpr std::uint32_t kMostPoints = 1 << 20;
   static constexpr std::uint32_t kRefused = kMostPoints + 1, kBeingRead = kMostPoints + 2, kUnread = kMostPoints + 3;
   // Deeper than any font nests its parts, and still shallow on the loader's stack.
   static constexpr int kDeepestParts = 16;
-  // The outline's header: the count of contours and the box, then the contours' last points or the parts.
-  static constexpr std::size_t kOutlineHeaderSize = 10;
   // The flags of a point, and of a part.
   static constexpr std::uint8_t kOnCurve = 1, kShortX = 2, kShortY = 4, kRepeated = 8, kSameOrPositiveX = 16,
                                 kSameOrPositiveY = 32;
@@ -291,12 +296,15 @@ class OutlineCheck {
     if (!offsets.Ok()) return {kRefused, 0};
     if (start == end) return {0, 0};  // no outline
 
+    // The count of contours and the box, then the contours' last points or the parts.
     base::ByteReader outline(outlines_);
     const auto contours = outline.Seek(start).Big<std::int16_t>();
-    outline.Skip(kOutlineHeaderSize - 2);
-    const Shape shape = contours > 0   ? Shape{Contours(outline, contours), 0}
-                        : contours < 0 ? Parts(outline, depth)
-                                       : Shape{0, 0};
+    const auto left = outline.Big<std::int16_t>(), bottom = outline.Big<std::int16_t>();
+    const auto right = outline.Big<std::int16_t>(), top = outline.Big<std::int16_t>();
+    Shape shape = contours > 0   ? Shape{Contours(outline, contours), 0}
+                  : contours < 0 ? Parts(outline, depth)
+                                 : Shape{0, 0};
+    shape.boxUpright = left <= right && bottom <= top;
     return outline.Ok() ? shape : Shape{kRefused, 0};
   }
 
@@ -392,8 +400,8 @@ class OutlineCheck {
 };
 
 // Every letter that ImGui can name is looked up within the file; every one that the atlas draws from the font gives a
-// glyph that the font counts, since the loader reads the advances without that bound, and an outline read within the
-// table.
+// glyph that the font counts, since the loader reads the advances without that bound, an outline read within the
+// table, and a box that the atlas can make a bitmap of.
 bool LettersReadable(base::ByteSpan file, const Layout& layout, std::span<const LetterRange> drawn) {
   std::vector<bool> isDrawn(kLetters);
   for (const auto [first, last] : drawn) {
@@ -406,7 +414,7 @@ bool LettersReadable(base::ByteSpan file, const Layout& layout, std::span<const 
   for (std::uint32_t letter = 0; letter < kLetters; ++letter) {
     const std::uint32_t glyph = GlyphOf(reader, layout.lookup, letter);
     if (!reader.Ok()) return false;
-    if (glyph != 0 && isDrawn[letter] && (glyph >= layout.glyphs || !outlines.Readable(glyph))) return false;
+    if (glyph != 0 && isDrawn[letter] && (glyph >= layout.glyphs || !outlines.Drawable(glyph))) return false;
   }
   return true;
 }

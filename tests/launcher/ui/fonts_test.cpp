@@ -198,18 +198,29 @@ constexpr ui::LetterRange kIdeographs[] = {{0x2E80, 0x9FFF}};
 constexpr char32_t kSampleLetters[] = {0x8A66, 0x9A13};  // 試験
 
 // The loader's own reading of a font, from the same source as ImGui's. A font that the check passes is then read by it
-// as the atlas reads it to draw a letter: the glyph, its box, its advance and its outline.
+// as the atlas reads it to draw a letter: the glyph, its box in pixels, its advance and its outline; and where the box
+// has an area, the bitmap of that size that the atlas packs and draws the letter into.
 bool LoaderDraws(base::ByteSpan bytes, std::span<const char32_t> letters) {
   stbtt_fontinfo font;
   if (!stbtt_InitFont(&font, bytes.data(), 0)) return false;
+  // 16 pixels to the sample's em. The atlas's scale is never negative: the launcher leaves out a font whose ascender
+  // is not above its descender.
+  constexpr float scale = 16 / 1000.0f;
   for (const char32_t letter : letters) {
     const int glyph = stbtt_FindGlyphIndex(&font, static_cast<int>(letter));
-    int box[4], advance, bearing;
-    stbtt_GetGlyphBox(&font, glyph, &box[0], &box[1], &box[2], &box[3]);
+    int left, top, right, bottom, advance, bearing;
+    stbtt_GetGlyphBitmapBox(&font, glyph, scale, scale, &left, &top, &right, &bottom);
     stbtt_GetGlyphHMetrics(&font, glyph, &advance, &bearing);
     stbtt_vertex* points = nullptr;
     stbtt_GetGlyphShape(&font, glyph, &points);
     stbtt_FreeShape(&font, points);
+    if (left == right || top == bottom) continue;  // nothing to draw
+    EXPECT_LT(left, right) << "U+" << std::hex << static_cast<std::uint32_t>(letter);
+    EXPECT_LT(top, bottom) << "U+" << std::hex << static_cast<std::uint32_t>(letter);
+    if (left < right && top < bottom) {
+      std::vector<std::uint8_t> bitmap(std::size_t(right - left) * (bottom - top));
+      stbtt_MakeGlyphBitmap(&font, bitmap.data(), right - left, bottom - top, right - left, scale, scale, glyph);
+    }
   }
   return true;
 }
@@ -354,6 +365,11 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
     outlines.push_back(MadeOf({1}));
     return withOutlines(outlines);
   };
+  // An outline with its box given as its left, bottom, right and top sides.
+  const auto boxed = [](base::Bytes outline, std::initializer_list<std::int16_t> box) {
+    for (std::size_t side = 0; side < box.size(); ++side) base::StoreBig(&outline[2 + 2 * side], box.begin()[side]);
+    return outline;
+  };
   const struct {
     const char* damage;
     base::Bytes font;
@@ -401,6 +417,9 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
       {"験 made of itself", withOutlines({Square(), MadeOf({2})})},
       {"験 made of parts nested deeper than fonts nest them", nested(17)},
       {"験 made of a part placed on matching points", withOutlines({Square(), MadeOf({1}, 0)})},
+      {"試's box with its left side right of its right side",
+       withOutlines({boxed(Square(), {500, 0, 0, 500}), MadeOf({1})})},
+      {"験's box with its bottom above its top", withOutlines({Square(), boxed(MadeOf({1}), {0, 500, 500, 0})})},
   };
   std::vector<std::filesystem::path> files;
   for (const auto& [damage, font] : damaged) {
