@@ -213,7 +213,7 @@ class Settlement {
       std::ignore = RemoveJournal();
       return result;
     }
-    for (const Place& place : journal_.places) {
+    for (Place& place : journal_.places) {
       if (!PutInPlace(place, result.message)) return result;
     }
     result.ok = Record(result.message);
@@ -234,8 +234,9 @@ class Settlement {
   }
 
   // The place holds the copy, and what it held waits aside. A place that holds something that the journal did not
-  // find there keeps it, and the copy goes: nothing that was not backed up is replaced.
-  bool PutInPlace(const Place& place, std::string& message) {
+  // find there, or beside a folder already under the name it gives for aside, keeps it, and the copy goes: nothing that
+  // was not backed up is replaced, and nothing that this migration did not move aside goes.
+  bool PutInPlace(Place& place, std::string& message) {
     const fs::path in = profileFolder_ / place.in;
     const fs::path target = in / place.name, copy = in / place.copy, aside = in / place.aside;
     const auto present = [&](const fs::path& path) { return platform::IsPresent(path); };
@@ -257,7 +258,11 @@ class Settlement {
     if (*occupied && !place.aside.empty()) {
       const platform::Result<bool> waiting = present(aside);
       if (!waiting) return fail(aside, waiting.GetStatus());
-      if (!*waiting) {
+      if (*waiting) {
+        // Not of this migration's making: the journal stops naming it before the copy goes.
+        place.aside.clear();
+        if (!WriteFileAtomically(root_ / kJournalFile, JournalText(journal_))) return fail(aside, Status::IoError());
+      } else {
         if (const Status moved = platform::Move(target, aside, {.writeThrough = true}); !moved) {
           return fail(target, moved);
         }
@@ -475,7 +480,7 @@ class Migration {
     if (place.file) {
       Status written = platform::CreateFolders(in);
       if (written) written = base::WriteDurably(in / place.copy, source.unlocks);
-      if (!written) return Fail("write " + DescribeFailure(in / place.copy, written));
+      if (!written) return Fail("write " + ToUtf8(in / place.name));
       ++journal_.files;
       return true;
     }

@@ -262,6 +262,18 @@ TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
 }
 
+// A folder that came under the name that the journal gives for what its copy replaces is not the migration's: it
+// stays, and so do the profile's saves that it would have replaced.
+TEST_F(Migration, TheStartLeavesAFolderUnderTheAsideNameThatItDidNotMake) {
+  LayOutCommitted(*this);
+  test::WriteTree(profileFolder / "B13EBABEBABEBABE/5D4E0711 replaced", {{"slot", "the player's"}});
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
+  EXPECT_TRUE(finishing && finishing->ok);
+  EXPECT_FALSE(JournalIn(root));
+  EXPECT_EQ(test::ReadTree(profileFolder),
+            With(MigratedProfile(Keep::Profile), {{"B13EBABEBABEBABE/5D4E0711 replaced/slot", "the player's"}}));
+}
+
 TEST_F(Migration, SaysWhatKeepsItFromTakingTheLockUnlessAnotherHasIt) {
   fs::create_directories(root / "migration.lock");  // a lock that no one holds and no one can take
   EXPECT_THAT(Migrate(Keep::Installation).message, StartsWith(platform::ToUtf8(root / "migration.lock") + ": "));
