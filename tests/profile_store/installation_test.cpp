@@ -375,7 +375,7 @@ TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingFo
             const SmallConflict files(folder);
             {
               const test::TempFolder elsewhere;
-              fs::copy(folder, elsewhere.Path(), fs::copy_options::recursive);
+              test::WriteTree(elsewhere.Path(), test::ReadTree(folder));
               const SmallConflict deleted(elsewhere.Path());
               fs::remove_all(deleted.profileFolder);
               std::ignore = FinishStoppedMigration(deleted.userData, deleted.LoadStoreAt());
@@ -411,7 +411,7 @@ TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingFo
             // Once the installation counts as migrated, an answer given in a second launcher finds it so.
             if (IsInstallationMigrated(files.userData, files.LoadStoreAt())) {
               const test::TempFolder elsewhere;
-              fs::copy(folder, elsewhere.Path(), fs::copy_options::recursive);
+              test::WriteTree(elsewhere.Path(), test::ReadTree(folder));
               const SmallConflict second(elsewhere.Path());
               const Keep other = GetParam() == Keep::Profile ? Keep::Installation : Keep::Profile;
               const MigrationResult answer = second.Migrate(second.Store(), other);
