@@ -408,9 +408,15 @@ class Migration {
     if (info && info->type != FileType::Folder) {
       return Fail(ToUtf8(target) + (info->type == FileType::Link ? ": it is a link" : ": it is not a folder"));
     }
-    const platform::Result<bool> occupied = ExamineForFiles(target);
-    if (!occupied) return Fail(target, occupied.GetStatus());
-    if (*occupied && journal_.keep == Keep::Profile) return true;
+    bool occupied = false;
+    if (info) {
+      const Status walk = platform::WalkTree(target, [&](const FolderEntry& entry) {
+        occupied = entry.type == FileType::File;
+        return !occupied;
+      });
+      if (!walk) return Fail(target, walk);
+    }
+    if (occupied && journal_.keep == Keep::Profile) return true;
 
     Place place{.in = copy.place.parent_path(), .name = copy.place.filename()};
     const platform::Result<fs::path> incoming = FreeNameBeside(target, kCopySuffix);
@@ -422,7 +428,7 @@ class Migration {
       if (!aside) return Fail(target, aside.GetStatus());
       place.aside = aside->filename();
     }
-    sources_.push_back({.place = journal_.places.size(), .folder = copy.source, .backUp = *occupied});
+    sources_.push_back({.place = journal_.places.size(), .folder = copy.source, .backUp = occupied});
     journal_.places.push_back(std::move(place));
     return true;
   }

@@ -359,9 +359,9 @@ TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
 class MigrationStopped : public ::testing::TestWithParam<Keep> {};
 
 // Each stop is looked at before any start runs, so that a copy made straight onto its place's name, or a backup left
-// half made, shows even where the start would make it whole again. Then two starts: one of another launcher, after
-// the journal's profile was deleted, which can't finish the migration and clears what it names; and the launcher's
-// own, while another profile is current, which finishes it into its profile.
+// half made, shows even where the start would make it whole again. Then two starts: where the profile's data is
+// replaced, one of another launcher after the journal's profile was deleted, which can't finish the migration and
+// clears what it names; and the launcher's own, while another profile is current, which finishes it into its profile.
 TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingForGood) {
   test::SweepStoppedJob({
       .layOut = [](const fs::path& folder) { SmallConflict(folder).LayOut(); },
@@ -373,7 +373,8 @@ TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingFo
       .nextStart =
           [](const fs::path& folder, int, bool finished) {
             const SmallConflict files(folder);
-            {
+            // Where the profile's data is replaced, so that a backup is under way.
+            if (GetParam() == Keep::Installation) {
               const test::TempFolder elsewhere;
               test::WriteTree(elsewhere.Path(), test::ReadTree(folder));
               const SmallConflict deleted(elsewhere.Path());
