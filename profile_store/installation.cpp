@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "base/utf8.h"
 #include "base/whole_file.h"
@@ -20,15 +21,18 @@ namespace fs = std::filesystem;
 using platform::FileType;
 using platform::FolderEntry;
 using platform::ListFolder;
+using platform::Status;
 using platform::ToUtf8;
 
 constexpr std::string_view kRecordFile = "profile_migration.toml";
-// Beside the record while a migration is under way, so that the next start finishes it as the player chose; after a
-// failure that could not clear what it had under way, so that the next start does.
-constexpr std::string_view kJournalFile = "profile_migration.journal";
 constexpr std::string_view kNoteFile = "SAVES MOVED.txt";
 constexpr std::string_view kSettingsFolder = "profile";  // of a title
 constexpr std::string_view kBackupsFolder = "backups";
+// In the store's root while a migration is under way, of whichever installation: a stopped migration's installation
+// may never start again, and the store's side is settled by the next launcher of the store that starts.
+constexpr std::string_view kJournalFile = "migration.journal";
+constexpr std::string_view kCopySuffix = ".part";
+constexpr std::string_view kAsideSuffix = ".old";
 
 // A folder of the installation, and its place relative to the profile's folder.
 struct FolderCopy {
@@ -45,36 +49,108 @@ std::vector<FolderCopy> FolderCopies(const InstallationData& data) {
   return copies;
 }
 
-fs::path NoteDraft(const fs::path& userData) { return platform::WithSuffix(userData / kNoteFile, ".tmp"); }
-fs::path Temporary(const fs::path& path) { return platform::WithSuffix(path, ".tmp"); }
+// A folder or a file of the profile that the migration fills, one level below the profile's folder, and the names
+// beside it of its work under way, chosen among those that nothing has.
+struct Place {
+  fs::path in;        // the folder of the profile that holds it
+  fs::path name;      // its own name there
+  fs::path copy;      // what it will hold, until that takes its name
+  fs::path aside;     // what it held, from the moment the copy is to take its name until that goes; empty when it held
+                      // nothing
+  bool file = false;  // a file, which its copy replaces in one move
+};
 
-// The entries of a folder, and whether all were read: a missing folder has none.
-bool ListWhole(const fs::path& folder, std::vector<FolderEntry>& entries) {
-  platform::Listing listing = ListFolder(folder);
-  entries = std::move(listing.entries);
-  return listing.status || listing.status.NotFound();
+// What a migration does, named before any of it is made. Until it is committed, each of its names holds only work
+// under way, and clearing them leaves the profile as it was; from then on each step of finishing it is safe to repeat.
+struct Journal {
+  std::string profile;
+  Keep keep = Keep::Installation;
+  fs::path installation;  // its user data
+  fs::path backup;        // in the store's backups, the folder that keeps what is replaced; empty when nothing is
+  fs::path backupCopy;    // the name it has until it is whole
+  std::string note;
+  int32_t files = 0;
+  bool committed = false;
+  std::vector<Place> places;
+};
+
+// A name that a journal or a record gives, when it can name only an entry of a folder.
+std::optional<fs::path> PlainName(std::string_view text) {
+  const fs::path name = platform::ToPath(text);
+  if (text.empty() || name != name.filename() || name == "." || name == "..") return std::nullopt;
+  return name;
 }
 
-// Settles what stopped swaps left in the places that a migration fills, of a profile or of a backup. Whether all of it
-// could be settled: a folder that can't be listed may hide some.
-bool SettleStoppedCopies(const fs::path& folder) {
-  std::vector<FolderEntry> saves, titles;
-  bool settled = ListWhole(folder / kSavesFolder, saves) && ListWhole(folder, titles);
-  const auto settle = [&](const fs::path& place) { settled = SettleSwap(place) && settled; };
-  for (const FolderEntry& entry : saves) {
-    if (const auto name = SwappedName(entry.name); name && IsTitleIdName(*name)) {
-      settle(folder / kSavesFolder / platform::ToPath(*name));
-    }
+fs::path ProfileFolder(const fs::path& root, std::string_view id) {
+  return root / kProfilesFolder / platform::ToPath(id);
+}
+
+// Whether the store has no profile of that ID, rather than one whose file can't be read just now: a folder without a
+// whole profile.toml is none.
+bool NoSuchProfile(const fs::path& folder) {
+  const TomlFile file = ReadTomlFile(folder / kProfileFile);
+  return !file.ok && !file.unreadable;
+}
+
+std::string JournalText(const Journal& journal) {
+  std::string text = fmt::format(
+      "# A migration of an installation's data into a profile, under way while this file is here: the next start\n"
+      "# of a launcher of these profiles clears what it names, or, once it is committed, finishes it.\n"
+      "profile = {}\n"
+      "keep = {}\n"
+      "installation = {}\n"
+      "backup = {}\n"
+      "backup_copy = {}\n"
+      "note = {}\n"
+      "files = {}\n"
+      "committed = {}\n",
+      TomlQuote(journal.profile), static_cast<int32_t>(journal.keep), TomlQuote(ToUtf8(journal.installation)),
+      TomlQuote(ToUtf8(journal.backup)), TomlQuote(ToUtf8(journal.backupCopy)), TomlQuote(journal.note), journal.files,
+      journal.committed);
+  for (const Place& place : journal.places) {
+    text += fmt::format("\n[[place]]\nin = {}\nname = {}\ncopy = {}\naside = {}\nfile = {}\n",
+                        TomlQuote(ToUtf8(place.in)), TomlQuote(ToUtf8(place.name)), TomlQuote(ToUtf8(place.copy)),
+                        TomlQuote(ToUtf8(place.aside)), place.file);
   }
-  for (const FolderEntry& entry : titles) {
-    if (IsTitleIdName(entry.name) && entry.type == FileType::Folder) settle(entry.path / kSettingsFolder);
+  return text;
+}
+
+// Nothing for a journal that this program did not write, or that names anything but entries of the profile's
+// folders and of the backups.
+std::optional<Journal> ParseJournal(const TomlFile& file) {
+  Journal journal{.profile = file.String("profile"),
+                  .installation = platform::ToPath(file.String("installation")),
+                  .note = file.String("note"),
+                  .files = static_cast<int32_t>(file.Integer("files")),
+                  .committed = file.Integer("committed") != 0};
+  const std::string backup = file.String("backup");
+  const std::string backupCopy = file.String("backup_copy");
+  if (!PlainName(journal.profile) || backup.empty() != backupCopy.empty()) return std::nullopt;
+  if (!backup.empty()) {
+    const auto name = PlainName(backup);
+    const auto copy = PlainName(backupCopy);
+    if (!name || !copy) return std::nullopt;
+    journal.backup = *name;
+    journal.backupCopy = *copy;
   }
-  return settled;
+  const toml::array* places = file.table["place"].as_array();
+  if (!places) return journal;
+  for (const toml::node& node : *places) {
+    const toml::table* table = node.as_table();
+    if (!table) return std::nullopt;
+    const auto text = [&](std::string_view key) { return std::string((*table)[key].value_or(std::string_view())); };
+    const auto in = PlainName(text("in"));
+    const auto name = PlainName(text("name"));
+    const auto copy = PlainName(text("copy"));
+    const auto aside = PlainName(text("aside"));
+    if (!in || !name || !copy || (!aside && !text("aside").empty())) return std::nullopt;
+    journal.places.push_back({*in, *name, *copy, aside.value_or(fs::path()), (*table)["file"].value_or(false)});
+  }
+  return journal;
 }
 
 // Names each ancestor of `folder` holds, from its parent up to `top`, are on the disk: a folder made for a copy is
-// found after a power cut. `folder` itself is the one that a written-through move put the copy in. Some systems can't
-// flush a folder; the copy stands all the same.
+// found after a power cut. Some systems can't flush a folder; the copy stands all the same.
 void SyncAncestors(const fs::path& folder, const fs::path& top) {
   for (fs::path ancestor = folder.parent_path(); !ancestor.empty(); ancestor = ancestor.parent_path()) {
     std::ignore = platform::SyncFolder(ancestor);
@@ -82,211 +158,147 @@ void SyncAncestors(const fs::path& folder, const fs::path& top) {
   }
 }
 
-// A name that a journal or a record gives, when it can name only a folder in a folder of the store.
-std::optional<fs::path> PlainName(std::string_view text) {
-  const fs::path name = platform::ToPath(text);
-  if (text.empty() || name != name.filename() || name == "." || name == "..") return std::nullopt;
-  return name;
+// The first of the names that `candidate` gives for 1, 2, 3, … that nothing has, a link included.
+platform::Result<fs::path> FreeName(const std::function<fs::path(int number)>& candidate) {
+  for (int number = 1;; ++number) {
+    fs::path name = candidate(number);
+    const platform::Result<bool> present = platform::IsPresent(name);
+    if (!present) return present.GetStatus();
+    if (!*present) return name;
+  }
 }
 
-std::optional<fs::path> ProfileFolderNamed(const ProfileStore& store, std::string_view id) {
-  const std::optional<fs::path> name = PlainName(id);
-  return name ? std::optional(store.root / kProfilesFolder / *name) : std::nullopt;
+platform::Result<fs::path> FreeNameBeside(const fs::path& path, std::string_view suffix) {
+  return FreeName([&](int number) {
+    return platform::WithSuffix(path, number == 1 ? std::string(suffix) : fmt::format("{}{}", suffix, number));
+  });
 }
 
-// Whether the store has no profile of that ID, rather than one whose file can't be read just now: a folder without a
-// whole profile.toml is none.
-bool NoSuchProfile(const ProfileStore& store, std::string_view id) {
-  const std::optional<fs::path> folder = ProfileFolderNamed(store, id);
-  if (!folder) return true;
-  const TomlFile file = ReadTomlFile(*folder / kProfileFile);
-  return !file.ok && !file.unreadable;
-}
-
-// The backup folder that a journal names; empty for a name that is not a plain folder name.
-fs::path JournalBackup(const ProfileStore& store, const TomlFile& journal) {
-  const std::optional<fs::path> name = PlainName(journal.String("backup"));
-  return name ? store.root / kBackupsFolder / *name : fs::path();
-}
-
-// What a stopped or failed migration copied into its backup folder without finishing goes, and the folder if it then
-// holds no backup. Another migration may have taken the name since, but a folder that holds a file is never removed.
-// Whether all of that went.
-bool ClearStoppedBackup(const fs::path& backup) {
-  if (!SettleStoppedCopies(backup)) return false;
-  return ExamineForFiles(backup).ValueOr(true) || platform::RemoveTree(backup);
-}
-
-// Only one job at a time, of any launcher, copies into the store, clears what a stopped copy left there, or deletes a
+// Only one job at a time, of any launcher, copies into the store, settles what a stopped one left there, or deletes a
 // profile.
 platform::Result<platform::FileLock> TakeMigrationLock(const ProfileStore& store) {
   return platform::FileLock::Take(MigrationLockPath(store));
 }
 
-// Each step gives false after it has put its failure into the result.
-class Migration {
+// The one recovery, and the end of every migration: what the journal in the store names is cleared, or, once it is
+// committed, finished into its profile, whichever profile is current. Each step is safe to repeat, and nothing but what
+// the journal names is touched. Call it holding the migration lock.
+class Settlement {
  public:
-  Migration(const PlayerProfile& profile, Keep keep, const ProfileStore& store)
-      : profile_(profile),
-        keep_(keep),
-        storeRoot_(store.root),
-        stampedBackup_(
-            store.root / kBackupsFolder /
-            platform::ToPath(platform::FormatLocalTime(platform::UnixTime(), "%Y%m%d-%H%M%S ") + profile.id)) {}
+  Settlement(const fs::path& root, Journal journal)
+      : root_(root), journal_(std::move(journal)), profileFolder_(ProfileFolder(root, journal_.profile)) {}
 
-  // Call it holding the migration lock.
-  MigrationResult Run(const fs::path& userData, const InstallationData& data, std::string_view note) {
-    const std::vector<FolderCopy> copies = FolderCopies(data);
-    if (!ChooseBackupFolder() || !WriteJournal(userData)) return result_;
-    result_.ok = std::ranges::all_of(copies, [this](const auto& copy) { return CopyIntoProfile(copy); }) &&
-                 std::ranges::all_of(data.achievements, [this](const auto& file) { return MergeUnlocks(file); }) &&
-                 WriteRecordAndNote(userData, note);
-    if (!result_.ok) Abandon(userData, copies);
-    return result_;
+  // Whether the journal went: what it names is cleared or finished.
+  bool Clear() {
+    bool cleared = true;
+    for (const Place& place : journal_.places) {
+      const fs::path in = profileFolder_ / place.in;
+      cleared = Done(platform::RemoveTree(in / place.copy)) && cleared;
+      std::ignore = platform::SyncFolder(in);
+    }
+    if (!journal_.backupCopy.empty()) {
+      cleared = Done(platform::RemoveTree(root_ / kBackupsFolder / journal_.backupCopy)) && cleared;
+      std::ignore = platform::SyncFolder(root_ / kBackupsFolder);
+    }
+    return cleared && RemoveJournal();
   }
+
+  // Each copy takes its place and the migration is recorded; then what the copies replaced goes, and the journal
+  // last. The result is the migration's: a folder replaced that can't go yet keeps only the journal.
+  MigrationResult Finish() {
+    MigrationResult result{.files = journal_.files};
+    if (NoSuchProfile(profileFolder_)) {
+      // What it copied went with the profile's folder; its backup is whole.
+      result.message = ToUtf8(profileFolder_) + ": the profile is gone";
+      std::ignore = RemoveJournal();
+      return result;
+    }
+    for (Place& place : journal_.places) {
+      if (!PutInPlace(place, result.message)) return result;
+    }
+    result.ok = Record(result.message);
+    bool cleared = true;
+    for (const Place& place : journal_.places) cleared = RemoveAside(place) && cleared;
+    if (cleared) std::ignore = RemoveJournal();
+    return result;
+  }
+
+  const Journal& Named() const { return journal_; }
 
  private:
-  bool Fail(std::string message) {
-    result_.message = std::move(message);
-    return false;
+  bool Done(Status status) { return static_cast<bool>(status); }
+
+  bool RemoveJournal() {
+    const Status removed = platform::Remove(root_ / kJournalFile);
+    return removed || removed.NotFound();
   }
 
-  bool Write(const fs::path& path, std::string_view text) {
-    return WriteFileAtomically(path, text) || Fail("write " + ToUtf8(path));
-  }
-
-  bool Succeeds(const fs::path& path, platform::Status status) { return status || Fail(DescribeFailure(path, status)); }
-  bool Moves(const fs::path& folder, platform::Status status) {
-    return status || Fail("move " + DescribeFailure(folder, status));
-  }
-
-  // Into a folder beside the target, which counts only once the checked copy has taken its name. No earlier copy may
-  // be in the way.
-  bool CopyChecked(const fs::path& source, const fs::path& target, int32_t& files) {
-    const fs::path incoming = IncomingFolder(target);
-    return CopyTree(source, incoming, files, result_.message, Flush::Each) &&
-           VerifyCopy(source, incoming, result_.message);
-  }
-
-  bool SwapIn(const fs::path& target) {
-    const platform::Result<bool> cleared = SwapInFolder(target);
-    if (!cleared) return Fail("move " + DescribeFailure(target, cleared.GetStatus()));
-    SyncAncestors(target.parent_path(), profile_.folder);
-    leftAside_ = leftAside_ || !*cleared;
-    return true;
-  }
-
-  bool CopyIntoProfile(const FolderCopy& copy) {
-    const fs::path target = profile_.folder / copy.place;
-    // What a stopped or failed copy left; a backup is a new folder.
-    if (!Succeeds(target, SettleSwap(target))) return false;
-    const auto info = platform::Examine(target, platform::Links::DontFollow);
-    if (!info && !info.GetStatus().NotFound()) return Fail(DescribeFailure(target, info.GetStatus()));
-    if (info && info->type == FileType::Link) return Fail(ToUtf8(target) + ": it is a link");
-
-    const platform::Result<bool> occupied = ExamineForFiles(target);
-    if (!occupied) return Fail(DescribeFailure(target, occupied.GetStatus()));
-    if (*occupied && keep_ == Keep::Profile) return true;
-    if (*occupied && !BackUp(copy.place)) return false;
-    return CopyChecked(copy.source, target, result_.files) && SwapIn(target);
-  }
-
-  // A backup takes a name that nothing has: it never replaces a folder.
-  bool BackUp(const fs::path& place) {
-    int32_t files = 0;
-    const fs::path backup = backupFolder_ / place;
-    if (!CopyChecked(profile_.folder / place, backup, files) ||
-        !Moves(backup, platform::Move(IncomingFolder(backup), backup, {.writeThrough = true}))) {
+  // The place holds the copy, and what it held waits aside. A place that holds something that the journal did not
+  // find there, or beside a folder already under the name it gives for aside, keeps it, and the copy goes: nothing that
+  // was not backed up is replaced, and nothing that this migration did not move aside goes.
+  bool PutInPlace(Place& place, std::string& message) {
+    const fs::path in = profileFolder_ / place.in;
+    const fs::path target = in / place.name, copy = in / place.copy, aside = in / place.aside;
+    const auto present = [&](const fs::path& path) { return platform::IsPresent(path); };
+    const auto fail = [&](const fs::path& path, Status status) {
+      message = "move " + DescribeFailure(path, status);
       return false;
-    }
-    // Before the profile's folder can go.
-    SyncAncestors(backup.parent_path(), storeRoot_);
-    return true;
-  }
-
-  // A backup that exists is never written into: a retry within the same second would replace the profile's saves in
-  // it by the copy that replaced them. The name is chosen before the journal, which names it; the folder is made only
-  // when something is replaced.
-  bool ChooseBackupFolder() {
-    for (int number = 1;; ++number) {
-      fs::path candidate =
-          number == 1 ? stampedBackup_ : platform::WithSuffix(stampedBackup_, fmt::format(" ({})", number));
-      const auto info = platform::Examine(candidate, platform::Links::DontFollow);
-      if (info) continue;
-      if (!info.GetStatus().NotFound()) return Fail(DescribeFailure(candidate, info.GetStatus()));
-      backupFolder_ = std::move(candidate);
+    };
+    const platform::Result<bool> copied = present(copy);
+    if (!copied) return fail(copy, copied.GetStatus());
+    if (!*copied) return true;  // it has taken its place
+    if (place.file) {
+      const Status moved = platform::Move(copy, target, {.replace = true, .writeThrough = true});
+      if (!moved) return fail(target, moved);
+      SyncAncestors(in, profileFolder_);
       return true;
     }
-  }
-
-  bool MergeUnlocks(const fs::path& source) {
-    const fs::path target = profile_.folder / kAchievementsFolder / source.filename();
-    std::optional<UnlockState> state = ParseUnlockState(target);
-    if (!state) return Fail("read " + ToUtf8(target));
-    const std::optional<UnlockState> installation = ParseUnlockState(source);
-    if (!installation) return Fail("read " + ToUtf8(source));
-
-    MergeUnlockState(*state, *installation);
-    if (!Write(target, FormatUnlockState(*state))) return false;
-    SyncAncestors(target.parent_path(), profile_.folder);
-    ++result_.files;
+    platform::Result<bool> occupied = present(target);
+    if (!occupied) return fail(target, occupied.GetStatus());
+    if (*occupied && !place.aside.empty()) {
+      const platform::Result<bool> waiting = present(aside);
+      if (!waiting) return fail(aside, waiting.GetStatus());
+      if (*waiting) {
+        // Not of this migration's making: the journal stops naming it before the copy goes.
+        place.aside.clear();
+        if (!WriteFileAtomically(root_ / kJournalFile, JournalText(journal_))) return fail(aside, Status::IoError());
+      } else {
+        if (const Status moved = platform::Move(target, aside, {.writeThrough = true}); !moved) {
+          return fail(target, moved);
+        }
+        occupied = false;
+      }
+    }
+    if (*occupied) {
+      if (const Status removed = platform::RemoveTree(copy); !removed) return fail(copy, removed);
+      return true;
+    }
+    if (const Status moved = platform::Move(copy, target, {.writeThrough = true}); !moved) return fail(target, moved);
+    SyncAncestors(in, profileFolder_);
     return true;
   }
 
-  // The note waits under its temporary name until the record is there, so that a stop between them leaves it for
-  // FinishStoppedMigration. A note that can't be written changes nothing.
-  bool WriteRecordAndNote(const fs::path& userData, std::string_view note) {
-    const fs::path draft = NoteDraft(userData);
-    bool noted = false;
-    if (!note.empty()) {
-      noted = static_cast<bool>(base::WriteDurably(draft, fmt::format("{}{}", base::kByteOrderMark, note)));
-      if (!noted) std::ignore = platform::Remove(draft);
-    }
-    if (!WriteRecord(userData)) {
-      if (noted) std::ignore = platform::Remove(draft);
-      return false;
-    }
-    if (noted) std::ignore = platform::Move(draft, userData / kNoteFile, {.replace = true, .writeThrough = true});
-    // Last: once the record is there, a journal that a stop left has only to go, after a folder replaced that could
-    // not be removed and so waits aside.
-    if (!leftAside_) std::ignore = platform::Remove(userData / kJournalFile);
-    return true;
+  // What waits aside goes once its place holds the copy; should its place be empty, it comes back.
+  bool RemoveAside(const Place& place) {
+    if (place.aside.empty()) return true;
+    const fs::path in = profileFolder_ / place.in;
+    const platform::Result<bool> waiting = platform::IsPresent(in / place.aside);
+    if (!waiting || !*waiting) return static_cast<bool>(waiting);
+    const platform::Result<bool> occupied = platform::IsPresent(in / place.name);
+    if (!occupied) return false;
+    const Status status = *occupied ? platform::RemoveTree(in / place.aside)
+                                    : platform::Move(in / place.aside, in / place.name, {.writeThrough = true});
+    // Before the journal, which alone names it, can go.
+    std::ignore = platform::SyncFolder(in);
+    return static_cast<bool>(status);
   }
 
-  enum class Journaled { UnderWay, Failed };
-
-  bool WriteJournal(const fs::path& userData) {
-    return Write(userData / kJournalFile, JournalText(Journaled::UnderWay));
-  }
-
-  std::string JournalText(Journaled state) const {
-    const bool failed = state == Journaled::Failed;
-    return fmt::format(
-        "{}"
-        "profile = {}\n"
-        "keep = {}\n"
-        "backup = {}\n"
-        "{}",
-        failed ? "# A migration of this installation's data into a profile that failed: the launcher's next start\n"
-                 "# clears what it left under way.\n"
-               : "# A migration of this installation's data into a profile, under way while this file is here:\n"
-                 "# the launcher's next start finishes it as it was chosen.\n",
-        TomlQuote(profile_.id), static_cast<int32_t>(keep_), TomlQuote(ToUtf8(backupFolder_.filename())),
-        failed ? "failed = true\n" : "");
-  }
-
-  // A failure that is reported undoes nothing, but what it left under way goes, and with it the journal: the player
-  // is asked again, rather than the next start finishing the migration unasked. What can't go yet is left to the next
-  // start by a journal that says the migration failed.
-  void Abandon(const fs::path& userData, const std::vector<FolderCopy>& copies) {
-    bool cleared = ClearStoppedBackup(backupFolder_);
-    for (const FolderCopy& copy : copies) cleared = SettleSwap(profile_.folder / copy.place) && cleared;
-    const fs::path journal = userData / kJournalFile;
-    const platform::Status removed = cleared ? platform::Remove(journal) : platform::Status::IoError();
-    if (!removed && !removed.NotFound()) std::ignore = WriteFileAtomically(journal, JournalText(Journaled::Failed));
-  }
-
-  bool WriteRecord(const fs::path& userData) {
+  // The record, and the note once it is there, in the installation's folder, unless that has gone. A note that can't
+  // be written changes nothing.
+  bool Record(std::string& message) {
+    const fs::path& userData = journal_.installation;
+    if (userData.empty()) return true;
+    if (const auto info = platform::Examine(userData); !info && info.GetStatus().NotFound()) return true;
     const std::string text = fmt::format(
         "# This installation's saves, settings and achievements were copied into a profile of the launchers\n"
         "# (Portdeck's profile_store); the game uses that profile's now. They stay here as they were.\n"
@@ -294,102 +306,222 @@ class Migration {
         "folder = {}\n"
         "date = {}\n"
         "files = {}\n",
-        TomlQuote(profile_.id), TomlQuote(ToUtf8(profile_.folder)), platform::UnixTime(), result_.files);
-    return Write(userData / kRecordFile, text);
+        TomlQuote(journal_.profile), TomlQuote(ToUtf8(profileFolder_)), platform::UnixTime(), journal_.files);
+    if (!WriteFileAtomically(userData / kRecordFile, text)) {
+      message = "write " + ToUtf8(userData / kRecordFile);
+      return false;
+    }
+    if (!journal_.note.empty()) {
+      std::ignore = WriteFileAtomically(userData / kNoteFile, fmt::format("{}{}", base::kByteOrderMark, journal_.note));
+    }
+    return true;
   }
 
-  const PlayerProfile& profile_;
-  Keep keep_;
-  fs::path storeRoot_;
-  fs::path stampedBackup_;
-  fs::path backupFolder_;
-  bool leftAside_ = false;
-  MigrationResult result_;
+  fs::path root_;
+  Journal journal_;
+  fs::path profileFolder_;
 };
 
-// What the journal's migration had under way in its profile and its backup goes. Whether it did.
-bool ClearWorkUnderWay(const TomlFile& journal, const ProfileStore& store) {
-  bool cleared = true;
-  if (const fs::path backup = JournalBackup(store, journal); !backup.empty()) cleared = ClearStoppedBackup(backup);
-  if (const auto folder = ProfileFolderNamed(store, journal.String("profile"))) {
-    cleared = SettleStoppedCopies(*folder) && cleared;
+// What a stopped migration left in the store, and what settling it gave.
+struct Recovery {
+  fs::path installation;                    // of the journal
+  bool settled = false;                     // the journal went
+  std::optional<MigrationResult> finished;  // once it had been committed
+  std::string message;                      // when it could not be settled
+};
+
+// Nothing when there is no journal. Call it holding the migration lock.
+std::optional<Recovery> Recover(const fs::path& root) {
+  const fs::path path = root / kJournalFile;
+  // One whose write a stop cut short: nothing it named was made yet.
+  std::ignore = platform::Remove(platform::WithSuffix(path, ".tmp"));
+  const TomlFile file = ReadTomlFile(path);
+  if (file.unreadable) return Recovery{.message = "read " + ToUtf8(path)};
+  if (!file.ok) {
+    if (!platform::IsPresent(path).ValueOr(true)) return std::nullopt;
   }
-  return cleared;
+  const std::optional<Journal> journal = file.ok ? ParseJournal(file) : std::nullopt;
+  if (!journal) {
+    // Not one of ours: it is not followed.
+    const Status removed = platform::Remove(path);
+    return Recovery{.settled = static_cast<bool>(removed), .message = removed ? "" : "clear " + ToUtf8(path)};
+  }
+  Settlement settlement(root, *journal);
+  Recovery recovery{.installation = journal->installation};
+  if (journal->committed) {
+    recovery.finished = settlement.Finish();
+    recovery.message = recovery.finished->message;
+  } else if (!settlement.Clear()) {
+    recovery.message = "clear " + ToUtf8(path);
+  }
+  recovery.settled = !platform::IsPresent(path).ValueOr(true);
+  if (!recovery.settled && recovery.message.empty()) recovery.message = "clear " + ToUtf8(path);
+  return recovery;
 }
 
-// The journal goes once what it names is cleared.
-void DropJournal(const fs::path& path, const TomlFile& journal, const ProfileStore& store) {
-  if (ClearWorkUnderWay(journal, store)) std::ignore = platform::Remove(path);
-}
+// The Part's steps for one migration, the profile's data left as it was until the journal commits. Each step gives
+// false after it has put its failure into the message.
+class Migration {
+ public:
+  Migration(const fs::path& userData, const PlayerProfile& profile, Keep keep, const ProfileStore& store,
+            std::string_view note)
+      : root_(store.root),
+        profileFolder_(ProfileFolder(store.root, profile.id)),
+        journal_{.profile = profile.id, .keep = keep, .installation = userData, .note = std::string(note)} {}
 
-MigrationResult MigrateLocked(const fs::path& userData, const InstallationData& data, const PlayerProfile& profile,
-                              Keep keep, const ProfileStore& store, std::string_view note) {
-  // Deleted since the store was read, the profile would get its folder again from the copy, as no profile.
-  if (NoSuchProfile(store, profile.id)) return {.message = ToUtf8(profile.folder) + ": the profile is gone"};
-  // A journal that a stopped or failed migration left is replaced by this one's only once what it names is cleared, so
-  // that there is one at every moment in between.
-  const TomlFile left = ReadTomlFile(userData / kJournalFile);
-  if (left.unreadable || (left.ok && !ClearWorkUnderWay(left, store))) {
-    return {.message = "clear " + ToUtf8(userData / kJournalFile)};
+  // Call it holding the migration lock, with no journal in the store.
+  MigrationResult Run(const InstallationData& data) {
+    const std::vector<FolderCopy> copies = FolderCopies(data);
+    const bool prepared =
+        std::ranges::all_of(copies, [this](const auto& copy) { return PlanFolder(copy); }) &&
+        std::ranges::all_of(data.achievements, [this](const auto& file) { return PlanUnlocks(file); }) &&
+        ChooseBackupFolder() && WriteJournal() &&
+        std::ranges::all_of(sources_, [this](const auto& source) { return Copy(source); }) && KeepBackup() && Commit();
+    Settlement settlement(root_, journal_);
+    if (!prepared) {
+      // Nothing is made before the journal names it. What can't be cleared now, the next start clears.
+      if (journaled_) std::ignore = settlement.Clear();
+      return {.message = message_};
+    }
+    return settlement.Finish();
   }
-  return Migration(profile, keep, store).Run(userData, data, note);
-}
 
-// The migration that the journal names runs again, with the choice it names, once its profile is the current one, and
-// makes the profile the one that choice gives, whatever the stop left: a place already replaced is backed up again,
-// under a new name. Until then a journal that keeps the installation's data stays, and the installation is not asked
-// about: the other choice could leave the profile with some folders of each side. The journal of a failed or recorded
-// migration, or of a profile that is gone, goes once what it had under way is cleared; one of a profile that can't be
-// read just now stays. Call it holding the migration lock.
-std::optional<MigrationResult> FinishJournaledMigration(
-    const fs::path& userData, const ProfileStore& store,
-    const std::function<std::string(const PlayerProfile&)>& noteFor) {
-  const fs::path path = userData / kJournalFile;
-  const TomlFile journal = ReadTomlFile(path);
-  if (journal.unreadable) return MigrationResult{.message = "read " + ToUtf8(path)};
-  const int64_t keep = journal.Integer("keep", -1);
-  const std::string id = journal.String("profile");
-  if (!journal.ok || !ProfileFolderNamed(store, id) ||
-      (keep != static_cast<int32_t>(Keep::Installation) && keep != static_cast<int32_t>(Keep::Profile))) {
-    // None, or one that this program did not write: the player is asked again.
-    if (journal.ok || platform::IsPresent(path).ValueOr(false)) std::ignore = platform::Remove(path);
-    return std::nullopt;
-  }
-  // The store was read before the lock was taken: the profile may have gone since.
-  const PlayerProfile* profile = store.Find(id);
-  const bool gone = NoSuchProfile(store, id);
-  if (!profile && !gone) return std::nullopt;
-  // What it copied into a deleted profile went with the profile's folder; a recorded migration has left only the
-  // folders it replaced that wait aside.
-  const bool over = gone || journal.Integer("failed") != 0 || IsInstallationMigrated(userData, store);
-  // Keeping the profile's data replaced nothing, so either answer to the question asked again leaves the profile whole.
-  const bool waits = !over && profile->id != store.current && keep == static_cast<int32_t>(Keep::Installation);
-  if (waits) return std::nullopt;
-  if (over || profile->id != store.current) {
-    DropJournal(path, journal, store);
-    return std::nullopt;
-  }
-  return MigrateLocked(userData, ScanInstallation(userData), *profile, static_cast<Keep>(keep), store,
-                       noteFor(*profile));
-}
+ private:
+  // What fills a place: a folder of the installation, or a merged unlock state.
+  struct Source {
+    size_t place;
+    fs::path folder;
+    bool backUp = false;
+    std::string unlocks;
+  };
 
-// A note whose migration is recorded is written anew, since a stop may have cut its draft short; that of a migration
-// not recorded, or recorded for a profile deleted since, goes. Its temporary file is the draft, which the write
-// replaces and moves into place. Call it holding the migration lock.
-void FinishNote(const fs::path& userData, const ProfileStore& store,
-                const std::function<std::string(const PlayerProfile&)>& noteFor) {
-  const fs::path draft = NoteDraft(userData);
-  if (!platform::IsPresent(draft).ValueOr(false)) return;
-  const TomlFile record = ReadTomlFile(userData / kRecordFile);
-  if (record.unreadable) return;
-  const std::string id = record.String("profile");
-  const PlayerProfile* profile = record.ok ? store.Find(id) : nullptr;
-  if (!profile && record.ok && !NoSuchProfile(store, id)) return;
-  if (!profile ||
-      !WriteFileAtomically(userData / kNoteFile, fmt::format("{}{}", base::kByteOrderMark, noteFor(*profile)))) {
-    std::ignore = platform::Remove(draft);
+  bool Fail(std::string message) {
+    message_ = std::move(message);
+    return false;
   }
-}
+  bool Fail(const fs::path& path, Status status) { return Fail(DescribeFailure(path, status)); }
+
+  bool PlanFolder(const FolderCopy& copy) {
+    const fs::path target = profileFolder_ / copy.place;
+    const auto info = platform::Examine(target, platform::Links::DontFollow);
+    if (!info && !info.GetStatus().NotFound()) return Fail(target, info.GetStatus());
+    if (info && info->type != FileType::Folder) {
+      return Fail(ToUtf8(target) + (info->type == FileType::Link ? ": it is a link" : ": it is not a folder"));
+    }
+    bool occupied = false;
+    if (info) {
+      const Status walk = platform::WalkTree(target, [&](const FolderEntry& entry) {
+        occupied = entry.type == FileType::File;
+        return !occupied;
+      });
+      if (!walk) return Fail(target, walk);
+    }
+    if (occupied && journal_.keep == Keep::Profile) return true;
+
+    Place place{.in = copy.place.parent_path(), .name = copy.place.filename()};
+    const platform::Result<fs::path> incoming = FreeNameBeside(target, kCopySuffix);
+    if (!incoming) return Fail(target, incoming.GetStatus());
+    place.copy = incoming->filename();
+    // An empty folder is in the way too, and holds nothing to back up.
+    if (info) {
+      const platform::Result<fs::path> aside = FreeNameBeside(target, kAsideSuffix);
+      if (!aside) return Fail(target, aside.GetStatus());
+      place.aside = aside->filename();
+    }
+    sources_.push_back({.place = journal_.places.size(), .folder = copy.source, .backUp = occupied});
+    journal_.places.push_back(std::move(place));
+    return true;
+  }
+
+  bool PlanUnlocks(const fs::path& source) {
+    const fs::path target = profileFolder_ / kAchievementsFolder / source.filename();
+    std::optional<UnlockState> state = ParseUnlockState(target);
+    if (!state) return Fail("read " + ToUtf8(target));
+    const std::optional<UnlockState> installation = ParseUnlockState(source);
+    if (!installation) return Fail("read " + ToUtf8(source));
+    MergeUnlockState(*state, *installation);
+
+    const platform::Result<fs::path> incoming = FreeNameBeside(target, kCopySuffix);
+    if (!incoming) return Fail(target, incoming.GetStatus());
+    sources_.push_back({.place = journal_.places.size(), .unlocks = FormatUnlockState(*state)});
+    journal_.places.push_back(
+        {.in = kAchievementsFolder, .name = source.filename(), .copy = incoming->filename(), .file = true});
+    return true;
+  }
+
+  // A backup takes a name that nothing has: a retry within the same second would otherwise replace the profile's saves
+  // in it by the copy that replaced them. It is made only when something is replaced.
+  bool ChooseBackupFolder() {
+    if (std::ranges::none_of(sources_, &Source::backUp)) return true;
+    const fs::path stamped =
+        root_ / kBackupsFolder /
+        platform::ToPath(platform::FormatLocalTime(platform::UnixTime(), "%Y%m%d-%H%M%S ") + journal_.profile);
+    const platform::Result<fs::path> backup = FreeName([&](int number) {
+      return number == 1 ? stamped : platform::WithSuffix(stamped, fmt::format(" ({})", number));
+    });
+    if (!backup) return Fail(stamped, backup.GetStatus());
+    const platform::Result<fs::path> incoming = FreeNameBeside(*backup, kCopySuffix);
+    if (!incoming) return Fail(*backup, incoming.GetStatus());
+    journal_.backup = backup->filename();
+    journal_.backupCopy = incoming->filename();
+    return true;
+  }
+
+  bool WriteJournal() {
+    if (!WriteFileAtomically(root_ / kJournalFile, JournalText(journal_))) {
+      return Fail("write " + ToUtf8(root_ / kJournalFile));
+    }
+    journaled_ = true;
+    return true;
+  }
+
+  // Into a folder that counts only once the checked copy has taken its name.
+  bool CopyChecked(const fs::path& source, const fs::path& copy, int32_t& files) {
+    return CopyTree(source, copy, files, message_, Flush::Each) && VerifyCopy(source, copy, message_);
+  }
+
+  bool Copy(const Source& source) {
+    const Place& place = journal_.places[source.place];
+    const fs::path in = profileFolder_ / place.in;
+    if (place.file) {
+      Status written = platform::CreateFolders(in);
+      if (written) written = base::WriteDurably(in / place.copy, source.unlocks);
+      if (!written) return Fail("write " + ToUtf8(in / place.name));
+      ++journal_.files;
+      return true;
+    }
+    int32_t backedUp = 0;
+    const fs::path backup = root_ / kBackupsFolder / journal_.backupCopy / place.in / place.name;
+    if (source.backUp && !CopyChecked(in / place.name, backup, backedUp)) return false;
+    if (source.backUp) SyncAncestors(backup, root_ / kBackupsFolder / journal_.backupCopy);
+    return CopyChecked(source.folder, in / place.copy, journal_.files);
+  }
+
+  // The backup is whole under its own name before anything of the profile can go.
+  bool KeepBackup() {
+    if (journal_.backup.empty()) return true;
+    const fs::path backups = root_ / kBackupsFolder;
+    const Status moved =
+        platform::Move(backups / journal_.backupCopy, backups / journal_.backup, {.writeThrough = true});
+    if (!moved) return Fail("move " + DescribeFailure(backups / journal_.backup, moved));
+    SyncAncestors(backups / journal_.backup, root_);
+    return true;
+  }
+
+  bool Commit() {
+    journal_.committed = true;
+    if (WriteJournal()) return true;
+    journal_.committed = false;
+    return false;
+  }
+
+  fs::path root_;
+  fs::path profileFolder_;
+  Journal journal_;
+  std::vector<Source> sources_;
+  bool journaled_ = false;
+  std::string message_;
+};
 
 }  // namespace
 
@@ -424,11 +556,9 @@ ProfileLocation CurrentProfileFolder(const fs::path& userData) {
 }
 
 bool ProfileHasInstallationData(const PlayerProfile& profile, const InstallationData& data) {
-  // What can't be examined may hold saves, and then the choice is the player's. A folder that waits aside while a
-  // stopped migration's copy never took its name is the profile's still, and comes back before anything is copied.
+  // What can't be examined may hold saves, and then the choice is the player's.
   return std::ranges::any_of(FolderCopies(data), [&](const FolderCopy& copy) {
-    const fs::path place = profile.folder / copy.place;
-    return ExamineForFiles(place).ValueOr(true) || ExamineForFiles(AsideFolder(place)).ValueOr(true);
+    return ExamineForFiles(profile.folder / copy.place).ValueOr(true);
   });
 }
 
@@ -441,40 +571,27 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
     if (platform::FileLock::Refused(lock.GetStatus())) return {.message = "another launcher is changing the profiles"};
     return {.message = DescribeFailure(MigrationLockPath(store), lock.GetStatus())};
   }
-  // What another launcher of this installation did since the question was asked: one stopped keeps its own choice, and
-  // one that finished leaves nothing to do.
-  if (MigrationUnfinished(userData)) {
-    return {.message = "a stopped migration of this installation waits to be finished"};
-  }
+  // Another launcher of this installation may have migrated it since the question was asked, or been stopped doing so.
   if (IsInstallationMigrated(userData, store)) return {.ok = true};
-  return MigrateLocked(userData, data, profile, keep, store, note);
+  if (const std::optional<Recovery> left = Recover(store.root); left && !left->settled)
+    return {.message = left->message};
+  if (IsInstallationMigrated(userData, store)) return {.ok = true};
+  // Deleted since the store was read, the profile would get its folder again from the copy, as no profile.
+  const fs::path folder = ProfileFolder(store.root, profile.id);
+  if (!PlainName(profile.id) || NoSuchProfile(folder)) return {.message = ToUtf8(folder) + ": the profile is gone"};
+  return Migration(userData, profile, keep, store, note).Run(data);
 }
 
-bool MigrationUnfinished(const fs::path& userData) {
-  const fs::path path = userData / kJournalFile;
-  const TomlFile journal = ReadTomlFile(path);
-  if (journal.ok) return journal.Integer("failed") == 0;
-  return journal.unreadable || platform::IsPresent(path).ValueOr(true);
-}
-
-std::optional<MigrationResult> FinishStoppedMigration(const fs::path& userData, const ProfileStore& store,
-                                                      const std::function<std::string(const PlayerProfile&)>& noteFor) {
+std::optional<MigrationResult> FinishStoppedMigration(const fs::path& userData, const ProfileStore& store) {
   if (!store.Writable()) return std::nullopt;
   // A migration under way, of this installation or another, keeps all it has made so far.
   const platform::Result<platform::FileLock> lock = TakeMigrationLock(store);
   if (!lock) return std::nullopt;
-  // Those of a journal or a record that a stop cut short: whole, they have their names.
-  std::ignore = platform::Remove(Temporary(userData / kJournalFile));
-  std::ignore = platform::Remove(Temporary(userData / kRecordFile));
-  std::optional<MigrationResult> finished = FinishJournaledMigration(userData, store, noteFor);
-  FinishNote(userData, store, noteFor);
-  // A stopped migration's installation may never start again: under the lock, whatever copies are under way in the
-  // store were stopped.
-  for (const PlayerProfile& profile : store.profiles) std::ignore = SettleStoppedCopies(profile.folder);
-  for (const FolderEntry& backup : ListFolder(store.root / kBackupsFolder).entries) {
-    if (backup.type == FileType::Folder) std::ignore = SettleStoppedCopies(backup.path);
-  }
-  return finished;
+  const std::optional<Recovery> recovery = Recover(store.root);
+  if (!recovery || recovery->installation.lexically_normal() != userData.lexically_normal()) return std::nullopt;
+  if (recovery->finished) return recovery->finished;
+  if (!recovery->settled) return MigrationResult{.message = recovery->message};
+  return std::nullopt;
 }
 
 }  // namespace profile_store

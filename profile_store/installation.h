@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -45,29 +44,20 @@ struct MigrationResult {
 };
 
 // Copies the installation's data into the profile and leaves a record, and the note if there is one, beside it. The
-// installation's files never change, and the profile's are replaced only after a checked backup. A failure undoes
-// nothing but what it had under way; the migration can simply run again. One migration at a time, of any
-// installation, copies into the store: while another runs, this one fails.
+// installation's files never change, and the profile's are replaced only after a checked backup. Until every copy and
+// the backup are made and checked, the profile stays as it was; from then on the migration is finished, if need be by
+// the next start of a launcher of the store. One migration at a time, of any installation, copies into the store:
+// while another runs, this one fails.
 [[nodiscard]] MigrationResult MigrateInstallation(const std::filesystem::path& userData, const InstallationData& data,
                                                   const PlayerProfile& profile, Keep keep, const ProfileStore& store,
                                                   std::string_view note);
 
-// Whether a migration of the installation is under way, or was stopped and waits to be finished: it is not asked about
-// meanwhile. One that failed is not.
-bool MigrationUnfinished(const std::filesystem::path& userData);
-
-// What stopped migrations left, unless a migration or a deletion of a profile is under way:
-// 1. The temporary files of the journal and the record go.
-// 2. The journal's migration is finished with the choice it names, and its result given, when its profile is the
-//    current one. While another is current, the journal stays. That of a failed or recorded migration, or of a profile
-//    that is gone, goes once what it had under way is cleared; that of a profile that can't be read just now stays.
-// 3. The temporary note of a recorded migration gives way to the note, written anew with the text that `noteFor` gives
-//    for the recorded profile; that of a migration not recorded, or of a profile that is gone, goes.
-// 4. Copies under way in every profile and backup of the store, which a stopped migration of any installation left,
-//    are settled: a folder waiting aside comes back unless its copy took its name.
-// The launcher calls it once at its start, before it asks whether the installation is migrated.
-[[nodiscard]] std::optional<MigrationResult> FinishStoppedMigration(
-    const std::filesystem::path& userData, const ProfileStore& store,
-    const std::function<std::string(const PlayerProfile&)>& noteFor);
+// What a stopped migration of any installation left in the store, unless a migration or a deletion of a profile is
+// under way: one stopped before its copies were all made and checked is cleared, so that the player is asked again;
+// one stopped after is finished into its profile, whichever is current. Nothing but what its journal names is
+// touched. Gives the result when the migration was this installation's and had to be finished, or could not be
+// settled. The launcher calls it once at its start, before it asks whether the installation is migrated.
+[[nodiscard]] std::optional<MigrationResult> FinishStoppedMigration(const std::filesystem::path& userData,
+                                                                    const ProfileStore& store);
 
 }  // namespace profile_store

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-// The players' profiles, shared by every launcher of the family. Nothing is locked: each file is replaced whole and the
-// last writer wins.
+// The players' profiles, shared by every launcher of the family. Each file is replaced whole and the last writer wins;
+// only the jobs that copy into profiles or delete one take a lock of the store (MigrationLockPath), one at a time.
 namespace profile_store {
 
 inline constexpr size_t kLongestProfileName = 15;  // characters

@@ -20,9 +20,6 @@ using platform::FolderEntry;
 using platform::Result;
 using platform::Status;
 
-constexpr std::string_view kIncomingSuffix = ".part";
-constexpr std::string_view kAsideSuffix = ".old";
-
 // The copy keeps a read-only source's attribute, so it is flushed by a means that needs no right to write.
 Status CopyFile(const fs::path& from, const fs::path& to, Flush flush) {
   const Status status = platform::Copy(from, to);
@@ -128,47 +125,6 @@ bool VerifyCopy(const fs::path& source, const fs::path& copy, std::string& error
   });
   if (!walk) error = "check " + DescribeFailure(source, walk);
   return walk && same;
-}
-
-fs::path IncomingFolder(const fs::path& folder) { return platform::WithSuffix(folder, kIncomingSuffix); }
-
-fs::path AsideFolder(const fs::path& folder) { return platform::WithSuffix(folder, kAsideSuffix); }
-
-Result<bool> SwapInFolder(const fs::path& folder) {
-  constexpr platform::MoveOptions kDurably = {.writeThrough = true};
-  const fs::path aside = AsideFolder(folder);
-  const Result<bool> present = platform::IsPresent(folder);
-  if (!present) return present.GetStatus();
-  if (*present) {
-    if (const Status status = platform::Move(folder, aside, kDurably); !status) return status;
-  }
-  if (const Status status = platform::Move(IncomingFolder(folder), folder, kDurably); !status) {
-    if (*present) std::ignore = platform::Move(aside, folder, kDurably);
-    return status;
-  }
-  return !*present || platform::RemoveTree(aside);
-}
-
-Status SettleSwap(const fs::path& folder) {
-  const fs::path aside = AsideFolder(folder);
-  const Result<bool> waiting = platform::IsPresent(aside);
-  if (!waiting) return waiting.GetStatus();
-  if (*waiting) {
-    const Result<bool> replaced = platform::IsPresent(folder);
-    if (!replaced) return replaced.GetStatus();
-    // Nothing moves aside before its replacement is checked.
-    const Status status =
-        *replaced ? platform::RemoveTree(aside) : platform::Move(aside, folder, {.writeThrough = true});
-    if (!status) return status;
-  }
-  return platform::RemoveTree(IncomingFolder(folder));
-}
-
-std::optional<std::string_view> SwappedName(std::string_view name) {
-  for (const std::string_view suffix : {kIncomingSuffix, kAsideSuffix}) {
-    if (name.size() > suffix.size() && name.ends_with(suffix)) return name.substr(0, name.size() - suffix.size());
-  }
-  return std::nullopt;
 }
 
 std::string DescribeFailure(const fs::path& path, Status status) {

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,22 +48,6 @@ enum class Flush {
 // Whether every file below `source` has an identical one below `copy`.
 [[nodiscard]] bool VerifyCopy(const std::filesystem::path& source, const std::filesystem::path& copy,
                               std::string& error);
-
-// A folder is replaced whole by moves: its new contents are made and checked under the name with ".part" appended,
-// the folder moves aside to ".old", and the copy takes its name. Only then does the old one go, so that at any stop the
-// name holds the old folder or the new one, or neither while the old one waits aside.
-std::filesystem::path IncomingFolder(const std::filesystem::path& folder);
-// Where the folder waits while its copy takes its name.
-std::filesystem::path AsideFolder(const std::filesystem::path& folder);
-// Puts the incoming copy in the folder's place, and removes the folder it replaces: the caller has kept a copy of what
-// that holds. On a failure the folder stays, or is moved back; should that fail too, it waits aside for SettleSwap.
-// Gives false when the folder replaced could not be removed and waits aside for SettleSwap.
-[[nodiscard]] platform::Result<bool> SwapInFolder(const std::filesystem::path& folder);
-// What a stop or a failure left of a swap: a folder waiting aside comes back unless its replacement took the name, and
-// a copy that never took it goes.
-[[nodiscard]] platform::Status SettleSwap(const std::filesystem::path& folder);
-// The name of the folder whose swap gave an entry this name; nothing for another name.
-std::optional<std::string_view> SwappedName(std::string_view name);
 
 // "<path>: <the system's text>"
 std::string DescribeFailure(const std::filesystem::path& path, platform::Status status);

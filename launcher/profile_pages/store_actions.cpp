@@ -29,7 +29,7 @@ std::string SavesMovedNote(const PlayerProfile& profile) {
 void App::FinishStoppedProfileWork() {
   const profile_store::ProfileStore store = profile_store::LoadStore();
   FinishStoppedProfileCreations(store);
-  if (const auto finished = FinishStoppedMigration(ContentRoot(launcherFolder), store, SavesMovedNote)) {
+  if (const auto finished = FinishStoppedMigration(ContentRoot(launcherFolder), store)) {
     ShowMigrationResult(*finished);
   }
 }
@@ -67,8 +67,7 @@ void App::CheckMigration() {
   const PlayerProfile* profile = profileStore.FindCurrent();
   if (!profile || profileStore.readOnly) return;
   const std::filesystem::path userData = ContentRoot(launcherFolder);
-  // One that was stopped is finished as it was chosen, at a start while its profile is current.
-  if (IsInstallationMigrated(userData, profileStore) || profile_store::MigrationUnfinished(userData)) return;
+  if (IsInstallationMigrated(userData, profileStore)) return;
   profiles.installationData = profile_store::ScanInstallation(userData);
   if (profiles.installationData.Empty()) return;
 

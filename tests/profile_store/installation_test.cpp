@@ -12,6 +12,7 @@
 #include "platform/system.h"
 #include "profile_store/store_files.h"
 #include "profile_store/unlock_state.h"
+#include "tests/profile_store/migration_fixture.h"
 #include "tests/profile_store/store_fixture.h"
 #include "tests/support/failure_sweep.h"
 #include "tests/support/stopped_job.h"
@@ -45,32 +46,29 @@ constexpr char kMergedUnlocks[] =
     "[unlocked.4]\nfiletime = 100\n\n[unlocked.5]\nfiletime = 100\n\n[unlocked.6]\nfiletime = 0\n\n"
     "[unlocked.7]\nfiletime = 50\n\n[unlocked.8]\nfiletime = 1\n\n";
 
-// The files and folders below the folder named as a job names its work for the time being, and a journal.
-std::vector<std::string> Leftovers(const fs::path& folder) {
-  std::vector<std::string> found;
-  for (const std::string& path : test::ListTree(folder)) {
-    for (const std::string_view suffix : {".tmp", ".part", ".old", ".journal"}) {
-      if (path.ends_with(suffix)) found.push_back(path);
-    }
-  }
-  return found;
-}
-
-// Every file of every backup in the store, by its path inside the backup. None is empty.
+// Every file of every backup in the store but the earlier one, by its path inside the backup; and the earlier one is
+// as it was, byte for byte. None is empty.
 std::set<std::pair<std::string, std::string>> BackedUpIn(const fs::path& root) {
   std::set<std::pair<std::string, std::string>> files;
   for (const auto& entry : platform::ListFolder(root / "backups").entries) {
     const Tree backup = test::ReadTree(entry.path);
+    if (entry.name == kEarlierBackup) {
+      EXPECT_EQ(backup, kEarlierBackupFiles);
+      continue;
+    }
     EXPECT_FALSE(backup.empty()) << entry.name;
     files.insert(backup.begin(), backup.end());
   }
   return files;
 }
 
-// A profile's folder: its profile.toml and unlock state, with the saves and settings given.
+// What a migration's journal in the store says; a test that finds one after a start finds work left for good.
+bool JournalIn(const fs::path& root) { return fs::exists(root / "migration.journal"); }
+
+// A profile's folder: its profile.toml, unlock state and the player's own folders, with the saves and settings given.
 Tree ProfileFiles(Tree data, std::string_view unlocks) {
   data.insert({{"profile.toml", ""}, {"achievements/5D4E0711.toml", std::string(unlocks)}});
-  return data;
+  return With(data, kPlayersOwnFolders);
 }
 
 // An installation with data of its own, and a current profile that has saves for the same game.
@@ -78,6 +76,7 @@ struct Conflict : TempStore {
   Conflict() {
     test::WriteTree(userData, kInstallationFiles);
     test::WriteTree(profileFolder, Original());
+    test::WriteTree(root / "backups" / kEarlierBackup, kEarlierBackupFiles);
     store = LoadStore();
     data = ScanInstallation(userData);
   }
@@ -129,126 +128,150 @@ TEST_F(Migration, LeavesItsRecordAndNoteAndHandsTheGameTheCurrentProfile) {
   EXPECT_FALSE(ProfileHasInstallationData(*second, data));
 }
 
-TEST(MigrationJournal, OneWithoutAChoiceOfOursIsDroppedAndThePlayerAskedAgain) {
-  for (const char* keep : {"", "keep = 2\n", "keep = -1\n", "keep = 'profile'\n"}) {
-    const Conflict conflict;
-    test::WriteFile(conflict.userData / "profile_migration.journal",
-                    fmt::format("profile = '{}'\n{}", conflict.store.profiles.at(0).id, keep));
-    EXPECT_FALSE(FinishStoppedMigration(conflict.userData, conflict.store, [](const PlayerProfile&) { return ""; }))
-        << keep;
-    EXPECT_FALSE(platform::Exists(conflict.userData / "profile_migration.journal")) << keep;
-    EXPECT_FALSE(IsInstallationMigrated(conflict.userData, conflict.store)) << keep;
-    EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::Original()) << keep;
-  }
+// The places that a migration into the Conflict's profile names, as it would name them had the free names been these.
+const char kPlaces[] =
+    "[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\ncopy = '5D4E0711 incoming'\naside = '5D4E0711 replaced'\n"
+    "[[place]]\nin = '5D4E0711'\nname = 'profile'\ncopy = 'profile incoming'\naside = ''\n"
+    "[[place]]\nin = 'achievements'\nname = '5D4E0711.toml'\ncopy = '5D4E0711.toml incoming'\nfile = true\n";
+
+std::string JournalText(const Conflict& conflict, bool committed, std::string_view places = kPlaces) {
+  return fmt::format(
+      "profile = 'A'\nkeep = 0\ninstallation = {}\nbackup = 'stopped A'\nbackup_copy = 'stopped A incoming'\n"
+      "note = 'Moved'\nfiles = 4\ncommitted = {}\n{}",
+      TomlQuote(platform::ToUtf8(conflict.userData)), committed, places);
 }
 
-// What a migration into the Conflict's profile leaves when it is stopped: its journal, a copy under way in the profile
-// and a backup begun.
-const Tree kStoppedMigration = {
-    {"userdata/profile_migration.journal", "profile = 'A'\nkeep = 0\nbackup = 'stopped A'\n"},
-    {"store/profiles/A/B13EBABEBABEBABE/5D4E0711.part/band/slot", "half a copy"},
-    {"store/backups/stopped A/B13EBABEBABEBABE/5D4E0711.part/band/slot", "half a backup"},
-};
+// Stopped while it copied: a copy and the backup under way.
+void LayOutUncommitted(const Conflict& conflict) {
+  test::WriteTree(conflict.profileFolder, {{"B13EBABEBABEBABE/5D4E0711 incoming/band/slot", "half a copy"}});
+  test::WriteTree(conflict.root / "backups/stopped A incoming", {{"B13EBABEBABEBABE/5D4E0711/band", "half"}});
+  test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, false));
+}
+
+// Stopped just after its journal committed: every copy made and checked beside its place, the backup whole.
+void LayOutCommitted(const Conflict& conflict) {
+  test::WriteTree(conflict.profileFolder, {{"B13EBABEBABEBABE/5D4E0711 incoming/band/slot", "installation's band"},
+                                           {"B13EBABEBABEBABE/5D4E0711 incoming/scores", "installation's scores"},
+                                           {"5D4E0711/profile incoming/options", "installation's options"},
+                                           {"achievements/5D4E0711.toml incoming", kMergedUnlocks}});
+  test::WriteTree(conflict.root / "backups/stopped A", kProfileSaves);
+  test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true));
+}
+
+TEST(MigrationJournal, OneNotOfOursIsDroppedAndNothingItNamesIsTouched) {
+  const char* const journals[] = {
+      "profile = ",
+      "profile = '..'\ncommitted = true\n[[place]]\nin = 'A'\nname = 'B13EBABEBABEBABE'\ncopy = 'x'\naside = 'y'\n",
+      "profile = 'A'\ncommitted = true\n[[place]]\nin = '..'\nname = 'A'\ncopy = 'x'\naside = 'y'\n",
+      "profile = 'A'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = 'x'\ncopy = '../../A'\n",
+      "profile = 'A'\nbackup = 'stopped A'\n",
+      "profile = 'A'\nplace = 3\n",
+  };
+  for (const char* journal : journals) {
+    const Conflict conflict;
+    test::WriteFile(conflict.root / "migration.journal", journal);
+    EXPECT_FALSE(FinishStoppedMigration(conflict.userData, conflict.store)) << journal;
+    EXPECT_FALSE(JournalIn(conflict.root)) << journal;
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::Original()) << journal;
+    EXPECT_THAT(conflict.BackedUp(), IsEmpty()) << journal;
+  }
+}
 
 TEST_F(Migration, LeavesAMigrationUnderWayAlone) {
   // Another launcher, of this installation or another, is in the middle of it.
-  test::WriteTree(folder.Path(), kStoppedMigration);
+  LayOutUncommitted(*this);
   {
     const platform::Result<platform::FileLock> held = platform::FileLock::Take(root / "migration.lock");
     ASSERT_TRUE(held);
-    const std::set<std::string> before = test::ListTree(folder.Path());
-    EXPECT_FALSE(FinishStoppedMigration(userData, store, [](const PlayerProfile&) { return ""; }));
-    EXPECT_TRUE(MigrationUnfinished(userData));
+    const Tree before = test::ReadTree(folder.Path());
+    EXPECT_FALSE(FinishStoppedMigration(userData, store));
     EXPECT_EQ(Migrate(Keep::Profile).message, "another launcher is changing the profiles");
-    EXPECT_EQ(test::ListTree(folder.Path()), before);
+    EXPECT_EQ(test::ReadTree(folder.Path()), before);
   }
-  // Once it has ended, the next start finishes it as it was chosen.
-  const std::optional<MigrationResult> finished =
-      FinishStoppedMigration(userData, store, [](const PlayerProfile&) { return ""; });
-  ASSERT_TRUE(finished);
-  EXPECT_EQ(finished->message, "");
-  EXPECT_THAT(Leftovers(folder.Path()), IsEmpty());
-  EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
+  // Once it has ended, the next start clears what it names, and the player is asked again.
+  EXPECT_FALSE(FinishStoppedMigration(userData, store));
+  EXPECT_FALSE(JournalIn(root));
+  EXPECT_FALSE(IsInstallationMigrated(userData, store));
+  EXPECT_EQ(test::ReadTree(profileFolder), Original());
+  EXPECT_THAT(BackedUp(), IsEmpty());
+  EXPECT_EQ(Migrate(Keep::Profile).message, "");
+  EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Profile));
 }
 
-// The start finishes a stopped migration only into the current profile. While another is current, or its profile
-// can't be read, the journal waits; once its profile is gone, what it had under way goes with it.
-TEST(MigrationJournal, IsFinishedOnlyIntoTheCurrentProfile) {
+// The start clears a migration stopped while it copied, and finishes one whose journal committed into its own profile,
+// whichever is current; once that profile is gone, it only drops the journal.
+TEST(MigrationJournal, ACommittedOneIsFinishedIntoItsProfileWhicheverIsCurrent) {
   const struct {
     std::string_view name;
+    bool committed;
     Tree layOut;
     std::string removed;
-    bool journalStays;
-    bool finished;
   } cases[] = {
-      {"its profile is current", {}, "", false, true},
+      {"its profile is current", true, {}, ""},
       {"another profile is current",
+       true,
        {{"store/store.toml", "current = 'B'\n"}, {"store/profiles/B/profile.toml", "created = 1\n"}},
-       "",
-       true,
-       false},
-      // Keeping the profile's data replaces nothing: asked again, either answer leaves the profile whole.
-      {"another profile is current, and the profile's data was kept",
-       {{"store/store.toml", "current = 'B'\n"},
-        {"store/profiles/B/profile.toml", "created = 1\n"},
-        {"userdata/profile_migration.journal", "profile = 'A'\nkeep = 1\nbackup = 'stopped A'\n"}},
-       "",
-       false,
-       false},
-      // A file that can't be read just now, as a folder under its name can't.
-      {"its profile can't be read just now",
-       {{"store/profiles/A/profile.toml/x", ""}},
-       "store/profiles/A/profile.toml",
-       true,
-       false},
-      {"its profile's folder has no profile", {}, "store/profiles/A/profile.toml", false, false},
-      {"its profile was deleted", {}, "store/profiles/A", false, false},
+       ""},
+      {"its profile was deleted", true, {{"store/profiles/B/profile.toml", "created = 1\n"}}, "store/profiles/A"},
+      {"stopped while it copied", false, {}, ""},
   };
   for (const auto& row : cases) {
     const Conflict conflict;
-    test::WriteTree(conflict.folder.Path(), kStoppedMigration);
+    (row.committed ? LayOutCommitted : LayOutUncommitted)(conflict);
     if (!row.removed.empty()) fs::remove_all(conflict.folder / row.removed);
     test::WriteTree(conflict.folder.Path(), row.layOut);
 
-    const std::optional<MigrationResult> finishing =
-        FinishStoppedMigration(conflict.userData, LoadStore(), [](const PlayerProfile&) { return ""; });
-    EXPECT_EQ(finishing.has_value(), row.finished) << row.name;
-    EXPECT_EQ(IsInstallationMigrated(conflict.userData, LoadStore()), row.finished) << row.name;
-    EXPECT_EQ(MigrationUnfinished(conflict.userData), row.journalStays) << row.name;
-    if (!row.journalStays) {
-      EXPECT_THAT(Leftovers(conflict.folder.Path()), IsEmpty()) << row.name;
+    const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, LoadStore());
+    const bool gone = !row.removed.empty();
+    EXPECT_EQ(finishing.has_value(), row.committed) << row.name;
+    EXPECT_EQ(finishing && finishing->ok, row.committed && !gone) << row.name;
+    EXPECT_EQ(IsInstallationMigrated(conflict.userData, LoadStore()), row.committed && !gone) << row.name;
+    EXPECT_FALSE(JournalIn(conflict.root)) << row.name;
+    if (!gone) {
+      EXPECT_EQ(test::ReadTree(conflict.profileFolder),
+                row.committed ? Conflict::MigratedProfile(Keep::Installation) : Conflict::Original())
+          << row.name;
     }
-    if (row.name == "another profile is current") {
-      // Its copy under way is settled all the same: the journal's migration runs again when it is current.
-      EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::Original());
-    } else if (row.name == "its profile can't be read just now") {
-      EXPECT_TRUE(fs::exists(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711.part/band/slot"));
+    if (row.committed && !gone) {
+      EXPECT_EQ(test::ReadFile(conflict.userData / "SAVES MOVED.txt"), "\xEF\xBB\xBFMoved") << row.name;
+    }
+    if (row.committed) {
+      EXPECT_EQ(conflict.BackedUp(),
+                (std::set<std::pair<std::string, std::string>>(kProfileSaves.begin(), kProfileSaves.end())))
+          << row.name;
+    } else {
+      EXPECT_THAT(conflict.BackedUp(), IsEmpty()) << row.name;
     }
   }
 }
 
-TEST_F(Migration, TheStartDropsTheJournalOfAProfileDeletedAfterItReadTheStore) {
-  test::WriteTree(folder.Path(), kStoppedMigration);
-  test::WriteTree(root, {{"profiles/B/profile.toml", "created = 2\n"}});
-  ProfileStore other = LoadStore();
-  const ProfileStore read = other;  // by the start, before another launcher deletes the profile
-  ASSERT_TRUE(DeleteProfile(other, "A", "1"));
-  EXPECT_FALSE(FinishStoppedMigration(userData, read, [](const PlayerProfile&) { return ""; }));
-  EXPECT_FALSE(MigrationUnfinished(userData));
-  EXPECT_THAT(Leftovers(userData), IsEmpty());
-  EXPECT_THAT(Leftovers(root), IsEmpty());
-}
-
-TEST_F(Migration, TheStartClearsWhatARecordedMigrationLeftAsideWithoutTheInstallationsFolders) {
-  // Recorded, with the profile's saves replaced but still aside; the installation's saves have gone since.
+// A recorded migration whose replaced saves could not go yet, and whose installation's saves have gone since. Another
+// launcher's answer meanwhile finds the installation migrated, and the start removes what waits.
+TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   ASSERT_EQ(Migrate(Keep::Installation).message, "");
-  test::WriteTree(profileFolder, {{"B13EBABEBABEBABE/5D4E0711.old/band/slot", "profile's band"}});
-  test::WriteFile(userData / "profile_migration.journal", "profile = 'A'\nkeep = 0\nbackup = 'none'\n");
+  test::WriteTree(profileFolder, {{"B13EBABEBABEBABE/5D4E0711 replaced/band/slot", "profile's band"}});
+  test::WriteFile(root / "migration.journal", JournalText(*this, true));
   fs::remove_all(userData / "B13EBABEBABEBABE");
 
-  EXPECT_FALSE(FinishStoppedMigration(userData, store, [](const PlayerProfile&) { return ""; }));
-  EXPECT_THAT(Leftovers(folder.Path()), IsEmpty());
+  const MigrationResult answer = Migrate(Keep::Profile);
+  EXPECT_TRUE(answer.ok);
+  EXPECT_EQ(answer.message, "");
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
+  EXPECT_TRUE(finishing && finishing->ok);
+  EXPECT_FALSE(JournalIn(root));
   EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
+}
+
+// A folder that came under the name that the journal gives for what its copy replaces is not the migration's: it
+// stays, and so do the profile's saves that it would have replaced.
+TEST_F(Migration, TheStartLeavesAFolderUnderTheAsideNameThatItDidNotMake) {
+  LayOutCommitted(*this);
+  test::WriteTree(profileFolder / "B13EBABEBABEBABE/5D4E0711 replaced", {{"slot", "the player's"}});
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
+  EXPECT_TRUE(finishing && finishing->ok);
+  EXPECT_FALSE(JournalIn(root));
+  EXPECT_EQ(test::ReadTree(profileFolder),
+            With(MigratedProfile(Keep::Profile), {{"B13EBABEBABEBABE/5D4E0711 replaced/slot", "the player's"}}));
 }
 
 TEST_F(Migration, SaysWhatKeepsItFromTakingTheLockUnlessAnotherHasIt) {
@@ -257,12 +280,15 @@ TEST_F(Migration, SaysWhatKeepsItFromTakingTheLockUnlessAnotherHasIt) {
   EXPECT_EQ(test::ReadTree(profileFolder), Original());
 }
 
-TEST_F(Migration, TakesAFolderWaitingAsideForTheProfilesOwn) {
-  // Another installation's migration was stopped with the profile's saves aside, before its copy took their name.
-  fs::rename(profileFolder / "B13EBABEBABEBABE/5D4E0711", profileFolder / "B13EBABEBABEBABE/5D4E0711.old");
-  EXPECT_TRUE(ProfileHasInstallationData(store.profiles.at(0), data));
+// The player set the profile's saves aside as "5D4E0711.old" to start a new career: they are not the profile's data,
+// and no migration or start takes them for work of its own.
+TEST_F(Migration, LeavesAFolderThePlayerSetAsideAsItIs) {
+  fs::remove_all(profileFolder / "B13EBABEBABEBABE/5D4E0711");
+  EXPECT_FALSE(ProfileHasInstallationData(store.profiles.at(0), data));
   EXPECT_EQ(Migrate(Keep::Profile).message, "");
-  EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Profile));
+  EXPECT_FALSE(FinishStoppedMigration(userData, store));
+  EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
+  EXPECT_THAT(BackedUp(), IsEmpty());
 }
 
 TEST_F(Migration, PutsTheNamesOfEachFolderOfACopyOnTheDiskBeforeTheCopyCounts) {
@@ -276,7 +302,8 @@ TEST_F(Migration, PutsTheNamesOfEachFolderOfACopyOnTheDiskBeforeTheCopyCounts) {
   int copies = 0;
   for (const platform::FileOperationLog::Entry& entry : entries) {
     if (entry.operation == platform::LoggedOperation::SyncFolder) synced.insert(entry.path.lexically_normal());
-    if (entry.operation != platform::LoggedOperation::Move || entry.path.extension() != ".part") continue;
+    // A folder that takes its name once it is whole: a copy, or the backup. What moves aside is gone by now.
+    if (entry.operation != platform::LoggedOperation::Move || !fs::is_directory(entry.destination)) continue;
     ++copies;
     for (const std::string& below : test::ListTree(entry.destination)) {
       if (fs::is_directory(entry.destination / below)) {
@@ -285,7 +312,7 @@ TEST_F(Migration, PutsTheNamesOfEachFolderOfACopyOnTheDiskBeforeTheCopyCounts) {
     }
     EXPECT_TRUE(synced.contains(entry.path.lexically_normal())) << platform::ToUtf8(entry.path);
   }
-  EXPECT_EQ(copies, 3);  // the saves, their backup and the settings
+  EXPECT_EQ(copies, 3);  // the saves, the backup and the settings
 }
 
 TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
@@ -298,20 +325,23 @@ TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
       EXPECT_THAT(test::ReadTree(conflict.userData), IsSupersetOf(kInstallationFiles));
       EXPECT_TRUE(::testing::Value(test::ReadTree(conflict.profileFolder), IsSupersetOf(kProfileSaves)) ||
                   ::testing::Value(conflict.BackedUp(), IsSupersetOf(kProfileSaves)));
+      EXPECT_THAT(test::ReadTree(conflict.profileFolder), IsSupersetOf(kPlayersOwnFolders));
       EXPECT_TRUE(LoadUnlockState(conflict.profileFolder / "achievements/5D4E0711.toml").contains(8));
       EXPECT_EQ(IsInstallationMigrated(conflict.userData, conflict.store), result.ok);
       EXPECT_EQ(result.message.empty(), result.ok);
       EXPECT_TRUE(result.ok || run.Faulted());
       messages.insert(result.message);
 
-      // A failure leaves nothing under way that the next start would finish unasked: the player is asked again.
-      const std::optional<MigrationResult> finishing =
-          FinishStoppedMigration(conflict.userData, LoadStore(), [](const PlayerProfile&) { return ""; });
-      EXPECT_FALSE(finishing) << finishing->message;
-      EXPECT_FALSE(MigrationUnfinished(conflict.userData));
-      EXPECT_THAT(Leftovers(conflict.folder.Path()), IsEmpty());
-      EXPECT_EQ(IsInstallationMigrated(conflict.userData, conflict.store), result.ok);
-      if (!result.ok) {
+      // The next start clears a failure before the journal committed, so that the player is asked again, and finishes
+      // one after it with the choice made.
+      const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, LoadStore());
+      EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
+      EXPECT_FALSE(JournalIn(conflict.root));
+      if (!IsInstallationMigrated(conflict.userData, conflict.store)) {
+        // Its record alone may have failed, once every copy had taken its place.
+        const Tree profile = test::ReadTree(conflict.profileFolder);
+        EXPECT_TRUE(profile == Conflict::Original() ||
+                    (profile == Conflict::MigratedProfile(keep) && result.message.starts_with("write ")));
         EXPECT_EQ(conflict.Migrate(keep).message, "");
       }
       EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::MigratedProfile(keep));
@@ -326,85 +356,67 @@ TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
   EXPECT_THAT(messages, Contains(AllOf(StartsWith("move "), HasSubstr("5D4E0711"))));
 }
 
-// Saves, settings and unlock state on both sides, so that the copy replaces two folders and merges a file.
-struct SmallConflict {
-  explicit SmallConflict(const fs::path& folder)
-      : root(folder / "store"), userData(folder / "userdata"), profileFolder(root / "profiles" / "A") {}
-
-  inline static const Tree kInstallation = {{"B13EBABEBABEBABE/5D4E0711/slot", "installation's"},
-                                            {"5D4E0711/profile/User/options", "installation's"},
-                                            {"achievements/5D4E0711.toml", "[unlocked]\n4.filetime = 100\n"}};
-  // Its data where the installation's goes: what a backup keeps.
-  inline static const Tree kProfileData = {{"B13EBABEBABEBABE/5D4E0711/slot", "profile's"},
-                                           {"B13EBABEBABEBABE/5D4E0711/extra", "profile's"},
-                                           {"5D4E0711/profile/options", "profile's"}};
-  inline static const std::string kProfileUnlocks = "[unlocked]\n5.filetime = 7\n";
-
-  static Tree Profile() { return ProfileFiles(kProfileData, kProfileUnlocks); }
-
-  static Tree Migrated(Keep keep) {
-    return ProfileFiles(keep == Keep::Profile ? kProfileData
-                                              : Tree{{"B13EBABEBABEBABE/5D4E0711/slot", "installation's"},
-                                                     {"5D4E0711/profile/options", "installation's"}},
-                        FormatUnlockState({{4, 100}, {5, 7}}));
-  }
-
-  void LayOut() const {
-    test::WriteTree(userData, kInstallation);
-    test::WriteTree(profileFolder, Profile());
-  }
-
-  ProfileStore Store() const { return {.root = root, .profiles = {{.id = "A", .folder = profileFolder}}}; }
-
-  MigrationResult Migrate(const ProfileStore& store, Keep keep) const {
-    return MigrateInstallation(userData, ScanInstallation(userData), store.profiles.at(0), keep, store, "Moved");
-  }
-
-  std::set<std::pair<std::string, std::string>> BackedUp() const { return BackedUpIn(root); }
-
-  fs::path root, userData, profileFolder;
-};
-
 class MigrationStopped : public ::testing::TestWithParam<Keep> {};
 
+// Each stop is looked at before any start runs, so that a copy made straight onto its place's name, or a backup left
+// half made, shows even where the start would make it whole again. Then two starts: where the profile's data is
+// replaced, one of another launcher after the journal's profile was deleted, which can't finish the migration and
+// clears what it names; and the launcher's own, while another profile is current, which finishes it into its profile.
 TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingForGood) {
   test::SweepStoppedJob({
       .layOut = [](const fs::path& folder) { SmallConflict(folder).LayOut(); },
       .job =
           [](const fs::path& folder) {
-            std::ignore = SmallConflict(folder).Migrate(SmallConflict(folder).Store(), GetParam());
+            const SmallConflict files(folder);
+            std::ignore = files.Migrate(files.Store(), GetParam());
           },
       .nextStart =
           [](const fs::path& folder, int, bool finished) {
             const SmallConflict files(folder);
-            const test::ScopedEnvironment rootVariable("QUORVANT_VESSIKS_DIR", platform::ToUtf8(files.root));
-            const ProfileStore store = LoadStore();
-            // The launcher's start.
-            FinishStoppedProfileCreations(store);
-            const std::optional<MigrationResult> finishing =
-                FinishStoppedMigration(files.userData, store, [](const PlayerProfile&) { return "Moved"; });
-            EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
+            // Where the profile's data is replaced, so that a backup is under way.
+            if (GetParam() == Keep::Installation) {
+              const test::TempFolder elsewhere;
+              test::WriteTree(elsewhere.Path(), test::ReadTree(folder));
+              const SmallConflict deleted(elsewhere.Path());
+              fs::remove_all(deleted.profileFolder);
+              std::ignore = FinishStoppedMigration(deleted.userData, deleted.LoadStoreAt());
+              EXPECT_FALSE(deleted.Journaled());
+              EXPECT_FALSE(IsInstallationMigrated(deleted.userData, deleted.LoadStoreAt()));
+              EXPECT_EQ(test::ReadTree(deleted.userData / "B13EBABEBABEBABE"),
+                        test::ReadTree(files.userData / "B13EBABEBABEBABE"));
+              deleted.ExpectBackups(GetParam(), false);
+            }
 
-            EXPECT_THAT(Leftovers(folder), IsEmpty());
-            EXPECT_FALSE(MigrationUnfinished(files.userData));
-            EXPECT_THAT(test::ReadTree(files.userData), IsSupersetOf(SmallConflict::kInstallation));
+            const ProfileStore store = files.LoadStoreAt();
+            FinishStoppedProfileCreations(store);
+            const std::optional<MigrationResult> finishing = FinishStoppedMigration(files.userData, store);
+            EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
+            EXPECT_THAT(test::ReadTree(files.userData), IsSupersetOf(files.Installation()));
+            files.ExpectWholeAfterTheStart(GetParam());
             const bool migrated = IsInstallationMigrated(files.userData, store);
             EXPECT_TRUE(migrated || !finished);
-            if (migrated) {
-              EXPECT_EQ(test::ReadTree(files.profileFolder), SmallConflict::Migrated(GetParam()));
-            } else {
-              // Stopped before it changed anything, so the player is asked again.
-              EXPECT_EQ(test::ReadTree(files.profileFolder), SmallConflict::Profile());
-              EXPECT_EQ(files.Migrate(store, GetParam()).message, "");
-              EXPECT_EQ(test::ReadTree(files.profileFolder), SmallConflict::Migrated(GetParam()));
+            if (!migrated) {
+              // Stopped before it committed, so the player is asked again.
+              EXPECT_EQ(files.Migrate(files.Store(), GetParam()).message, "");
+              files.ExpectWholeAfterTheStart(GetParam());
+              EXPECT_TRUE(IsInstallationMigrated(files.userData, store));
             }
-            EXPECT_EQ(test::ReadFile(files.userData / "SAVES MOVED.txt"),
-                      "\xEF\xBB\xBF"
-                      "Moved");
             if (GetParam() == Keep::Installation) {
-              EXPECT_THAT(files.BackedUp(), IsSupersetOf(SmallConflict::kProfileData));
-            } else {
-              EXPECT_THAT(files.BackedUp(), IsEmpty());
+              EXPECT_THAT(BackedUpIn(files.root), IsSupersetOf(SmallConflict::kProfileData));
+            }
+          },
+      .onStop =
+          [](const fs::path& folder, int, bool) {
+            const SmallConflict files(folder);
+            files.ExpectWholeAtTheStop(GetParam());
+            // Once the installation counts as migrated, an answer given in a second launcher finds it so.
+            if (IsInstallationMigrated(files.userData, files.LoadStoreAt())) {
+              const test::TempFolder elsewhere;
+              test::WriteTree(elsewhere.Path(), test::ReadTree(folder));
+              const SmallConflict second(elsewhere.Path());
+              const Keep other = GetParam() == Keep::Profile ? Keep::Installation : Keep::Profile;
+              const MigrationResult answer = second.Migrate(second.Store(), other);
+              EXPECT_TRUE(answer.ok) << answer.message;
             }
           },
   });
@@ -426,10 +438,12 @@ TEST_F(Migration, NeverWritesIntoABackupThatExists) {
   }
   ASSERT_EQ(Migrate(Keep::Installation).message, "");
   const auto backups = platform::ListFolder(root / "backups").entries;
-  ASSERT_EQ(backups.size(), 3u);
+  ASSERT_EQ(backups.size(), 4u);
   for (const auto& backup : backups) {
+    if (backup.name == kEarlierBackup) continue;  // looked at by BackedUp
     EXPECT_EQ(test::ReadTree(backup.path), taken.contains(backup.path) ? earlier : kProfileSaves);
   }
+  std::ignore = BackedUp();
 }
 
 TEST_F(Migration, CopiesASaveThatIsReadOnly) {
@@ -494,24 +508,20 @@ TEST_F(Migration, FailsIntoAProfileDeletedSinceTheStoreWasRead) {
   EXPECT_FALSE(fs::exists(profileFolder));
 }
 
-// Two launchers of one installation both ask; the player answers "This installation's" in one, which is stopped once
-// it has replaced the saves but not the settings, and then "The profile's" in the other. That is refused, and the next
-// start finishes the stopped one as it was chosen, rather than leave saves of one side and settings of the other.
-TEST_F(Migration, AChoiceMadeWhileAStoppedMigrationWaitsIsRefused) {
-  // As the stop left it.
-  const fs::path saves = profileFolder / "B13EBABEBABEBABE/5D4E0711";
-  test::WriteTree(profileFolder, {{"5D4E0711/profile/options", "profile's options"}});
-  test::WriteTree(root / "backups/stopped A/B13EBABEBABEBABE/5D4E0711",
-                  {{"band/slot", "profile's band"}, {"extra", "profile's extra"}});
-  fs::remove_all(saves);
-  test::WriteTree(saves, {{"band/slot", "installation's band"}, {"scores", "installation's scores"}});
-  test::WriteFile(userData / "profile_migration.journal", "profile = 'A'\nkeep = 0\nbackup = 'stopped A'\n");
-  const Tree stopped = test::ReadTree(profileFolder);
-
-  EXPECT_EQ(Migrate(Keep::Profile).message, "a stopped migration of this installation waits to be finished");
-  EXPECT_EQ(test::ReadTree(profileFolder), stopped);
-  EXPECT_TRUE(FinishStoppedMigration(userData, LoadStore(), [](const PlayerProfile&) { return ""; }));
-  EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
+// Two launchers of one installation both ask; the player answers "This installation's" in one, which is stopped, and
+// then "The profile's" in the other. Stopped once its journal committed, the first choice is finished first and the
+// second finds the installation migrated; stopped before, it is cleared and the second choice is made. Either way the
+// profile never holds saves of one side and settings of the other.
+TEST(MigrationJournal, AChoiceMadeWhileAStoppedMigrationWaitsComesAfterIt) {
+  for (const bool committed : {true, false}) {
+    const Conflict conflict;
+    (committed ? LayOutCommitted : LayOutUncommitted)(conflict);
+    const MigrationResult answer = conflict.Migrate(Keep::Profile);
+    EXPECT_TRUE(answer.ok) << answer.message;
+    EXPECT_FALSE(JournalIn(conflict.root));
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder),
+              Conflict::MigratedProfile(committed ? Keep::Installation : Keep::Profile));
+  }
 }
 
 }  // namespace

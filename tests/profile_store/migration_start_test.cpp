@@ -1,4 +1,6 @@
 // What the launcher's start makes of what a stopped migration left.
+#include <fmt/core.h>
+
 #include <regex>
 #include <thread>
 
@@ -8,6 +10,7 @@
 #include "platform/system.h"
 #include "profile_store/installation.h"
 #include "profile_store/store_files.h"
+#include "tests/profile_store/migration_fixture.h"
 #include "tests/profile_store/store_fixture.h"
 #include "tests/support/failure_sweep.h"
 #include "tests/support/stopped_job.h"
@@ -18,34 +21,41 @@ namespace {
 namespace fs = std::filesystem;
 using test::Tree;
 
-// Saves and settings on both sides, so that a stop can fall between the two folders' copies. The unlock state's merge
-// is a whole-file write, swept on its own.
-const Tree kInstallation = {{"B13EBABEBABEBABE/5D4E0711/slot", "installation's"},
-                            {"5D4E0711/profile/User/options", "installation's"}};
-const Tree kProfile = {{"profile.toml", ""},
-                       {"B13EBABEBABEBABE/5D4E0711/slot", "profile's"},
-                       {"B13EBABEBABEBABE/5D4E0711/extra", "profile's"},
-                       {"5D4E0711/profile/options", "profile's"}};
-
-std::string NoNote(const PlayerProfile&) { return ""; }
-
-// A start that meets a stopped migration into a folder that is no profile any more (its profile.toml went: no start
-// settles it with the profiles) drops the journal only once the folder's saves are back from aside: a folder that could
-// not be listed is not one that was settled.
-TEST(MigrationStart, TheStartDropsAJournalOnlyOnceItsFoldersSavesAreBack) {
+// A start that meets a stopped migration whose journal committed, with the profile's saves aside and their copy not yet
+// in their place, while another profile is current: under failures at each of its file operations, the journal goes
+// only once the saves are in place, and a next start finishes what is left.
+TEST(MigrationStart, TheStartDropsAJournalOnlyOnceItsWorkIsDone) {
   test::SweepFileFailures([](test::FaultyRun& run) {
     const TempStore temp;
     const fs::path userData = temp.folder / "userdata";
-    test::WriteTree(userData, kInstallation);
-    test::WriteTree(temp.root, {{"profiles/B/profile.toml", "created = 2\n"},
-                                {"profiles/A/B13EBABEBABEBABE/5D4E0711.old/slot", "profile's"},
-                                {"profiles/A/B13EBABEBABEBABE/5D4E0711.part/slot", "installation's"},
+    test::WriteTree(userData, {{"B13EBABEBABEBABE/5D4E0711/slot", "installation's"}});
+    test::WriteTree(temp.root, {{"store.toml", "current = 'B'\n"},
+                                {"profiles/A/profile.toml", ""},
+                                {"profiles/B/profile.toml", "created = 2\n"},
+                                {"profiles/A/B13EBABEBABEBABE/5D4E0711 aside/slot", "profile's"},
+                                {"profiles/A/B13EBABEBABEBABE/5D4E0711 copy/slot", "installation's"},
                                 {"backups/b/B13EBABEBABEBABE/5D4E0711/slot", "profile's"}});
-    test::WriteFile(userData / "profile_migration.journal", "profile = 'A'\nkeep = 0\nbackup = 'b'\n");
-    run([&] { std::ignore = FinishStoppedMigration(userData, LoadStore(), NoNote); });
-    const bool journal = fs::exists(userData / "profile_migration.journal");
-    const bool back = fs::exists(temp.root / "profiles/A/B13EBABEBABEBABE/5D4E0711/slot");
-    EXPECT_TRUE(journal || back) << "the journal went while the folder's saves still wait aside";
+    test::WriteTree(temp.root / "profiles/A", kPlayersOwnFolders);
+    test::WriteFile(temp.root / "migration.journal",
+                    fmt::format("profile = 'A'\ninstallation = {}\nbackup = 'b'\nbackup_copy = 'b copy'\nnote = ''\n"
+                                "committed = true\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\n"
+                                "copy = '5D4E0711 copy'\naside = '5D4E0711 aside'\n",
+                                TomlQuote(platform::ToUtf8(userData))));
+    std::optional<MigrationResult> stopped;
+    run([&] { stopped = FinishStoppedMigration(userData, LoadStore()); });
+    const bool journal = fs::exists(temp.root / "migration.journal");
+    const Tree saves = test::ReadTree(temp.root / "profiles/A/B13EBABEBABEBABE/5D4E0711");
+    EXPECT_TRUE(journal || saves == (Tree{{"slot", "installation's"}})) << "the journal went before its work was done";
+    EXPECT_THAT(test::ReadTree(temp.root / "profiles/A"), ::testing::IsSupersetOf(kPlayersOwnFolders));
+
+    const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, LoadStore());
+    EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
+    EXPECT_FALSE(fs::exists(temp.root / "migration.journal"));
+    EXPECT_EQ(test::ReadTree(temp.root / "profiles/A"),
+              With({{"profile.toml", ""}, {"B13EBABEBABEBABE/5D4E0711/slot", "installation's"}}, kPlayersOwnFolders));
+    // Unless only its record failed: then the player is asked again, as after any failure.
+    EXPECT_TRUE(IsInstallationMigrated(userData, LoadStore()) ||
+                (stopped && stopped->message.starts_with("write " + platform::ToUtf8(userData))));
   });
 }
 
@@ -72,29 +82,25 @@ TEST_F(Store, TheMigrationLockOfAnotherProcessHoldsUntilItIsKilled) {
 }
 
 // Each stop of the next start, after each stop of a migration: the start's own steps are a job that writes the
-// player's files too.
+// player's files too. The unlock state's merge is a whole-file write, swept with the migration's own stops.
 class MigrationStartStopped : public ::testing::TestWithParam<Keep> {};
-
-struct Files {
-  explicit Files(const fs::path& folder)
-      : root(folder / "store"), userData(folder / "userdata"), profileFolder(root / "profiles" / "A") {}
-  fs::path root, userData, profileFolder;
-};
 
 // The job names its backup and dates its record by the clock: the same stop, run again, is to leave the same files.
 void SetTheClockAside(const fs::path& folder) {
-  const Files files(folder);
+  const SmallConflict files(folder);
+  const std::regex stamp("[0-9]{8}-[0-9]{6} A");
   for (const auto& entry : platform::ListFolder(files.root / "backups").entries) {
-    fs::rename(entry.path, files.root / "backups" / "fixed A");
+    if (entry.name != kEarlierBackup) {
+      fs::rename(entry.path, files.root / "backups" / std::regex_replace(entry.name, stamp, "20000101-000000 A"));
+    }
   }
-  for (const char* name : {"profile_migration.journal", "profile_migration.journal.tmp", "profile_migration.toml",
-                           "profile_migration.toml.tmp"}) {
-    const fs::path path = files.userData / name;
+  for (const fs::path& path :
+       {files.root / "migration.journal", files.root / "migration.journal.tmp",
+        files.userData / "profile_migration.toml", files.userData / "profile_migration.toml.tmp"}) {
     if (!fs::exists(path)) continue;
     std::string text = test::ReadFile(path);
-    text = std::regex_replace(text, std::regex("backup = \"[^\"]*\""), "backup = \"fixed A\"");
+    text = std::regex_replace(text, std::regex("\"[0-9]{8}-[0-9]{6} A"), "\"20000101-000000 A");
     text = std::regex_replace(text, std::regex("date = [0-9]+"), "date = 0");
-    text = std::regex_replace(text, std::regex("folder = \"[^\"]*\""), "folder = \"the profile's\"");
     test::WriteFile(path, text);
   }
 }
@@ -103,55 +109,26 @@ TEST_P(MigrationStartStopped, LosesNothingAndLeavesNothingForGood) {
   // A child for each stop of the start after each stop of the migration, and Wine starts a program many times slower
   // than Linux. The start's steps are the same on both systems, and the migration's own stops are swept under Wine.
   if (platform::kWindows) GTEST_SKIP() << "too slow under Wine";
-  test::SweepStoppedStart(
-      {
-          .layOut =
-              [](const fs::path& folder) {
-                const Files files(folder);
-                test::WriteTree(files.userData, kInstallation);
-                test::WriteTree(files.profileFolder, kProfile);
-              },
-          .job =
-              [](const fs::path& folder) {
-                const Files files(folder);
-                const ProfileStore store{
-                    .root = files.root, .current = "A", .profiles = {{.id = "A", .folder = files.profileFolder}}};
-                std::ignore = MigrateInstallation(files.userData, ScanInstallation(files.userData),
-                                                  store.profiles.at(0), GetParam(), store, "Moved");
-              },
-          .nextStart =
-              [](const fs::path& folder, int, bool) {
-                const Files files(folder);
-                const test::ScopedEnvironment rootVariable("QUORVANT_VESSIKS_DIR", platform::ToUtf8(files.root));
-                const ProfileStore store = LoadStore();
-                const auto finishing = FinishStoppedMigration(files.userData, store, NoNote);
-                EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
-                EXPECT_FALSE(MigrationUnfinished(files.userData));
-                for (const std::string& path : test::ListTree(folder)) {
-                  for (const std::string_view suffix : {".tmp", ".part", ".old", ".journal"}) {
-                    EXPECT_FALSE(path.ends_with(suffix)) << path;
-                  }
-                }
-                const bool migrated = IsInstallationMigrated(files.userData, store);
-                const Tree profile = test::ReadTree(files.profileFolder);
-                if (!migrated) {
-                  EXPECT_EQ(profile.at("B13EBABEBABEBABE/5D4E0711/extra"), "profile's");
-                } else if (GetParam() == Keep::Profile) {
-                  EXPECT_EQ(profile.at("B13EBABEBABEBABE/5D4E0711/slot"), "profile's");
-                  EXPECT_EQ(profile.at("5D4E0711/profile/options"), "profile's");
-                } else {
-                  EXPECT_EQ(profile.at("B13EBABEBABEBABE/5D4E0711/slot"), "installation's");
-                  EXPECT_EQ(profile.at("5D4E0711/profile/options"), "installation's");
-                  EXPECT_FALSE(profile.contains("B13EBABEBABEBABE/5D4E0711/extra"));
-                }
-              },
-          .onStop = [](const fs::path& folder, int, bool) { SetTheClockAside(folder); },
-      },
-      [](const fs::path& folder) {
-        const Files files(folder);
-        const test::ScopedEnvironment rootVariable("QUORVANT_VESSIKS_DIR", platform::ToUtf8(files.root));
-        std::ignore = FinishStoppedMigration(files.userData, LoadStore(), NoNote);
-      });
+  test::SweepStoppedStart({
+                              .layOut = [](const fs::path& folder) { SmallConflict(folder, false).LayOut(); },
+                              .job =
+                                  [](const fs::path& folder) {
+                                    const SmallConflict files(folder, false);
+                                    std::ignore = files.Migrate(files.Store(), GetParam());
+                                  },
+                              .nextStart =
+                                  [](const fs::path& folder, int, bool) {
+                                    const SmallConflict files(folder, false);
+                                    const auto finishing = FinishStoppedMigration(files.userData, files.LoadStoreAt());
+                                    EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
+                                    files.ExpectWholeAfterTheStart(GetParam());
+                                  },
+                              .onStop = [](const fs::path& folder, int, bool) { SetTheClockAside(folder); },
+                          },
+                          [](const fs::path& folder) {
+                            const SmallConflict files(folder, false);
+                            std::ignore = FinishStoppedMigration(files.userData, files.LoadStoreAt());
+                          });
 }
 
 INSTANTIATE_TEST_SUITE_P(EitherChoice, MigrationStartStopped, ::testing::Values(Keep::Installation, Keep::Profile),

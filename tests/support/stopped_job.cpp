@@ -105,14 +105,19 @@ void SweepJob(const StoppedJob& job,
 }
 
 // The files, and those of them that have more than one name: a stop between a link and a rename leaves the same bytes
-// as one before the link, but not the same files.
+// as one before the link, but not the same files. A file that names the round's folder, as a journal names the
+// places it works in, names it the same way in every round.
 using Left = std::pair<Tree, std::set<std::string>>;
 
 Left WhatIsLeft(const fs::path& folder) {
   Left left = {ReadTree(folder), {}};
-  for (const auto& [name, contents] : left.first) {
+  const std::string path = platform::ToUtf8(folder);
+  for (auto& [name, contents] : left.first) {
     std::error_code error;
     if (fs::hard_link_count(folder / platform::ToPath(name), error) > 1) left.second.insert(name);
+    for (size_t at = contents.find(path); at != std::string::npos; at = contents.find(path, at)) {
+      contents.replace(at, path.size(), "<the folder>");
+    }
   }
   return left;
 }

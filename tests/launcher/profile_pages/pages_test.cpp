@@ -3,6 +3,7 @@
 #include "launcher/shell/product.h"
 #include "launcher/texts/dates.h"
 #include "platform/system.h"
+#include "profile_store/store_files.h"
 #include "profile_store/unlock_state.h"
 #include "tests/launcher/profile_pages/samples.h"
 #include "tests/support/launcher/launcher_driver.h"
@@ -177,16 +178,10 @@ TEST_F(ProfilePagesTest, ASecondInstallationAsksWhoseSavesToKeep) {
   EXPECT_EQ(app().profileDialogMode, ProfileDialogMode::None);
   EXPECT_FALSE(log.Has("Play: starting"));
   EXPECT_EQ(test::ReadFile(profile.folder / kSave), "profile's");
-  // As a launcher stopped between the record and the note leaves them, the note's temporary file cut short.
-  const fs::path note = Folder() / "userdata/SAVES MOVED.txt";
-  const std::string whole = test::ReadFile(note);
-  ASSERT_TRUE(platform::Remove(note));
-  test::WriteFile(platform::WithSuffix(note, ".tmp"), whole.substr(0, 10));
-  app().FinishStoppedProfileWork();  // the next start
+  // The installation is migrated: the next start asks nothing.
+  app().FinishStoppedProfileWork();
   app().ReloadProfiles();
   EXPECT_EQ(app().profileDialogMode, ProfileDialogMode::None);
-  EXPECT_EQ(test::ReadFile(note), whole);
-  EXPECT_FALSE(platform::Exists(platform::WithSuffix(note, ".tmp")));
 
   ASSERT_TRUE(platform::Remove(Folder() / "userdata/profile_migration.toml"));
   app().ReloadProfiles();
@@ -200,28 +195,35 @@ TEST_F(ProfilePagesTest, AMigrationStoppedPartWayIsFinishedAtTheStartAsChosen) {
   const PlayerProfile profile = AddProfile("Robin", "fox", 0);
   test::WriteFile(profile.folder / kSave, "profile's");
   test::WriteFile(Folder() / "userdata" / kSave, "installation's");
-  // As a stop leaves it once the player has kept the profile's saves: its journal, and a copy that never took its name.
-  test::WriteFile(Folder() / "userdata/profile_migration.journal",
-                  fmt::format("profile = '{}'\nkeep = 1\n", profile.id));
-  test::WriteFile(profile.folder / "B13EBABEBABEBABE/5D4E0711.part/career", "installation's");
+  // The player's own, named as a copy under way could be.
+  test::WriteFile(profile.folder / "B13EBABEBABEBABE/5D4E0711.part/career", "the player's");
+  // As a stop leaves it once the player chose the installation's saves and their copy and backup were made.
+  test::WriteFile(profile.folder / "B13EBABEBABEBABE/5D4E0711 copy/career", "installation's");
+  test::WriteFile(StoreFolder() / "backups/b/B13EBABEBABEBABE/5D4E0711/career", "profile's");
+  test::WriteFile(StoreFolder() / "migration.journal",
+                  fmt::format("profile = '{}'\nkeep = 0\ninstallation = {}\nbackup = 'b'\nbackup_copy = 'b copy'\n"
+                              "note = 'Moved'\nfiles = 1\ncommitted = true\n[[place]]\nin = 'B13EBABEBABEBABE'\n"
+                              "name = '5D4E0711'\ncopy = '5D4E0711 copy'\naside = '5D4E0711 aside'\n",
+                              profile.id, profile_store::TomlQuote(platform::ToUtf8(Folder() / "userdata"))));
   Begin();
   EXPECT_EQ(app().profileDialogMode, ProfileDialogMode::None);
   EXPECT_TRUE(profile_store::IsInstallationMigrated(Folder() / "userdata", LoadStore()));
-  EXPECT_EQ(test::ReadTree(profile.folder / "B13EBABEBABEBABE"), (test::Tree{{"5D4E0711/career", "profile's"}}));
-  EXPECT_FALSE(platform::Exists(Folder() / "userdata/profile_migration.journal"));
+  EXPECT_EQ(test::ReadTree(profile.folder / "B13EBABEBABEBABE"),
+            (test::Tree{{"5D4E0711/career", "installation's"}, {"5D4E0711.part/career", "the player's"}}));
+  EXPECT_FALSE(platform::Exists(StoreFolder() / "migration.journal"));
   EXPECT_TRUE(Shows("Your Stagelark 2 saves are in your profile now."));
 }
 
 TEST_F(ProfilePagesTest, AfterAFailedMigrationAProfileSwitchedToTakesTheSaves) {
   const PlayerProfile sam = AddProfile("Sam", "owl", 2);
   const PlayerProfile robin = AddProfile("Robin", "fox", 0);
-  // Robin's unlock state can't be read, so the migration into Robin fails once it has copied the saves.
+  // Robin's unlock state can't be read, so the migration into Robin fails, and leaves Robin as it was.
   fs::create_directories(robin.folder / "achievements/5D4E0711.toml");
   test::WriteFile(Folder() / "userdata" / kSave, "installation's");
   test::WriteFile(Folder() / "userdata/achievements/5D4E0711.toml", "[unlocked]\n4.filetime = 100\n");
   Begin();
   EXPECT_TRUE(Shows("Your saves could not be copied into your profile"));
-  EXPECT_EQ(test::ReadFile(robin.folder / kSave), "installation's");
+  EXPECT_FALSE(fs::exists(robin.folder / "B13EBABEBABEBABE"));
 
   app().UseProfile(sam.id);
   Settle();
