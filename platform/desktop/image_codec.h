@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/picture_check.h"
+
 // Picture formats: the Windows Imaging Component on Windows, stb elsewhere. Usable from any thread.
 namespace platform {
 
@@ -15,8 +17,14 @@ struct RgbaImage {
   int height = 0;
 };
 
-// The first frame; nothing when a side is longer than `maxSide`. A picture is refused for its size from its header,
-// before memory is taken for its pixels, and then `refusal`, when given, names the size.
+// The formats taken, by their content: those of the photo dialog that can be checked before they are decoded, and
+// PNG, which the launcher writes.
+inline constexpr PictureFormat kPictureFormats[] = {PictureFormat::Png, PictureFormat::Jpeg, PictureFormat::Bmp,
+                                                    PictureFormat::Gif};
+
+// The first frame; nothing when a side is longer than `maxSide`, or when the bytes cannot hold the size that the
+// header declares. Both are told from the header, before memory is taken for pixels. `refusal`, when given, says why
+// a picture was refused, naming its size as "<width>x<height>" when it was read.
 [[nodiscard]] std::optional<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, int maxSide,
                                                      std::string* refusal = nullptr);
 // The first frame's centred square, scaled with a cubic filter; refused for its size as above.

@@ -47,24 +47,39 @@ struct Frame {
   UINT width = 0, height = 0;
 };
 
-// A frame too large is refused here, before a pixel of it is asked for.
+// The Imaging Component's decoder of each format that the check takes.
+const GUID& ContainerOf(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::Png: return GUID_ContainerFormatPng;
+    case PictureFormat::Jpeg: return GUID_ContainerFormatJpeg;
+    case PictureFormat::Bmp: return GUID_ContainerFormatBmp;
+    case PictureFormat::Gif: return GUID_ContainerFormatGif;
+    case PictureFormat::Tga: break;
+  }
+  static constexpr GUID kNone{};
+  return kNone;
+}
+
+// The header is checked before the Imaging Component sees the bytes: a frame too large, or one that its bytes cannot
+// hold, is refused before a pixel of it is asked for. The decoder that the component then chooses must be the one of
+// the format checked, and its frame no larger than the header declared.
 std::optional<Frame> FirstFrame(const Imaging& imaging, std::span<const std::uint8_t> bytes, int maxSide,
                                 std::string* refusal) {
+  const PictureCheck check = CheckPicture(bytes, kPictureFormats, static_cast<std::uint32_t>(maxSide));
+  if (!check.picture) {
+    if (refusal) *refusal = check.refusal;
+    return std::nullopt;
+  }
   Frame frame;
-  if (!imaging || bytes.empty() || bytes.size() > std::numeric_limits<DWORD>::max() ||
-      FAILED(imaging->CreateStream(&frame.stream)) ||
+  GUID container{};
+  if (!imaging || bytes.size() > std::numeric_limits<DWORD>::max() || FAILED(imaging->CreateStream(&frame.stream)) ||
       FAILED(frame.stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()))) ||
       FAILED(imaging->CreateDecoderFromStream(frame.stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
                                               &frame.decoder)) ||
+      FAILED(frame.decoder->GetContainerFormat(&container)) || container != ContainerOf(check.picture->format) ||
       FAILED(frame.decoder->GetFrame(0, &frame.source)) || FAILED(frame.source->GetSize(&frame.width, &frame.height)) ||
-      frame.width == 0 || frame.height == 0) {
-    return std::nullopt;
-  }
-  if (std::max(frame.width, frame.height) > static_cast<UINT>(maxSide)) {
-    if (refusal) {
-      *refusal = std::to_string(frame.width) + "x" + std::to_string(frame.height) +
-                 " pixels, where a side may be 1 to " + std::to_string(maxSide);
-    }
+      frame.width == 0 || frame.height == 0 || frame.width > check.picture->width ||
+      frame.height > check.picture->height) {
     return std::nullopt;
   }
   return frame;

@@ -75,15 +75,16 @@ std::optional<std::string> PhotoRefusal(base::ByteSpan bytes) {
   return refusal;
 }
 
-// The Imaging Component reads no TGA, and Wine's PNG decoder reads the whole picture as it opens it, so that it fails
-// on a header alone before the size can be asked.
-std::vector<test::PictureFormat> Formats() {
-  if (platform::kWindows) return {test::PictureFormat::Jpeg, test::PictureFormat::Bmp};
-  return {test::PictureFormat::Png, test::PictureFormat::Jpeg, test::PictureFormat::Bmp, test::PictureFormat::Tga};
-}
+const std::vector kFormats{test::PictureFormat::Png, test::PictureFormat::Jpeg, test::PictureFormat::Bmp,
+                           test::PictureFormat::Gif};
 
-PICTURE_SIZE_ROW(PictureSizes, Formats(), 1024, PictureRefusal)
-PICTURE_SIZE_ROW(PhotoSizes, Formats(), 8192, PhotoRefusal)
+PICTURE_SIZE_ROW(PictureSizes, kFormats, 1024, PictureRefusal)
+PICTURE_SIZE_ROW(PhotoSizes, kFormats, 8192, PhotoRefusal)
+
+TEST(Corruption, PictureMemory) {
+  if (platform::kWindows) GTEST_SKIP() << "the Imaging Component takes its memory itself";
+  test::RefuseGreedyPictures(PictureRefusal);
+}
 
 }  // namespace
 }  // namespace launcher

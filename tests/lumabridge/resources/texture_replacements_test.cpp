@@ -111,7 +111,7 @@ TEST(TextureReplacements, ARelativeFolderLiesBesideTheExecutable) {
 std::optional<std::string> ReplacementRefusal(base::ByteSpan file) {
   TextureReplacements::Refusal refusal;
   if (TextureReplacements::Decode(file, refusal)) return std::nullopt;
-  return refusal.size;
+  return refusal.size.empty() ? refusal.decoder : refusal.size;
 }
 
 bool DecodesReplacement(base::ByteSpan file) { return !ReplacementRefusal(file); }
@@ -129,6 +129,28 @@ CORRUPTION_ROW(ReplacementJpeg,
                                    })),
                DecodesReplacement)
 PICTURE_SIZE_ROW(ReplacementSizes, kImageFormats, 16384, ReplacementRefusal)
+PICTURE_MEMORY_ROW(ReplacementMemory, ReplacementRefusal)
+
+// What the decoder finds wrong at the header, before it takes memory for pixels, is what the log says.
+TEST(TextureReplacements, ADamagedHeaderIsRefusedWithTheDecodersReason) {
+  std::string png = Png(3, 2, kPixels);
+  png.replace(12, 4, "IHDX");
+  std::string bmp = Image(3, 2, kPixels, stbi_write_bmp_to_func);
+  base::StoreLittle<uint16_t>(&bmp[26], 2);  // planes
+  const std::string tga = Image(3, 2, kPixels, stbi_write_tga_to_func);
+  const std::string gif = "GIF89a\x02\x00\x02\x00\x80\x00\x00";
+  for (const auto& [file, reason] : std::vector<std::pair<std::string, std::string>>{
+           {png, "first not IHDR"},
+           {bmp, "bad BMP"},
+           {gif, "unknown image type"},
+           {"#?RADIANCE\n", "unknown image type"},
+           {tga.substr(0, 18), "3x2 pixels, which 18 bytes cannot hold"}}) {
+    TextureReplacements::Refusal refusal;
+    EXPECT_FALSE(TextureReplacements::Decode(base::AsBytes(file), refusal));
+    EXPECT_EQ(refusal.decoder, reason);
+    EXPECT_EQ(refusal.size, "");
+  }
+}
 
 TEST(TextureReplacements, ATopDownBmpIsTakenWhoseHeaderGivesANegativeHeight) {
   std::string bmp = Image(3, 2, kPixels, stbi_write_bmp_to_func);
