@@ -140,10 +140,12 @@ std::optional<Reading> ReadJpegFrame(const Header& header, std::uint64_t at, boo
   reading.heldBytes = header.Size() - at;
   // Each component's samples, padded to whole units (and their coefficients, for a progressive picture), a line of
   // each, and the RGBA result.
-  const std::uint64_t unitsAcross = DivideUp(width, kJpegBlock * widest), unitsDown = DivideUp(height, kJpegBlock * tallest);
+  const std::uint64_t unitsAcross = DivideUp(width, kJpegBlock * widest),
+                      unitsDown = DivideUp(height, kJpegBlock * tallest);
   for (std::uint64_t i = 0; i < components; ++i) {
     const std::uint8_t sampling = header.U8(at + 9 + 3 * i);
-    const std::uint64_t samples = unitsAcross * (sampling >> 4) * kJpegBlock * unitsDown * (sampling & 0xF) * kJpegBlock;
+    const std::uint64_t samples =
+        unitsAcross * (sampling >> 4) * kJpegBlock * unitsDown * (sampling & 0xF) * kJpegBlock;
     reading.decodeBytes += samples * (progressive ? 3 : 1) + 2 * 15 + width + 3;
   }
   reading.decodeBytes += width * height * kRgba + 1;
@@ -159,8 +161,10 @@ std::optional<Reading> ReadJpeg(const Header& header, std::uint32_t longestSide)
     while (at < header.Size() && header.U8(at) != kJpegMarker) ++at;
     const std::optional<std::uint8_t> marker = JpegMarker(header, at);
     if (!marker) return std::nullopt;
-    if (std::ranges::count(kFrames, *marker) != 0) return ReadJpegFrame(header, at, *marker == kProgressive, longestSide);
-    const bool skipped = *marker == 0xC4 || *marker == 0xDB || *marker == 0xDD || (*marker >= 0xE0 && *marker <= 0xEF) ||
+    if (std::ranges::count(kFrames, *marker) != 0)
+      return ReadJpegFrame(header, at, *marker == kProgressive, longestSide);
+    const bool skipped = *marker == 0xC4 || *marker == 0xDB || *marker == 0xDD ||
+                         (*marker >= 0xE0 && *marker <= 0xEF) ||
                          *marker == 0xFE;  // tables, a restart interval, application data, a comment
     if (!skipped || header.Big16(at) < 2) return std::nullopt;
     at += header.Big16(at);
@@ -205,9 +209,7 @@ std::optional<Reading> ReadBmp(const Header& header, std::uint32_t longestSide) 
   return reading;
 }
 
-bool IsGif(const Header& header) {
-  return header.Holds(0, "GIF87a") || header.Holds(0, "GIF89a");
-}
+bool IsGif(const Header& header) { return header.Holds(0, "GIF87a") || header.Holds(0, "GIF89a"); }
 
 std::optional<Reading> ReadGif(const Header& header, std::uint32_t longestSide) {
   Reading reading{header.Little16(6), header.Little16(8)};
@@ -239,7 +241,8 @@ std::optional<Reading> ReadTga(const Header& header, std::uint32_t longestSide) 
   const bool mapped = header.U8(1) == 1;
   const std::uint64_t pixels = reading.width * reading.height, pixelBytes = DivideUp(header.U8(16), 8);
   const std::uint64_t colors = mapped ? header.Little16(5) : 0;
-  const std::uint64_t before = kHeader + header.U8(0) + (mapped ? header.Little16(3) + colors * DivideUp(header.U8(7), 8) : 0);
+  const std::uint64_t before =
+      kHeader + header.U8(0) + (mapped ? header.Little16(3) + colors * DivideUp(header.U8(7), 8) : 0);
   const bool runs = header.U8(2) >= kFirstRunType;
   reading.leastBytes = before + (runs ? DivideUp(pixels, kPixelsPerTgaRun) * (1 + pixelBytes) : pixels * pixelBytes);
   reading.heldBytes = header.Size();
@@ -256,8 +259,10 @@ struct Format {
 bool IsPng(const Header& header) { return header.Holds(0, kPngSignature); }
 
 // In the decoder's order of trying; a TGA, which has no signature, is last.
-constexpr Format kFormats[] = {{PictureFormat::Jpeg, IsJpeg, ReadJpeg}, {PictureFormat::Png, IsPng, ReadPng},
-                               {PictureFormat::Bmp, IsBmp, ReadBmp},    {PictureFormat::Gif, IsGif, ReadGif},
+constexpr Format kFormats[] = {{PictureFormat::Jpeg, IsJpeg, ReadJpeg},
+                               {PictureFormat::Png, IsPng, ReadPng},
+                               {PictureFormat::Bmp, IsBmp, ReadBmp},
+                               {PictureFormat::Gif, IsGif, ReadGif},
                                {PictureFormat::Tga, IsTga, ReadTga}};
 
 std::string SizeText(const Reading& reading) {
@@ -315,8 +320,8 @@ LoadedPicture LoadPicture(std::span<const std::uint8_t> bytes, std::span<const P
   // A damaged header is given to the decoder only for its reason, within the margin, which no picture needs.
   const PictureMemoryLimit memory(check.picture ? check.picture->decodeBytes : kMargin);
   int width = 0, height = 0;
-  decltype(loaded.pixels) pixels(
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, nullptr, static_cast<int>(kRgba)));
+  decltype(loaded.pixels) pixels(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                                                       nullptr, static_cast<int>(kRgba)));
   if (!pixels || !check.picture) {
     const char* reason = stbi_failure_reason();
     if (memory.Exceeded()) {

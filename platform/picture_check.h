@@ -50,7 +50,7 @@ struct LoadedPicture {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   PictureCheck::Outcome outcome = PictureCheck::Outcome::Unknown;  // Taken, though refused by the decoder itself
-  std::string refusal;  // the check's reason, else the decoder's
+  std::string refusal;                                             // the check's reason, else the decoder's
 };
 
 // Checks the picture, then decodes it within the memory it needs. A damaged header is refused with the decoder's own

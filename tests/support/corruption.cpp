@@ -226,11 +226,12 @@ std::vector<Thin> ThinPictures(PictureFormat format, uint32_t side) {
   return thin;
 }
 
-// In the format, by the writers of the picture library (a GIF by hand), black.
+// In the format, by the writers of the picture library (a GIF by hand, black).
 base::Bytes Encoded(PictureFormat format, Claim claim) {
   const auto width = static_cast<int>(claim.width), height = claim.height;
   if (format == PictureFormat::Gif) return GifPicture(claim, GifCodes(uint64_t{claim.width} * height));
-  const std::vector<uint8_t> pixels(size_t{claim.width} * height * 4, 0);
+  std::vector<uint8_t> pixels(size_t{claim.width} * height * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 37 % 251);
   base::Bytes file;
   const auto append = [](void* target, void* data, int size) {
     base::Append(*static_cast<base::Bytes*>(target), {static_cast<const uint8_t*>(data), static_cast<size_t>(size)});
@@ -385,6 +386,10 @@ void RefuseThinPictures(const std::vector<PictureFormat>& formats, uint32_t long
     EXPECT_EQ(read(bytes), "unknown image type") << name;
     EXPECT_EQ(platform::PictureBytesGiven(), given) << name;
   }
+}
+
+base::Bytes EncodedPicture(PictureFormat format, uint32_t width, uint32_t height) {
+  return Encoded(format, {width, static_cast<int32_t>(height)});
 }
 
 void RefuseGreedyPictures(const PictureReader& read) {

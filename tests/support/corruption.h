@@ -21,6 +21,9 @@ void CutAndCorrupt(base::ByteSpan sample, const OutsideReader& read);
 
 enum class PictureFormat { Png, Jpeg, Bmp, Tga, Gif };
 
+// A picture of the format, as its usual writers make one.
+base::Bytes EncodedPicture(PictureFormat format, uint32_t width, uint32_t height);
+
 // Gives the reader's reason for refusing a picture, or nothing when it took it.
 using PictureReader = std::function<std::optional<std::string>(base::ByteSpan bytes)>;
 

@@ -59,7 +59,12 @@ TEST(Images, AFailedWriteKeepsTheOldPicture) {
   });
 }
 
-CORRUPTION_ROW(Picture, kSample, [](base::ByteSpan bytes) { return DecodeImage(bytes).has_value(); })
+bool DecodesPicture(base::ByteSpan bytes) { return DecodeImage(bytes).has_value(); }
+
+CORRUPTION_ROW(Picture, kSample, DecodesPicture)
+CORRUPTION_ROW(PictureJpeg, test::EncodedPicture(test::PictureFormat::Jpeg, 5, 3), DecodesPicture)
+CORRUPTION_ROW(PictureBmp, test::EncodedPicture(test::PictureFormat::Bmp, 5, 3), DecodesPicture)
+CORRUPTION_ROW(PictureGif, test::EncodedPicture(test::PictureFormat::Gif, 5, 3), DecodesPicture)
 
 std::optional<std::string> PictureRefusal(base::ByteSpan bytes) {
   std::string refusal;

@@ -138,7 +138,7 @@ TEST(TextureReplacements, ADamagedHeaderIsRefusedWithTheDecodersReason) {
   std::string bmp = Image(3, 2, kPixels, stbi_write_bmp_to_func);
   base::StoreLittle<uint16_t>(&bmp[26], 2);  // planes
   const std::string tga = Image(3, 2, kPixels, stbi_write_tga_to_func);
-  const std::string gif = "GIF89a\x02\x00\x02\x00\x80\x00\x00";
+  const std::string gif("GIF89a\x02\x00\x02\x00\x80\x00\x00", 13);
   for (const auto& [file, reason] : std::vector<std::pair<std::string, std::string>>{
            {png, "first not IHDR"},
            {bmp, "bad BMP"},
