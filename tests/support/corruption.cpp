@@ -214,6 +214,11 @@ std::vector<Thin> ThinPictures(PictureFormat format, uint32_t side) {
     }
     thin.push_back({"with half the data", claim, std::move(sample)});
   }
+  if (format == PictureFormat::Jpeg && side >= 8447) {
+    base::Bytes jpeg = JpegHeader({1283, 8447});
+    jpeg.resize(703, 0x5A);
+    thin.push_back({"of 703 bytes", {1283, 8447}, std::move(jpeg)});
+  }
   if (format == PictureFormat::Tga) {
     // Noise that passes for a header: an identifier longer than the file, runs of true colour.
     const Claim claim{std::min(side, 3978u), static_cast<int32_t>(std::min(side, 8960u))};
