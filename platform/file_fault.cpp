@@ -25,6 +25,7 @@ struct OperationLog {
   std::mutex mutex;
   std::vector<FileOperationLog::Entry> entries;
   std::unordered_map<intptr_t, std::filesystem::path> openFiles;
+  std::function<void(const FileOperationLog::Entry&)> onEach;
 };
 
 OperationLog operationLog;
@@ -36,6 +37,7 @@ void Log(Note note) {
   if (!logging.load(std::memory_order_relaxed)) return;
   const std::lock_guard lock(operationLog.mutex);
   note(operationLog);
+  if (operationLog.onEach) operationLog.onEach(operationLog.entries.back());
 }
 
 }  // namespace
@@ -54,14 +56,19 @@ bool FileOperationFails() {
 }
 
 // What an operation that was under way as the last log ended noted is cleared here.
-FileOperationLog::FileOperationLog() {
+FileOperationLog::FileOperationLog(std::function<void(const Entry&)> onEach) {
   const std::lock_guard lock(operationLog.mutex);
   operationLog.entries.clear();
   operationLog.openFiles.clear();
+  operationLog.onEach = std::move(onEach);
   logging = true;
 }
 
-FileOperationLog::~FileOperationLog() { logging = false; }
+FileOperationLog::~FileOperationLog() {
+  logging = false;
+  const std::lock_guard lock(operationLog.mutex);
+  operationLog.onEach = {};
+}
 
 std::vector<FileOperationLog::Entry> FileOperationLog::Entries() const {
   const std::lock_guard lock(operationLog.mutex);

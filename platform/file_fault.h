@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -27,8 +28,9 @@ void StopAtFileOperation(int operation);
 // Every file operation of a back end asks this once, before it does anything.
 [[nodiscard]] bool FileOperationFails();
 
-// The operations that decide what a power cut leaves of a file, and of a folder's names.
-enum class LoggedOperation { Open, Write, Sync, Close, Move, Link, Remove, SyncFolder };
+// The operations that decide what a power cut leaves of a file, and of a folder's names, and how long a flush waits
+// (StartWriting: the system was asked to begin writing the file's bytes).
+enum class LoggedOperation { Open, Write, Sync, Close, Move, Link, Remove, SyncFolder, StartWriting };
 
 // While it lives, notes each of those operations of the process (on any thread) in order, with the path concerned, so
 // that a test can see whether a file's bytes were flushed before it was moved into place. One at a time.
@@ -41,7 +43,9 @@ class FileOperationLog {
     bool writeThrough = false;          // a move that returned once it was on the disk
   };
 
-  FileOperationLog();
+  // `onEach` is told each entry as it is noted: on the thread of the operation, before the operation is done, and under
+  // the log's lock, so it calls no file operation of this layer itself.
+  explicit FileOperationLog(std::function<void(const Entry&)> onEach = {});
   ~FileOperationLog();
   FileOperationLog(const FileOperationLog&) = delete;
   FileOperationLog& operator=(const FileOperationLog&) = delete;

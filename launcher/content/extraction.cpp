@@ -60,13 +60,15 @@ void SortForCopying(std::vector<DiscFile>& files) {
                            [](const DiscFile& file) { return std::pair(IsGameExecutable(file), file.offset); });
 }
 
-}  // namespace
-
 // One run of the worker. Its functions return false when the run must end, by a failure or by request.
-class ExtractionJob::Run {
+class Run {
  public:
-  Run(ExtractionJob& job, std::stop_token stop, fs::path image, fs::path target)
-      : job_(job), stop_(std::move(stop)), imagePath_(std::move(image)), target_(std::move(target)) {}
+  Run(std::stop_token stop, fs::path image, fs::path target, std::mutex& mutex, ExtractionProgress& progress)
+      : stop_(std::move(stop)),
+        imagePath_(std::move(image)),
+        target_(std::move(target)),
+        mutex_(mutex),
+        progress_(progress) {}
 
   void ExtractDiscImage(DiscListing listing) {
     SortForCopying(listing.files);
@@ -92,8 +94,8 @@ class ExtractionJob::Run {
  private:
   template <typename Change>
   void Publish(Change change) {
-    const std::lock_guard lock(job_.mutex_);
-    change(job_.progress_);
+    const std::lock_guard lock(mutex_);
+    change(progress_);
   }
 
   bool Succeeded(Status status, const fs::path& concerned) {
@@ -176,9 +178,11 @@ class ExtractionJob::Run {
     return *std::move(output);
   }
 
-  // Flushes the files copied since the last call and renames them into place, in the order copied.
+  // Flushes the files copied since the last call and renames them into place, in the order copied. A cancel is looked
+  // at before each flush, which may wait long for the disk: the files of a cancelled run are removed unflushed.
   bool PutInPlace() {
     for (CopiedFile& copied : copied_) {
+      if (stop_.stop_requested()) return false;
       if (!Succeeded(copied.file.Sync(), copied.destination) || !Succeeded(copied.file.Close(), copied.destination) ||
           !Succeeded(platform::Move(copied.partial, copied.destination, {.replace = true}), copied.destination)) {
         return false;
@@ -236,10 +240,11 @@ class ExtractionJob::Run {
     bool isNew = false;
   };
 
-  ExtractionJob& job_;
   std::stop_token stop_;
   fs::path imagePath_;
   fs::path target_;
+  std::mutex& mutex_;  // guards progress_
+  ExtractionProgress& progress_;
   File image_;
   std::unique_ptr<Transfer> buffer_;
   ListedNames listed_{&base::LessIgnoringCase};  // views of the run's listing
@@ -249,13 +254,20 @@ class ExtractionJob::Run {
   bool failed_ = false;
 };
 
+}  // namespace
+
+void ExtractDiscImage(std::stop_token stop, fs::path image, DiscListing listing, fs::path target, std::mutex& mutex,
+                      ExtractionProgress& progress) {
+  Run(std::move(stop), std::move(image), std::move(target), mutex, progress).ExtractDiscImage(std::move(listing));
+}
+
 void ExtractionJob::Start(fs::path image, DiscListing listing, fs::path target) {
   Cancel();
   const std::lock_guard lock(mutex_);
   progress_ = {.state = ExtractionState::Running, .bytesTotal = listing.totalBytes};
   worker_ = std::jthread([this, image = std::move(image), listing = std::move(listing),
                           target = std::move(target)](std::stop_token stop) mutable {
-    Run(*this, std::move(stop), std::move(image), std::move(target)).ExtractDiscImage(std::move(listing));
+    ExtractDiscImage(std::move(stop), std::move(image), std::move(listing), std::move(target), mutex_, progress_);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 
 #include "launcher/content/disc_image.h"
@@ -31,12 +32,15 @@ class ExtractionJob {
   [[nodiscard]] ExtractionProgress Progress() const;
 
  private:
-  class Run;
-
   mutable std::mutex mutex_;
   ExtractionProgress progress_;
   std::jthread worker_;
 };
+
+// The work of the job's thread, done on the calling thread, with the progress kept under the mutex. A stop request ends
+// it cancelled and rolled back, once the piece of the copy or the file's flush under way is done.
+void ExtractDiscImage(std::stop_token stop, std::filesystem::path image, DiscListing listing,
+                      std::filesystem::path target, std::mutex& mutex, ExtractionProgress& progress);
 
 // The smoothed speed of a copy, from its byte count as time passes.
 class SpeedMeter {

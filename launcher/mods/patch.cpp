@@ -22,6 +22,7 @@ using platform::File;
 constexpr std::string_view kMagic = "VSSKDLT1";
 constexpr size_t kHeaderSize = 88;
 constexpr size_t kBlockSize = 1 << 20;
+constexpr uint64_t kWriteBehindSize = 8 << 20;
 constexpr std::string_view kPartialMark = ".part";
 
 enum class Operation : uint8_t { Copy = 0, Data = 1 };
@@ -160,10 +161,20 @@ class Patcher {
       if (!read(done, block)) return false;
       hasher.Add(block);
       if (!output_.Write(block)) return CannotWrite();
+      WriteBehind(block.size());
       produced_ += block.size();
       if (!Report(block.size())) return false;
     }
     return true;
+  }
+
+  // The result's flush comes after the last look at a cancel, so the disk takes the bytes as they come and the flush
+  // waits for little. Asked after every few bytes, it would write a page again for each write into it.
+  void WriteBehind(uint64_t written) {
+    notWrittenBehind_ += written;
+    if (notWrittenBehind_ < kWriteBehindSize) return;
+    output_.StartWriting();
+    notWrittenBehind_ = 0;
   }
 
   std::span<uint8_t> Block(uint64_t bytesLeft) { return {buffer_.data(), std::min<uint64_t>(bytesLeft, kBlockSize)}; }
@@ -202,6 +213,7 @@ class Patcher {
   const PatchProgress* progress_ = nullptr;
   uint64_t processed_ = 0;
   uint64_t produced_ = 0;
+  uint64_t notWrittenBehind_ = 0;  // bytes of the result since the system was last asked to write it
   PatchResult result_;
 };
 

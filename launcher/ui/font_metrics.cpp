@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <vector>
 
 #include "base/byte_reader.h"
 
@@ -47,6 +48,8 @@ constexpr std::uint16_t kWindowsBmp = 1, kWindowsFull = 10;
 // reserved ones.
 constexpr std::array<std::uint16_t, 5> kLookupFormats = {0, 4, 6, 12, 13};
 constexpr std::uint16_t kFirstLongFormat = 8;
+// ImGui names letters in 16 bits.
+constexpr std::uint32_t kLetters = 0x10000;
 
 struct Table {
   std::uint32_t offset;
@@ -68,7 +71,8 @@ std::optional<std::uint32_t> FontStart(base::ByteSpan file, std::uint32_t index)
   return font;
 }
 
-// The first entry of the font's directory with this tag, which is the one the loader takes; none when it lists none.
+// The first entry of the font's directory with this tag, which is the one the loader takes; none when it lists none, or
+// when that entry's offset is 0, which the loader takes for a table that is absent.
 std::optional<Table> FindTable(base::ByteSpan file, std::uint32_t font, std::uint32_t tag) {
   base::ByteReader reader(file);
   const auto count = reader.Seek(std::uint64_t{font} + kTableCountOffset).Big<std::uint16_t>();
@@ -78,7 +82,7 @@ std::optional<Table> FindTable(base::ByteSpan file, std::uint32_t font, std::uin
     const auto offset = reader.Skip(4).Big<std::uint32_t>();
     const auto size = reader.Big<std::uint32_t>();
     if (!reader.Ok()) break;
-    if (entryTag == tag) return Table{offset, size};
+    if (entryTag == tag) return offset == 0 ? std::nullopt : std::optional<Table>(Table{offset, size});
   }
   return std::nullopt;
 }
@@ -97,10 +101,10 @@ bool TablesWithinFile(base::ByteSpan file, std::uint32_t font) {
   return reader.Ok();
 }
 
-// The lookup of letters lies within the character map and is one that the loader reads. It takes the last of the
-// encodings that it knows.
-bool LookupReadable(base::ByteSpan characterMap) {
-  base::ByteReader reader(characterMap);
+// Where the lookup of letters starts in the file, once it lies within the character map and is one that the loader
+// reads. It takes the last of the encodings that it knows.
+std::optional<std::uint32_t> ReadableLookup(base::ByteSpan file, Table characterMap) {
+  base::ByteReader reader(file.subspan(characterMap.offset, characterMap.size));
   const auto encodings = reader.Skip(2).Big<std::uint16_t>();
   std::optional<std::uint32_t> lookup;
   for (std::uint16_t n = 0; n < encodings; ++n) {
@@ -112,24 +116,36 @@ bool LookupReadable(base::ByteSpan characterMap) {
       lookup = offset;
     }
   }
-  if (!reader.Ok() || !lookup) return false;
+  if (!reader.Ok() || !lookup) return std::nullopt;
   const auto format = reader.Seek(*lookup).Big<std::uint16_t>();
   const std::uint32_t length =
       format >= kFirstLongFormat ? reader.Skip(2).Big<std::uint32_t>() : reader.Big<std::uint16_t>();
-  return std::ranges::find(kLookupFormats, format) != kLookupFormats.end() && reader.Seek(*lookup).Holds(length, 1);
+  if (std::ranges::find(kLookupFormats, format) == kLookupFormats.end() || !reader.Seek(*lookup).Holds(length, 1)) {
+    return std::nullopt;
+  }
+  return characterMap.offset + *lookup;
 }
+
+// What the loader reads of a font once it has opened it: positions in the file.
+struct Layout {
+  std::uint32_t lookup;  // of letters
+  std::uint32_t glyphs;  // counted
+  bool longOffsets;      // to the outlines
+  Table outlineOffsets;
+  Table outlines;
+};
 
 // The tables that the loader opens hold what it reads there, and those it reads for each letter hold an advance and an
 // outline offset for every glyph that the font counts.
-bool TablesHoldWhatIsRead(base::ByteSpan file, std::uint32_t font) {
+std::optional<Layout> ReadLayout(base::ByteSpan file, std::uint32_t font) {
   const auto find = [&](const char(&name)[5]) { return FindTable(file, font, Tag(name)); };
   const auto characterMap = find("cmap"), header = find("head"), horizontalHeader = find("hhea"),
              metrics = find("hmtx"), profile = find("maxp"), outlineOffsets = find("loca"), outlines = find("glyf");
   // Without outlines the loader reads CFF ones, and those without the table's bounds.
-  if (!characterMap || !header || !horizontalHeader || !metrics || !outlineOffsets || !outlines) return false;
+  if (!characterMap || !header || !horizontalHeader || !metrics || !outlineOffsets || !outlines) return std::nullopt;
   if (header->size < kHeaderSize || horizontalHeader->size < kHorizontalHeaderSize ||
       (profile && profile->size < kProfileSize)) {
-    return false;
+    return std::nullopt;
   }
 
   base::ByteReader reader(file);
@@ -144,8 +160,255 @@ bool TablesHoldWhatIsRead(base::ByteSpan file, std::uint32_t font) {
   const std::uint64_t metricsSize =
       4 * std::uint64_t{longMetrics} + 2 * std::uint64_t{glyphs - std::min<std::uint32_t>(glyphs, longMetrics)};
   const std::uint64_t offsetsSize = (std::uint64_t{glyphs} + 1) * (offsetFormat == 0 ? 2 : 4);
-  return reader.Ok() && longMetrics > 0 && offsetFormat <= 1 && metrics->size >= metricsSize &&
-         outlineOffsets->size >= offsetsSize && LookupReadable(file.subspan(characterMap->offset, characterMap->size));
+  if (!reader.Ok() || longMetrics == 0 || offsetFormat > 1 || metrics->size < metricsSize ||
+      outlineOffsets->size < offsetsSize) {
+    return std::nullopt;
+  }
+  const auto lookup = ReadableLookup(file, *characterMap);
+  if (!lookup) return std::nullopt;
+  return Layout{*lookup, glyphs, offsetFormat == 1, *outlineOffsets, *outlines};
+}
+
+// The glyph that the loader finds for a letter, read as it reads it; the reader fails where the loader would read
+// outside the file. 0 is no glyph.
+std::uint32_t GlyphOf(base::ByteReader& reader, std::uint32_t lookup, std::uint32_t letter) {
+  const auto u16 = [&](std::uint64_t at) -> std::uint32_t { return reader.Seek(at).Big<std::uint16_t>(); };
+  const auto u32 = [&](std::uint64_t at) { return reader.Seek(at).Big<std::uint32_t>(); };
+  const std::uint64_t at = lookup;
+  switch (u16(at)) {
+    case 0: {  // a byte for each of the first letters, as many as the length leaves after the header
+      const std::int64_t letters = std::int64_t{u16(at + 2)} - 6;
+      return letter < letters ? reader.Seek(at + 6 + letter).Big<std::uint8_t>() : 0;
+    }
+    case 6: {  // a glyph for each letter of one range
+      const std::uint32_t first = u16(at + 6), count = u16(at + 8);
+      return letter >= first && letter < first + count ? u16(at + 10 + std::uint64_t{letter - first} * 2) : 0;
+    }
+    case 4: {
+      // Segments of letters, searched by the font's own hints. Its 16-bit fields wrap as the loader's do.
+      const std::uint32_t segments = u16(at + 6) >> 1, rangeShift = u16(at + 12) >> 1;
+      std::uint32_t searchRange = u16(at + 8) >> 1, entrySelector = u16(at + 10);
+      const std::uint32_t ends = lookup + 14;
+      std::uint32_t search = ends;
+      if (letter > 0xffff) return 0;
+      if (letter >= u16(std::uint64_t{search} + rangeShift * 2)) search += rangeShift * 2;
+      search -= 2;
+      // Once the range has halved to nothing, a further step reads the same place and moves nowhere.
+      for (; entrySelector > 0; --entrySelector) {
+        searchRange >>= 1;
+        if (letter > u16(std::uint64_t{search} + searchRange * 2)) search += searchRange * 2;
+        if (searchRange == 0) break;
+      }
+      search += 2;
+      const std::uint64_t item = static_cast<std::uint16_t>((search - ends) >> 1);
+      const std::uint32_t start = u16(at + 14 + segments * 2 + 2 + 2 * item), last = u16(ends + 2 * item);
+      if (letter < start || letter > last) return 0;
+      const std::uint64_t rangeOffsetAt = at + 14 + segments * 6 + 2 + 2 * item;
+      const std::uint32_t rangeOffset = u16(rangeOffsetAt);
+      if (rangeOffset == 0) {
+        return static_cast<std::uint16_t>(letter + u16(at + 14 + segments * 4 + 2 + 2 * item));
+      }
+      return u16(rangeOffset + std::uint64_t{letter - start} * 2 + rangeOffsetAt);
+    }
+    case 12:
+    case 13: {
+      // Groups of letters, each a first and last letter and a glyph, searched by halves; the loader counts them
+      // in a signed int.
+      const auto format = u16(at);
+      const auto groups = static_cast<std::int32_t>(u32(at + 12));
+      std::int64_t low = 0, high = groups;
+      while (low < high && reader.Ok()) {
+        const std::int64_t middle = low + ((high - low) >> 1);
+        const std::uint64_t group = at + 16 + static_cast<std::uint64_t>(middle) * 12;
+        const std::uint32_t first = u32(group), last = u32(group + 4);
+        if (letter < first) {
+          high = middle;
+        } else if (letter > last) {
+          low = middle + 1;
+        } else {
+          const std::uint32_t glyph = u32(group + 8);
+          return format == 12 ? glyph + (letter - first) : glyph;
+        }
+      }
+      return 0;
+    }
+    default:  // refused with the lookup
+      reader.Fail();
+      return 0;
+  }
+}
+
+// Whether the loader draws a glyph reading within the outlines table: the glyph's outline, and those of the glyphs it
+// is made of, which the loader follows however deep they nest. Each glyph is read once, whichever letters share it.
+class OutlineCheck {
+ public:
+  OutlineCheck(base::ByteSpan file, const Layout& layout)
+      : offsets_(file.subspan(layout.outlineOffsets.offset, layout.outlineOffsets.size)),
+        outlines_(file.subspan(layout.outlines.offset, layout.outlines.size)),
+        longOffsets_(layout.longOffsets),
+        glyphs_(layout.glyphs) {}
+
+  [[nodiscard]] bool Readable(std::uint32_t glyph) { return Read(glyph, 0).points <= kMostPoints; }
+
+ private:
+  // What the loader makes of a glyph: the points it allocates for, its own and its parts', and how deep its parts
+  // nest. An outline read outside the table, one that the loader asserts on or overruns its points with, and parts
+  // within themselves (which it would follow until the stack ends) count as more points than the most.
+  struct Shape {
+    std::uint32_t points = kUnread;
+    int nesting = 0;
+  };
+  static constexpr std::uint32_t kMostPoints = 1 << 20;
+  static constexpr std::uint32_t kRefused = kMostPoints + 1, kBeingRead = kMostPoints + 2, kUnread = kMostPoints + 3;
+  // Deeper than any font nests its parts, and still shallow on the loader's stack.
+  static constexpr int kDeepestParts = 16;
+  // The outline's header: the count of contours and the box, then the contours' last points or the parts.
+  static constexpr std::size_t kOutlineHeaderSize = 10;
+  // The flags of a point, and of a part.
+  static constexpr std::uint8_t kOnCurve = 1, kShortX = 2, kShortY = 4, kRepeated = 8, kSameOrPositiveX = 16,
+                                kSameOrPositiveY = 32;
+  static constexpr std::uint16_t kWordArguments = 1, kArgumentsAreOffsets = 2, kScale = 8, kMoreParts = 32,
+                                 kScalesXY = 64, kTwoByTwo = 128;
+
+  // `depth` is how deep the glyph lies among the parts of the letter's glyph.
+  Shape Read(std::uint32_t glyph, int depth) {
+    // The loader draws nothing for a glyph that the font does not count.
+    if (glyph >= glyphs_.size()) return {0, 0};
+    Shape& shape = glyphs_[glyph];
+    if (shape.points == kBeingRead || depth > kDeepestParts) return {kRefused, 0};
+    if (shape.points == kUnread) {
+      shape.points = kBeingRead;
+      shape = ReadOutline(glyph, depth);
+    }
+    return shape;
+  }
+
+  Shape ReadOutline(std::uint32_t glyph, int depth) {
+    base::ByteReader offsets(offsets_);
+    offsets.Seek(std::uint64_t{glyph} * (longOffsets_ ? 4 : 2));
+    const std::uint64_t start = longOffsets_ ? offsets.Big<std::uint32_t>() : offsets.Big<std::uint16_t>() * 2u;
+    const std::uint64_t end = longOffsets_ ? offsets.Big<std::uint32_t>() : offsets.Big<std::uint16_t>() * 2u;
+    if (!offsets.Ok()) return {kRefused, 0};
+    if (start == end) return {0, 0};  // no outline
+
+    base::ByteReader outline(outlines_);
+    const auto contours = outline.Seek(start).Big<std::int16_t>();
+    outline.Skip(kOutlineHeaderSize - 2);
+    const Shape shape = contours > 0   ? Shape{Contours(outline, contours), 0}
+                        : contours < 0 ? Parts(outline, depth)
+                                       : Shape{0, 0};
+    return outline.Ok() ? shape : Shape{kRefused, 0};
+  }
+
+  // A glyph of its own contours: their last points, the instructions, then the points' flags and coordinates.
+  std::uint32_t Contours(base::ByteReader& outline, std::int16_t contours) {
+    const base::ByteSpan lastPoints = outline.Take(2 * static_cast<std::uint64_t>(contours));
+    outline.Skip(outline.Big<std::uint16_t>());  // the instructions
+    if (!outline.Ok()) return kRefused;
+    const auto lastPoint = [&](std::size_t contour) { return base::LoadBig<std::uint16_t>(&lastPoints[2 * contour]); };
+    const std::size_t count = std::size_t{lastPoint(contours - 1)} + 1;
+    const std::uint32_t points = static_cast<std::uint32_t>(count) + 2 * static_cast<std::uint32_t>(contours);
+
+    // For each point the loader reads at most two bytes of flags and four of coordinates. Where the table holds that
+    // much and no contour can begin at the last point (see below), there is no need to read them.
+    const base::ByteSpan rest = outlines_.subspan(outline.Position());
+    bool lastMayBegin = count == 1;
+    for (std::size_t contour = 0; contour + 1 < lastPoints.size() / 2; ++contour) {
+      lastMayBegin |= lastPoint(contour) + std::size_t{2} == count;
+    }
+    if (!lastMayBegin && rest.size() / 6 >= count) return points;
+
+    // The points' flags come in runs of the same flags; a coordinate takes 0, 1 or 2 bytes.
+    std::size_t at = 0;
+    std::uint64_t coordinates = 0;
+    runs_.clear();
+    for (std::size_t flagged = 0; flagged < count;) {
+      if (at >= rest.size()) return kRefused;
+      const std::uint8_t flags = rest[at++];
+      std::size_t times = 1;
+      if (flags & kRepeated) {
+        if (at >= rest.size()) return kRefused;
+        times += rest[at++];
+      }
+      times = std::min(times, count - flagged);
+      flagged += times;
+      coordinates +=
+          times * (CoordinateSize(flags, kShortX, kSameOrPositiveX) + CoordinateSize(flags, kShortY, kSameOrPositiveY));
+      runs_.push_back({flagged, flags});
+    }
+    if (coordinates > rest.size() - at) return kRefused;
+
+    // The loader begins a contour that begins off the curve with the point after it, which the last point lacks. It
+    // begins the next contour only where it has not gone past yet. Points are asked for in order.
+    std::size_t run = 0;
+    const auto onCurve = [&](std::size_t point) {
+      while (runs_[run].end <= point) ++run;
+      return (runs_[run].flags & kOnCurve) != 0;
+    };
+    for (std::size_t contour = 0, start = 0; start < count; ++contour) {
+      std::size_t after = start + 1;
+      if (!onCurve(start)) {
+        if (after == count) return kRefused;
+        if (onCurve(after)) ++after;
+      }
+      const std::size_t next = contour < lastPoints.size() / 2 ? lastPoint(contour) + std::size_t{1} : count;
+      if (next < after) break;
+      start = next;
+    }
+    return points;
+  }
+
+  static constexpr std::uint64_t CoordinateSize(std::uint8_t flags, std::uint8_t shortBit, std::uint8_t sameBit) {
+    return flags & shortBit ? 1 : flags & sameBit ? 0 : 2;
+  }
+
+  // A glyph made of other glyphs, each placed at an offset and maybe scaled.
+  Shape Parts(base::ByteReader& outline, int depth) {
+    Shape shape{0, 0};
+    for (std::uint16_t flags = kMoreParts; flags & kMoreParts && outline.Ok();) {
+      flags = outline.Big<std::uint16_t>();
+      const auto glyph = outline.Big<std::uint16_t>();
+      // The loader places no part on matching points, and asserts on one.
+      if (!(flags & kArgumentsAreOffsets)) return {kRefused, 0};
+      outline.Skip(flags & kWordArguments ? 4 : 2);
+      outline.Skip(flags & kScale ? 2 : flags & kScalesXY ? 4 : flags & kTwoByTwo ? 8 : 0);
+      const Shape part = Read(glyph, depth + 1);
+      shape.points += std::min(part.points, kRefused);
+      shape.nesting = std::max(shape.nesting, part.nesting + 1);
+      if (shape.points > kMostPoints || depth + shape.nesting > kDeepestParts) return {kRefused, 0};
+    }
+    return shape;
+  }
+
+  base::ByteSpan offsets_;
+  base::ByteSpan outlines_;
+  bool longOffsets_;
+  std::vector<Shape> glyphs_;  // one for each glyph counted
+  struct Run {
+    std::size_t end;  // the point after it
+    std::uint8_t flags;
+  };
+  std::vector<Run> runs_;  // of the glyph being read
+};
+
+// Every letter that ImGui can name is looked up within the file; every one that the atlas draws from the font gives a
+// glyph that the font counts, since the loader reads the advances without that bound, and an outline read within the
+// table.
+bool LettersReadable(base::ByteSpan file, const Layout& layout, std::span<const LetterRange> drawn) {
+  std::vector<bool> isDrawn(kLetters);
+  for (const auto [first, last] : drawn) {
+    for (std::uint32_t letter = first; letter <= std::min<std::uint32_t>(last, kLetters - 1); ++letter) {
+      isDrawn[letter] = true;
+    }
+  }
+  OutlineCheck outlines(file, layout);
+  base::ByteReader reader(file);
+  for (std::uint32_t letter = 0; letter < kLetters; ++letter) {
+    const std::uint32_t glyph = GlyphOf(reader, layout.lookup, letter);
+    if (!reader.Ok()) return false;
+    if (glyph != 0 && isDrawn[letter] && (glyph >= layout.glyphs || !outlines.Readable(glyph))) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -164,14 +427,26 @@ std::optional<float> HeightInEms(base::ByteSpan file, std::uint32_t index) {
   return static_cast<float>(ascender - descender) / unitsPerEm;
 }
 
-bool FontLoaderOpens(base::ByteSpan file, std::uint32_t index) {
+bool FontLoaderOpens(base::ByteSpan file, std::span<const LetterRange> drawn, std::uint32_t index) {
   // The loader's offsets are ints. It reads a collection's header as far as the font's entry, as FontStart does.
   if (file.size() > INT_MAX || index > INT_MAX) return false;
   const auto font = FontStart(file, index);
-  if (!font || !TablesWithinFile(file, *font) || !TablesHoldWhatIsRead(file, *font)) return false;
+  if (!font || !TablesWithinFile(file, *font)) return false;
+  const auto layout = ReadLayout(file, *font);
+  if (!layout || !LettersReadable(file, *layout, drawn)) return false;
   stbtt_fontinfo opened;
   return stbtt_GetFontOffsetForIndex(file.data(), static_cast<int>(index)) == static_cast<int>(*font) &&
          stbtt_InitFont(&opened, file.data(), static_cast<int>(*font));
+}
+
+std::optional<std::uint32_t> LoaderGlyph(base::ByteSpan file, char32_t letter, std::uint32_t index) {
+  const auto font = FontStart(file, index);
+  if (!font || !TablesWithinFile(file, *font)) return std::nullopt;
+  const auto layout = ReadLayout(file, *font);
+  if (!layout) return std::nullopt;
+  base::ByteReader reader(file);
+  const std::uint32_t glyph = GlyphOf(reader, layout->lookup, letter);
+  return reader.Ok() ? std::optional(glyph) : std::nullopt;
 }
 
 }  // namespace launcher::ui

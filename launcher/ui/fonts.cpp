@@ -38,6 +38,21 @@ constexpr ImWchar kOutsideCjk[] = {
     0,
 };
 
+// The check of a CJK font looks up every letter that ImGui can name.
+static_assert(sizeof(ImWchar) == 2);
+
+// What the atlas draws from them: every letter that the ranges above leave, 0 among them since it ends the list.
+std::vector<LetterRange> DrawnFromCjkFonts() {
+  std::vector<LetterRange> drawn;
+  char32_t next = 0;
+  for (const ImWchar* range = kOutsideCjk; range[0] != 0; range += 2) {
+    if (range[0] > next) drawn.push_back({next, char32_t{range[0]} - 1});
+    next = char32_t{range[1]} + 1;
+  }
+  if (next <= IM_UNICODE_CODEPOINT_MAX) drawn.push_back({next, IM_UNICODE_CODEPOINT_MAX});
+  return drawn;
+}
+
 // The atlas keeps a copy of the bytes of every font source it is given, and a system's CJK font runs to megabytes that
 // each face would copy again. So such a source hands the atlas only this, and the stock loader is lent the mapped
 // file while it opens the source; from then on it reads the file in place.
@@ -74,14 +89,16 @@ struct CjkFont {
   float heightInEms;
 };
 
-// A font that the loader would refuse is left out here, before the atlas sees it, and the faces show "?" for those
-// letters as they would without it.
+// A font that the loader would refuse, or would read outside of for one of the letters drawn from it, is left out here,
+// before the atlas sees it, and the faces show "?" for those letters as they would without it. This reads the font's
+// lookup of letters and the outlines of those drawn, once at the start.
 std::vector<CjkFont> Usable(std::vector<platform::SystemFont> files) {
+  const std::vector<LetterRange> drawn = DrawnFromCjkFonts();
   std::vector<CjkFont> usable;
   for (platform::SystemFont& file : files) {
     const auto bytes = file.Bytes();
     const auto height = HeightInEms(bytes);
-    if (!height || bytes.size() > INT_MAX || !FontLoaderOpens(bytes)) continue;
+    if (!height || bytes.size() > INT_MAX || !FontLoaderOpens(bytes, drawn)) continue;
     usable.push_back({std::move(file), {bytes.data(), static_cast<int>(bytes.size())}, *height});
   }
   return usable;

@@ -141,21 +141,19 @@ std::string NumberedBackup(std::string_view relative, int number) {
                     : fmt::format("{}{}{}", relative, kBackupSuffix, number);
 }
 
-// The first backup name that is free, or that an earlier update left and can be deleted now.
-std::string BackupName(const fs::path& folder, std::string_view relative) {
-  std::string backup = NumberedBackup(relative, 1);
-  for (int number = 2; platform::Exists(folder / ToPath(backup)) && !platform::Remove(folder / ToPath(backup));
-       ++number) {
-    backup = NumberedBackup(relative, number);
-  }
-  return backup;
-}
+enum class EarlierBackups { Delete, Keep };
 
-// The first backup name that is free, deleting nothing.
-std::string FreeBackupName(const fs::path& folder, std::string_view relative) {
-  std::string backup = NumberedBackup(relative, 1);
-  for (int number = 2; platform::Exists(folder / ToPath(backup)); ++number) backup = NumberedBackup(relative, number);
-  return backup;
+// The first backup name that is free, or, when asked, that an earlier update left and can be deleted now. A name is
+// free only when nothing has it, a link included, since the undo takes whatever has a backup's name for the backup.
+// Fails when that can't be told.
+platform::Result<std::string> BackupName(const fs::path& folder, std::string_view relative, EarlierBackups earlier) {
+  for (int number = 1;; ++number) {
+    std::string backup = NumberedBackup(relative, number);
+    const fs::path path = folder / ToPath(backup);
+    const platform::Result<bool> present = platform::IsPresent(path);
+    if (!present) return present.GetStatus();
+    if (!*present || (earlier == EarlierBackups::Delete && platform::Remove(path))) return backup;
+  }
 }
 
 // Adds each name once to the list that the next start deletes. The list is written whole, so that a stop never leaves
@@ -200,24 +198,26 @@ bool IsRunningProgram(const fs::path& path, const fs::path& runningProgram) {
 // Windows renames a running program but never replaces it, so the new launcher moves itself aside first, as the
 // installation moved its old self, and lists that copy for a later start to delete.
 Status PutBackUnderRunningProgram(const fs::path& folder, const InstallMove& move) {
-  const std::string aside = FreeBackupName(folder, move.target);
+  const platform::Result<std::string> aside = BackupName(folder, move.target, EarlierBackups::Keep);
+  if (!aside) return aside.GetStatus();
   const fs::path target = folder / ToPath(move.target);
-  Status status = RecordLeftovers(folder, {aside});
-  if (status) status = platform::Move(target, folder / ToPath(aside), {.writeThrough = true});
+  Status status = RecordLeftovers(folder, {*aside});
+  if (status) status = platform::Move(target, folder / ToPath(*aside), {.writeThrough = true});
   if (!status) return status;
   status = platform::Move(folder / ToPath(move.backup), target, {.replace = true, .writeThrough = true});
   // Never leave no launcher at all.
-  if (!status) std::ignore = platform::Move(folder / ToPath(aside), target, {.writeThrough = true});
+  if (!status) std::ignore = platform::Move(folder / ToPath(*aside), target, {.writeThrough = true});
   return status;
 }
 
 // Puts the earlier file back over the new one. Where the installation kept it under both names, the rename changes
-// nothing and leaves the backup's name, which then goes.
+// nothing and leaves the backup's name, which then goes, on the disk before the journal does.
 Status PutBack(const fs::path& folder, const InstallMove& move) {
   const fs::path backup = folder / ToPath(move.backup);
   const Status status = platform::Move(backup, folder / ToPath(move.target), {.replace = true, .writeThrough = true});
   if (!status || IsThere(backup) == false) return status;
-  return platform::Remove(backup);
+  const Status removed = platform::Remove(backup);
+  return removed ? platform::SyncFolder(backup.parent_path()) : removed;
 }
 
 struct Undoing {
@@ -276,9 +276,12 @@ class Replacement {
   // Chooses every backup name and writes the journal, before anything of the installation changes.
   Outcome Plan(const std::vector<std::string>& files) {
     for (const std::string& relative : files) {
-      const Status there = platform::Examine(folder_ / ToPath(relative), platform::Links::DontFollow).GetStatus();
-      if (!there && !there.NotFound()) return CannotReplace(relative, there);
-      journal_.moves.push_back({relative, there ? BackupName(folder_, relative) : ""});
+      const platform::Result<bool> there = platform::IsPresent(folder_ / ToPath(relative));
+      if (!there) return CannotReplace(relative, there.GetStatus());
+      platform::Result<std::string> backup =
+          *there ? BackupName(folder_, relative, EarlierBackups::Delete) : platform::Result(std::string());
+      if (!backup) return CannotReplace(relative, backup.GetStatus());
+      journal_.moves.push_back({relative, *std::move(backup)});
     }
     if (!WriteJournal()) return UpdateError{"cannot write " + platform::ToUtf8(JournalPath(folder_))};
     journalWritten_ = true;
@@ -405,17 +408,19 @@ InstallRecovery FinishOrUndoInstall(const fs::path& launcherFolder, const fs::pa
   return {undoing.whole ? InterruptedInstall::Undone : InterruptedInstall::Unsettled, undoing.runningProgramPutBack};
 }
 
-bool InstallAwaitsSettling(const fs::path& launcherFolder) { return IsThere(JournalPath(launcherFolder)) != false; }
+std::optional<bool> InstallAwaitsSettling(const fs::path& launcherFolder) {
+  return IsThere(JournalPath(launcherFolder));
+}
 
 void RemoveUpdateWork(const UpdateWork& work) {
-  if (!InstallAwaitsSettling(work.LauncherFolder())) std::ignore = work.Clear();
+  if (InstallAwaitsSettling(work.LauncherFolder()) == false) std::ignore = work.Clear();
 }
 
 void RemoveUpdateLeftovers(const fs::path& launcherFolder) {
   const platform::Result<UpdateWork> work = UpdateWork::Take(launcherFolder);
   if (!work) return;
   RemoveUpdateWork(*work);
-  if (InstallAwaitsSettling(launcherFolder)) return;
+  if (InstallAwaitsSettling(launcherFolder) != false) return;
   const fs::path list = launcherFolder / kLeftoversFile;
   // What a stopped rewrite of the list left.
   std::ignore = platform::Remove(platform::WithSuffix(list, ".tmp"));

@@ -76,8 +76,8 @@ struct InstallRecovery {
 [[nodiscard]] InstallRecovery FinishOrUndoInstall(const std::filesystem::path& launcherFolder,
                                                   const std::filesystem::path& runningProgram);
 
-// Whether the update folder holds the journal of an installation still to be settled (or can't tell).
-[[nodiscard]] bool InstallAwaitsSettling(const std::filesystem::path& launcherFolder);
+// Whether the update folder holds the journal of an installation still to be settled; nothing when that can't be told.
+[[nodiscard]] std::optional<bool> InstallAwaitsSettling(const std::filesystem::path& launcherFolder);
 // Empties the update folder unless it holds the journal of an installation still to be settled.
 void RemoveUpdateWork(const UpdateWork& work);
 

@@ -3,6 +3,7 @@
 #include "base/text.h"
 #include "launcher/updates/file_digest.h"
 #include "launcher/updates/http_client.h"
+#include "platform/file_lock.h"
 #include "platform/file_system.h"
 
 namespace launcher {
@@ -14,6 +15,13 @@ constexpr size_t kDigestLength = 64;
 
 UpdateError CannotWork(const fs::path& folder) {
   return {"cannot write " + platform::ToUtf8(UpdateWorkFolder(folder))};
+}
+
+// The update folder is held while another process works in it, which a lock refused tells from a folder that can't be
+// written.
+UpdateError CannotTake(const fs::path& folder, platform::Status status) {
+  return platform::FileLock::Refused(status) ? UpdateError{"another launcher is installing an update"}
+                                             : CannotWork(folder);
 }
 
 std::string ExpectedDigest(const Release& release) {
@@ -63,7 +71,7 @@ void Update::Run(const Release& release, const fs::path& folder) {
     // Held to the end, so that no other launcher's start clears the download or undoes the installation meanwhile.
     const platform::Result<UpdateWork> work = UpdateWork::Take(folder);
     try {
-      error = work ? DownloadAndInstall(*work, release) : CannotWork(folder);
+      error = work ? DownloadAndInstall(*work, release) : CannotTake(folder, work.GetStatus());
     } catch (const std::bad_alloc&) {
       error = UpdateError{"out of memory"};
     }
@@ -83,9 +91,11 @@ std::optional<UpdateError> Update::DownloadAndInstall(const UpdateWork& work, co
   // Files that an earlier job left would pass for this release's. The journal of an installation that the start could
   // not settle yet is what puts the installation right, so it stays, and no new one begins over it.
   const fs::path& folder = work.LauncherFolder();
-  if (InstallAwaitsSettling(folder) || !work.Clear() || !platform::CreateFolders(UpdateStagingFolder(folder))) {
-    return CannotWork(folder);
+  if (const std::optional<bool> waits = InstallAwaitsSettling(folder); waits != false) {
+    return waits == true ? UpdateError{"an interrupted update is settled at the launcher's next start"}
+                         : CannotWork(folder);
   }
+  if (!work.Clear() || !platform::CreateFolders(UpdateStagingFolder(folder))) return CannotWork(folder);
   if (release.archiveUrl.empty() || !IsSafeRelativePath(release.archiveName)) {
     return UpdateError{"the release has no archive"};
   }

@@ -134,7 +134,7 @@ RecordStats RecordQueue::TakeStats() {
 uint64_t RecordQueue::RecordThreadCycleTime() { return Threaded() ? platform::ThreadCycleTime(thread_) : 0; }
 
 // Whatever the record thread's lag, the filling thread then finds a batch ready, with room for its operations and
-// a first block of memory (whose pages the system provides only once they are used).
+// a first block of memory.
 void RecordQueue::PrepareBatches() {
   const std::lock_guard lock(mutex_);
   while (free_.size() + queueSize_ + 1 < kBatchesInFlight) {

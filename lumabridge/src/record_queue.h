@@ -117,7 +117,8 @@ class RecordQueue {
   };
 
   struct Block {
-    static Block Make(size_t size) { return {std::make_unique_for_overwrite<std::byte[]>(size), size}; }
+    // Zero-filled. A block that a batch uses again keeps what it held.
+    static Block Make(size_t size) { return {std::make_unique<std::byte[]>(size), size}; }
 
     std::unique_ptr<std::byte[]> memory;
     size_t size = 0;

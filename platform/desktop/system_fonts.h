@@ -10,7 +10,8 @@
 
 namespace platform {
 
-// A font file of the system's, mapped read-only: only the parts that are drawn from are ever read from the disk.
+// A font file of the system's, mapped read-only: only the parts that are checked or drawn from are ever read from the
+// disk.
 class SystemFont {
  public:
   SystemFont(SystemFont&& other) noexcept

@@ -99,6 +99,7 @@ Status File::Sync() {
 }
 
 void File::StartWriting() {
+  LogFileOperation(LoggedOperation::StartWriting, handle_);
   // Left alone, Linux begins only once the bytes waiting pass a share of the memory or have waited long.
   sync_file_range(handle_, 0, 0, SYNC_FILE_RANGE_WRITE);
 }

@@ -112,7 +112,7 @@ Status File::Sync() {
 }
 
 // The system's cache writes behind on its own, within a second of the writes.
-void File::StartWriting() {}
+void File::StartWriting() { LogFileOperation(LoggedOperation::StartWriting, handle_); }
 
 Status File::Close() {
   if (!IsOpen()) return Status(ERROR_INVALID_HANDLE);

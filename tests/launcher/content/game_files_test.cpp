@@ -5,6 +5,7 @@
 #include "launcher/content/extraction.h"
 #include "launcher/content/game_folders.h"
 #include "launcher/content/iso_check.h"
+#include "platform/file_fault.h"
 #include "platform/path.h"
 #include "platform/system.h"
 #include "tests/support/content/content_samples.h"
@@ -214,6 +215,31 @@ TEST_F(DiscTest, ACancelKeepsWhatWasThereAndLeavesNoPartialFile) {
   EXPECT_EQ(job.Progress().state, ExtractionState::Cancelled);
   EXPECT_TRUE(test::ReadTree(target) == before);
   EXPECT_TRUE(fs::is_empty(target / "gen"));
+}
+
+// A cancel while a batch of files is put in place flushes no more of them, since each flush may wait long for the disk
+// and the files are all removed anyway.
+TEST_F(DiscTest, ACancelWhileABatchGoesInPlaceFlushesNoMoreOfIt) {
+  Tree files = GameFiles();
+  for (int i = 0; i < 70; ++i) files[fmt::format("many/{:02}", i)] = std::string(1000 + i, 'a');
+  const IsoCheck iso = Check(test::DiscPartition(files));
+  const Tree before = {{"mine.txt", "the player's"}};
+  test::WriteTree(target, before);
+
+  std::stop_source cancel;
+  int flushes = 0;
+  std::mutex mutex;
+  ExtractionProgress progress;
+  {
+    const platform::FileOperationLog log([&](const platform::FileOperationLog::Entry& entry) {
+      if (entry.operation == platform::LoggedOperation::Sync && ++flushes == 1) cancel.request_stop();
+    });
+    ExtractDiscImage(cancel.get_token(), image, iso.listing, target, mutex, progress);
+  }
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(progress.state, ExtractionState::Cancelled);
+  EXPECT_EQ(test::ReadTree(target), before);
+  EXPECT_FALSE(fs::exists(target / "many"));
 }
 
 // More files than go in place together, and names that differ only in case, which Windows takes for one file: the

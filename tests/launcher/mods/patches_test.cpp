@@ -3,6 +3,8 @@
 #include "launcher/mods/patch.h"
 #include "launcher/mods/preparation.h"
 #include "launcher/mods/prepared_list.h"
+#include "platform/file_fault.h"
+#include "platform/process.h"
 #include "tests/launcher/mods/pack_maker.h"
 #include "tests/support/corruption.h"
 #include "tests/support/failure_sweep.h"
@@ -44,6 +46,50 @@ TEST(Patch, WorksInBlocksAndACancelLeavesTheTarget) {
   EXPECT_TRUE(Apply(folder, patch, [&](uint64_t bytes) { return reports.emplace_back(bytes) != 0; }).ok);
   EXPECT_TRUE(ReadTree(folder / "out") == (Tree{{"target", result}}));
   EXPECT_THAT(reports, ElementsAre(kMiB, kMiB + 10, 2 * kMiB + 10, 2 * kMiB + 17, 3 * kMiB + 17, 3 * kMiB + 27));
+}
+
+// No cancel is looked at once the result is flushed, so the disk takes it as it is written and the flush waits for
+// little; a cancel at the last block flushes nothing.
+TEST(Patch, WritesItsResultBehindAndACancelAtTheLastBlockFlushesNothing) {
+  constexpr uint64_t kMiB = 1 << 20;
+  const TempFolder folder;
+  std::string base(3 * kMiB + 10, 0);
+  for (size_t i = 0; i < base.size(); ++i) base[i] = static_cast<char>(i % 251);
+  std::string result, patch;
+  for (int i = 0; i < 7; ++i) {
+    result += base;
+    patch += CopyOp(0, base.size());
+  }
+  patch.insert(0, DeltaHeader(base, result));
+  WriteTree(folder.Path(), {{"base", base}, {"out/target", "old"}});
+  const std::string output = "target.part" + std::to_string(platform::CurrentProcessId());
+
+  // The output's size each time the system is asked to write it, then as it is flushed.
+  std::vector<uint64_t> sizes = {0};
+  int flushes = 0;
+  const auto apply = [&](const PatchProgress& progress) {
+    const platform::FileOperationLog log([&](const platform::FileOperationLog::Entry& entry) {
+      if (entry.path.filename() != output) return;
+      if (entry.operation == platform::LoggedOperation::StartWriting) sizes.push_back(file_size(entry.path));
+      if (entry.operation == platform::LoggedOperation::Sync) {
+        ++flushes;
+        sizes.push_back(file_size(entry.path));
+      }
+    });
+    return Apply(folder, patch, progress);
+  };
+  EXPECT_TRUE(apply(GoOn).ok);
+  EXPECT_EQ(flushes, 1);
+  EXPECT_EQ(sizes.back(), result.size());
+  EXPECT_GT(sizes.size(), 3u);
+  for (size_t i = 1; i < sizes.size(); ++i) EXPECT_LT(sizes[i] - sizes[i - 1], 9 * kMiB) << i;  // 8 and a block
+
+  flushes = 0;
+  WriteFile(folder / "out/target", "old");
+  const uint64_t processed = base.size() + result.size();
+  EXPECT_EQ(apply([&](uint64_t bytes) { return bytes < processed; }).message, "cancelled");
+  EXPECT_EQ(flushes, 0);
+  EXPECT_EQ(ReadTree(folder / "out"), (Tree{{"target", "old"}}));
 }
 
 TEST(Patch, NamesWhatIsWrongAndLeavesNothing) {

@@ -1,12 +1,16 @@
 #include <gmock/gmock.h>
+#include <imgui.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.h"
 #include "launcher/resources/resource_ids.h"
 #include "launcher/ui/font_metrics.h"
 #include "launcher/ui/fonts.h"
@@ -16,6 +20,11 @@
 #include "tests/support/corruption.h"
 #include "tests/support/files.h"
 #include "tests/support/launcher/launcher_driver.h"
+
+// The loader's own reading, to compare with.
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <imstb_truetype.h>
 
 namespace launcher {
 namespace {
@@ -28,23 +37,62 @@ using FontTables = std::vector<FontTable>;
 
 base::Bytes Zeros(std::size_t size) { return base::Bytes(size); }
 
-// A font with one letter, 試, in a glyph without an outline that is 0.75 em wide: 1000 units to the em, an ascender of
-// 800 and a descender of -200. Its tables in the order they are laid out, the advances last.
-FontTables SampleTables() {
+// The flags of a point whose coordinates take two bytes each, on the curve or off it; and of a part placed at an offset
+// of two two-byte numbers.
+constexpr std::uint8_t kOnCurve = 1, kOffCurve = 0;
+constexpr std::uint16_t kPartAtOffset = 3, kMorePartsFollow = 32;
+
+// A square outline from (0, 0) to (500, 500) of four points, in contours that end at these points.
+base::Bytes Square(std::initializer_list<std::uint16_t> lastPoints = {3}, std::uint8_t lastPointFlags = kOnCurve) {
+  base::Bytes outline;
+  base::AppendBig(outline, static_cast<std::int16_t>(lastPoints.size()));
+  for (const std::int16_t box : {0, 0, 500, 500}) base::AppendBig(outline, box);
+  for (const std::uint16_t last : lastPoints) base::AppendBig(outline, last);
+  base::AppendBig<std::uint16_t>(outline, 0);  // instructions
+  outline.insert(outline.end(), {kOnCurve, kOnCurve, kOnCurve, lastPointFlags});
+  for (const std::int16_t x : {0, 500, 0, -500}) base::AppendBig(outline, x);
+  for (const std::int16_t y : {0, 0, 500, 0}) base::AppendBig(outline, y);
+  return outline;
+}
+
+// An outline made of glyphs, each placed with the same offset.
+base::Bytes MadeOf(std::initializer_list<std::uint16_t> parts, std::uint16_t flags = kPartAtOffset) {
+  base::Bytes outline;
+  base::AppendBig<std::int16_t>(outline, -1);
+  for (const std::int16_t box : {0, 0, 500, 500}) base::AppendBig(outline, box);
+  for (std::size_t part = 0; part < parts.size(); ++part) {
+    base::AppendBig<std::uint16_t>(outline, flags | (part + 1 < parts.size() ? kMorePartsFollow : 0));
+    base::AppendBig(outline, parts.begin()[part]);
+    for (const std::int16_t offset : {0, 0}) base::AppendBig(outline, offset);
+  }
+  return outline;
+}
+
+// A font of two letters: 試, a square 0.75 em wide in glyph 1, and 験, 1 em wide in glyph 2, which is made of glyph 1.
+// It has 1000 units to the em, an ascender of 800 and a descender of -200, and glyph 0 has no outline. Its tables in
+// the order they are laid out, the advances last. Outlines may be given for glyphs 1 and on.
+FontTables SampleTables(const std::vector<base::Bytes>& outlines = {Square(), MadeOf({1})}) {
   FontTables tables{{"head", Zeros(54)}, {"hhea", Zeros(36)}, {"maxp", {}}, {"cmap", {}},
-                    {"loca", Zeros(6)},  {"glyf", Zeros(4)},  {"hmtx", {}}};
+                    {"loca", Zeros(4)},  {"glyf", {}},        {"hmtx", {}}};
   base::StoreBig<std::uint16_t>(&tables[0].bytes[18], 1000);
   base::StoreBig<std::int16_t>(&tables[1].bytes[4], 800);
   base::StoreBig<std::int16_t>(&tables[1].bytes[6], -200);
-  base::StoreBig<std::uint16_t>(&tables[1].bytes[34], 2);  // long metrics
+  base::StoreBig<std::uint16_t>(&tables[1].bytes[34], 3);  // long metrics
   base::AppendBig<std::uint32_t>(tables[2].bytes, 0x00005000);
-  base::AppendBig<std::uint16_t>(tables[2].bytes, 2);  // glyphs
-  // One encoding, Windows' full Unicode, looked up by groups of letters: one group of one letter, glyph 1.
+  base::AppendBig(tables[2].bytes, static_cast<std::uint16_t>(outlines.size() + 1));  // glyphs
+  // One encoding, Windows' full Unicode, looked up by groups of letters: two groups of one letter each.
   for (const std::uint16_t value : {0, 1, 3, 10}) base::AppendBig(tables[3].bytes, value);
-  for (const std::uint32_t value : {12u, 0x000C0000u, 28u, 0u, 1u, 0x8A66u, 0x8A66u, 1u}) {
+  for (const std::uint32_t value : {12u, 0x000C0000u, 40u, 0u, 2u, 0x8A66u, 0x8A66u, 1u, 0x9A13u, 0x9A13u, 2u}) {
     base::AppendBig(tables[3].bytes, value);
   }
-  for (const std::uint16_t value : {500, 0, 750, 0}) base::AppendBig(tables[6].bytes, value);
+  // Short offsets, in two-byte units; glyph 0 has none.
+  for (const base::Bytes& outline : outlines) {
+    base::Append(tables[5].bytes, outline);
+    base::AppendBig(tables[4].bytes, static_cast<std::uint16_t>(tables[5].bytes.size() / 2));
+  }
+  // The advances of glyphs 0 to 2, then the side bearings of the others.
+  for (const std::uint16_t value : {500, 0, 750, 0, 1000, 0}) base::AppendBig(tables[6].bytes, value);
+  tables[6].bytes.resize(tables[6].bytes.size() + 2 * (outlines.size() - 2));
   return tables;
 }
 
@@ -104,9 +152,8 @@ FontTable& TableOf(FontTables& tables, std::string_view tag) {
   return *std::ranges::find(tables, tag, &FontTable::tag);
 }
 
-// The sample with its directory's offset of a table changed.
-base::Bytes MovedTable(std::string_view tag, std::uint32_t offset) {
-  base::Bytes font = SampleFont();
+// The font with its directory's offset of a table changed.
+base::Bytes MovedTable(std::string_view tag, std::uint32_t offset, base::Bytes font = SampleFont()) {
   for (std::size_t entry = 12; entry < font.size(); entry += 16) {
     if (std::memcmp(&font[entry], tag.data(), 4) == 0) {
       base::StoreBig(&font[entry + 8], offset);
@@ -145,7 +192,96 @@ TEST(Fonts, HeightInEmsComesFromTheHorizontalHeader) {
 }
 
 CORRUPTION_ROW(FontHeight, SampleCollection(), [](base::ByteSpan bytes) { return ui::HeightInEms(bytes).has_value(); })
-CORRUPTION_ROW(FontOpen, SampleFont(), [](base::ByteSpan bytes) { return ui::FontLoaderOpens(bytes); })
+
+// The letters that the launcher asks of its CJK fonts, as far as the sample goes.
+constexpr ui::LetterRange kIdeographs[] = {{0x2E80, 0x9FFF}};
+constexpr char32_t kSampleLetters[] = {0x8A66, 0x9A13};  // 試験
+
+// The loader's own reading of a font, from the same source as ImGui's. A font that the check passes is then read by it
+// as the atlas reads it to draw a letter: the glyph, its box, its advance and its outline.
+bool LoaderDraws(base::ByteSpan bytes, std::span<const char32_t> letters) {
+  stbtt_fontinfo font;
+  if (!stbtt_InitFont(&font, bytes.data(), 0)) return false;
+  for (const char32_t letter : letters) {
+    const int glyph = stbtt_FindGlyphIndex(&font, static_cast<int>(letter));
+    int box[4], advance, bearing;
+    stbtt_GetGlyphBox(&font, glyph, &box[0], &box[1], &box[2], &box[3]);
+    stbtt_GetGlyphHMetrics(&font, glyph, &advance, &bearing);
+    stbtt_vertex* points = nullptr;
+    stbtt_GetGlyphShape(&font, glyph, &points);
+    stbtt_FreeShape(&font, points);
+  }
+  return true;
+}
+
+CORRUPTION_ROW(FontOpen, SampleFont(), [](base::ByteSpan bytes) {
+  return ui::FontLoaderOpens(bytes, kIdeographs) && LoaderDraws(bytes, kSampleLetters);
+})
+
+base::Bytes Big16(std::initializer_list<std::uint16_t> values) {
+  base::Bytes bytes;
+  for (const std::uint16_t value : values) base::AppendBig(bytes, value);
+  return bytes;
+}
+
+// A font whose character map has this lookup alone, as the encoding given.
+base::Bytes WithLookup(const base::Bytes& lookup, std::uint16_t platform = 0, std::uint16_t encoding = 3) {
+  return LayOut({SampleWith([&](FontTables& tables) {
+    base::Bytes& characterMap = TableOf(tables, "cmap").bytes;
+    characterMap = Big16({0, 1, platform, encoding, 0, 12});
+    base::Append(characterMap, lookup);
+  })});
+}
+
+// Lookups of each format that the loader reads, and the system's own CJK font: the check finds the loader's glyph for
+// every letter that ImGui can name.
+TEST(Fonts, LettersAreLookedUpAsTheLoaderDoes) {
+  // Two-byte halves of the 32-bit fields of formats 12 and 13.
+  const auto groups = [](std::uint16_t format) {
+    return WithLookup(Big16({format, 0,      0, 16 + 2 * 12, 0, 0, 0, 2,  // two groups
+                             0,      0x8A60, 0, 0x8A6F,      0, 1, 0, 0x9A10, 0, 0x9A13, 0, 40}));
+  };
+  // Segments of 0x8A60..8A6F by a difference, 0x9A10..9A13 by a list of glyphs after the segments, and the last
+  // segment of 0xFFFF; also with more steps of the search than its range can be halved, which the loader takes.
+  const auto segments = [](std::uint16_t searchRange, std::uint16_t entrySelector) {
+    return WithLookup(Big16({4,      48,          0,
+                             6,      searchRange, entrySelector,
+                             2,      0x8A6F,      0x9A13,
+                             0xFFFF, 0,           0x8A60,
+                             0x9A10, 0xFFFF,      static_cast<std::uint16_t>(1 - 0x8A66),
+                             0,      1,           0,
+                             4,      0,           2,
+                             0,      1,           2}),
+                      3, 1);
+  };
+  base::Bytes bytes = Big16({0, 6 + 256, 0});  // a glyph for each of the letters 0..255
+  for (int letter = 0; letter < 256; ++letter) bytes.push_back(letter % 3);
+  std::vector<std::pair<std::string, base::Bytes>> fonts = {
+      {"bytes", WithLookup(bytes)},
+      {"a range", WithLookup(Big16({6, 10 + 2 * 16, 0, 0x8A60, 16, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0}))},
+      {"segments", segments(4, 1)},
+      {"segments searched in too many steps", segments(4, 40)},
+      {"groups", groups(12)},
+      {"groups of one glyph", groups(13)},
+  };
+  for (platform::SystemFont& font : platform::CjkFonts()) {
+    fonts.emplace_back("the system's font of " + std::to_string(font.Bytes().size()) + " bytes",
+                       base::Bytes(font.Bytes().begin(), font.Bytes().end()));
+  }
+  for (const auto& [name, font] : fonts) {
+    stbtt_fontinfo loader;
+    ASSERT_TRUE(stbtt_InitFont(&loader, font.data(), stbtt_GetFontOffsetForIndex(font.data(), 0))) << name;
+    std::size_t found = 0;
+    for (char32_t letter = 0; letter <= 0xFFFF; ++letter) {
+      const auto glyph = ui::LoaderGlyph(font, letter);
+      ASSERT_TRUE(glyph) << name << ", U+" << std::hex << static_cast<std::uint32_t>(letter);
+      ASSERT_EQ(*glyph, static_cast<std::uint32_t>(stbtt_FindGlyphIndex(&loader, static_cast<int>(letter))))
+          << name << ", U+" << std::hex << static_cast<std::uint32_t>(letter);
+      found += *glyph != 0;
+    }
+    EXPECT_GT(found, 3u) << name;
+  }
+}
 
 class CjkLettersTest : public testing::Test, public test::LauncherDriver {
  protected:
@@ -177,39 +313,69 @@ TEST_F(CjkLettersTest, ComeFromTheSystemsFontAtTheFacesEm) {
 
 class StandInCjkFontsTest : public testing::Test, public test::LauncherDriver {
  protected:
-  // Starts a launcher whose system has these CJK fonts, and gives how wide it draws 試 in the regular face, in ems.
-  float WidthOfLetter(const std::vector<std::filesystem::path>& files) {
+  // Starts a launcher whose system has these CJK fonts, draws 試 and 験 in the regular face, and gives how wide they
+  // are, in ems.
+  std::vector<float> LetterWidths(const std::vector<std::filesystem::path>& files) {
     std::vector<platform::SystemFont> fonts;
     for (const auto& file : files) fonts.push_back(platform::SystemFont::Map(file).value());
     const ui::StandInCjkFonts standIns(std::move(fonts));
     Start();
     const ui::TextStyle style{Font::Regular, 10};
-    const float width = ui::TextWidth(style, "試") / (ui::FontPixelSize(style) / 1.424f);  // the face's height in ems
+    const float em = ui::FontPixelSize(style) / 1.424f;  // the face's height in ems
+    ImFontBaked* const baked = ui::FontFace(Font::Regular)->GetFontBaked(ui::FontPixelSize(style));
+    std::vector<float> widths;
+    for (const char32_t letter : kSampleLetters) {
+      baked->FindGlyph(static_cast<ImWchar>(letter));  // drawn, not only measured
+      std::string text;
+      base::AppendCodePoint(text, letter);
+      widths.push_back(ui::TextWidth(style, text) / em);
+    }
     Close();
-    return width;
+    return widths;
   }
 
   test::TempFolder fonts_;
 };
 
+// The outlines table of a font with glyph 2 in the CFF form instead: the name "A", one top dictionary that gives
+// where the outlines start, no strings, no common routines, and glyph 0 alone.
+base::Bytes CffOutlines() {
+  return {1, 0, 4, 1, 0, 1, 1, 1, 2, 'A', 0, 1, 1, 1, 3, 139 + 21, 17, 0, 0, 0, 0, 0, 1, 1, 1, 2, 14};
+}
+
 // Fonts that pass the header check but that the loader can't open, or can open only to read outside them.
 TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
+  const auto withTables = [](const std::function<void(FontTables&)>& change) { return LayOut({SampleWith(change)}); };
+  const auto withOutlines = [](const std::vector<base::Bytes>& outlines) { return LayOut({SampleTables(outlines)}); };
+  // 験 made of glyph 3, made of glyph 4, and so on, made of 試: nested this deep.
+  const auto nested = [&](std::uint16_t levels) {
+    std::vector<base::Bytes> outlines = {Square()};
+    for (std::uint16_t glyph = 3; glyph < 2 + levels; ++glyph) outlines.push_back(MadeOf({glyph}));
+    outlines.push_back(MadeOf({1}));
+    return withOutlines(outlines);
+  };
   const struct {
     const char* damage;
     base::Bytes font;
   } damaged[] = {
-      {"no character map", LayOut({SampleWith([](FontTables& tables) { TableOf(tables, "cmap").tag = "cmaq"; })})},
+      {"no character map", withTables([](FontTables& tables) { TableOf(tables, "cmap").tag = "cmaq"; })},
       {"the character map outside the file", MovedTable("cmap", 0xFFFFFF00)},
-      {"its lookup outside the character map", LayOut({SampleWith([](FontTables& tables) {
-         base::StoreBig(&TableOf(tables, "cmap").bytes[8], 0x7FFFFFF0u);
-       })})},
-      {"a lookup of a format the loader doesn't read", LayOut({SampleWith([](FontTables& tables) {
-         base::StoreBig<std::uint16_t>(&TableOf(tables, "cmap").bytes[12], 2);
-       })})},
-      {"CFF outlines", LayOut({SampleWith([](FontTables& tables) {
-         TableOf(tables, "glyf") = {"CFF ", Zeros(16)};
+      {"its lookup outside the character map",
+       withTables([](FontTables& tables) { base::StoreBig(&TableOf(tables, "cmap").bytes[8], 0x7FFFFFF0u); })},
+      {"a lookup of a format the loader doesn't read",
+       withTables([](FontTables& tables) { base::StoreBig<std::uint16_t>(&TableOf(tables, "cmap").bytes[12], 2); })},
+      {"groups of letters past the end of the file",
+       withTables([](FontTables& tables) { base::StoreBig(&TableOf(tables, "cmap").bytes[24], 0x00100000u); })},
+      {"CFF outlines", withTables([](FontTables& tables) {
+         TableOf(tables, "glyf") = {"CFF ", CffOutlines()};
          std::erase_if(tables, [](const FontTable& table) { return table.tag == "loca"; });
-       })})},
+       })},
+      {"CFF outlines, beside outlines listed at offset 0, which is none",
+       [] {
+         FontTables tables = SampleTables({{}, {}});  // the letters' glyphs without outlines
+         tables.push_back({"CFF ", CffOutlines()});
+         return MovedTable("glyf", 0, LayOut({tables}));
+       }()},
       {"cut short, in the advances",
        [] {
          base::Bytes font = SampleFont();
@@ -219,20 +385,42 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
       {"a collection whose first font has outlines without their offsets",
        LayOut({SampleWith([](FontTables& tables) { TableOf(tables, "loca").tag = "locb"; }), SampleTables()})},
       {"a collection of a version the loader doesn't know", LayOut({SampleTables()}, 0x00030000)},
+      {"試 mapped past the count of glyphs",
+       withTables([](FontTables& tables) { base::StoreBig(&TableOf(tables, "cmap").bytes[36], 30000u); })},
+      {"試's outline outside the outlines", withTables([](FontTables& tables) {
+         base::StoreBig<std::uint16_t>(&TableOf(tables, "loca").bytes[2], 0x7000);
+       })},
+      {"試's points running past the outlines", withOutlines({Square({999}), MadeOf({1})})},
+      {"試's last contour beginning off the curve at the last point",
+       withOutlines({Square({2, 3}, kOffCurve), MadeOf({1})})},
+      {"験 made of a glyph whose outline lies outside the outlines", withTables([](FontTables& tables) {
+         base::StoreBig<std::uint16_t>(&TableOf(tables, "loca").bytes[0], 0x7000);
+         // Its part: glyph 0, which no letter maps.
+         base::StoreBig<std::uint16_t>(&TableOf(tables, "glyf").bytes[Square().size() + 12], 0);
+       })},
+      {"験 made of itself", withOutlines({Square(), MadeOf({2})})},
+      {"験 made of parts nested deeper than fonts nest them", nested(17)},
+      {"験 made of a part placed on matching points", withOutlines({Square(), MadeOf({1}, 0)})},
   };
   std::vector<std::filesystem::path> files;
   for (const auto& [damage, font] : damaged) {
     EXPECT_TRUE(ui::HeightInEms(font)) << damage;
-    EXPECT_FALSE(ui::FontLoaderOpens(font)) << damage;
+    EXPECT_FALSE(ui::FontLoaderOpens(font, kIdeographs)) << damage;
     files.push_back(fonts_ / (std::to_string(files.size()) + ".ttc"));
     test::WriteFile(files.back(), font);
   }
-  EXPECT_FLOAT_EQ(WidthOfLetter(files), WidthOfLetter({}));  // "?"
+  const std::vector<float> unknown = LetterWidths({});  // "?"
+  EXPECT_EQ(LetterWidths(files), unknown);
 
-  // A good font after them still gives the letter.
+  // A good font after them still gives the letters.
   files.push_back(fonts_ / "good.ttf");
   test::WriteFile(files.back(), SampleFont());
-  EXPECT_NEAR(WidthOfLetter(files), 0.75f, 0.01f);
+  EXPECT_THAT(LetterWidths(files),
+              testing::ElementsAre(testing::FloatNear(0.75f, 0.01f), testing::FloatNear(1, 0.01f)));
+  // So do fonts that go as far as the loader may read: parts nested 16 deep, and 験 at the end of the outlines, to
+  // their last byte, with a last contour of one point.
+  EXPECT_TRUE(ui::FontLoaderOpens(nested(16), kIdeographs));
+  EXPECT_TRUE(ui::FontLoaderOpens(withOutlines({Square(), Square({2, 3})}), kIdeographs));
 }
 
 }  // namespace

@@ -146,6 +146,22 @@ TEST_F(UpdateTest, RefusesWhatItCannotTrustAndChangesNothing) {
   expectRefused(release, "the release has no archive");
 }
 
+const std::string kGameBackup = std::string(kGameProgram) + ".old-update";
+
+// A link has its name even when it leads nowhere. Were the name taken for a free one, the game could not move there,
+// and the roll-back would put the link in the game's place.
+void LinkNowhere(const std::filesystem::path& folder, const std::string& name) {
+  std::filesystem::create_symlink(folder / "nowhere", folder / name);
+}
+
+TEST_F(UpdateTest, ALinkThatLeadsNowhereHasTheBackupsName) {
+  if (platform::kWindows) GTEST_SKIP() << "Wine can't make links";
+  LinkNowhere(folder.Path(), kGameBackup);
+  const UpdateStatus status = Install(Publish(ReleaseFiles()));
+  EXPECT_EQ(status.state, UpdateState::Done) << status.error.message;
+  EXPECT_EQ(Files(), kNew);
+}
+
 TEST(UpdateSweep, EndsInTheWholeOldVersionOrTheWholeNewOne) {
   test::SweepFileFailures([](test::FaultyRun& run) {
     Installation installation;
@@ -174,6 +190,7 @@ test::StoppedJob StoppedInstallation(
               [](const std::filesystem::path& folder) {
                 test::WriteTree(folder, kSmallOld);
                 test::WriteFile(Downloaded(folder), test::MakeZip(kSmallRelease));
+                if (!platform::kWindows) LinkNowhere(folder, kGameBackup);
               },
           .job =
               [](const std::filesystem::path& folder) {
@@ -245,7 +262,7 @@ TEST(UpdateHeld, AStartLeavesAnInstallationThatALiveProcessHolds) {
   Update update;
   update.Start({.archiveName = "r.zip", .archiveUrl = "http://127.0.0.1:9/r.zip"}, folder.Path());
   ASSERT_TRUE(test::WaitUntil([&] { return !update.Status().Running(); }));
-  EXPECT_EQ(update.Status().error.message, "cannot write " + platform::ToUtf8(UpdateWorkFolder(folder.Path())));
+  EXPECT_EQ(update.Status().error.message, "another launcher is installing an update");
   EXPECT_EQ(test::ReadTree(folder.Path()), held);
 
   // A lock ends with its process, killed or not.
@@ -335,10 +352,23 @@ TEST_F(UpdateTest, TheMovesAreOnTheDiskBeforeTheJournalSaysSo) {
     EXPECT_EQ(Install(release).state, UpdateState::Done);
     expectInOrder(log.Entries());
   }
-  const platform::FileOperationLog log;
-  test::WriteTree(folder.Path(), kHalfInstalled);
-  EXPECT_EQ(FinishOrUndoInstall(folder.Path(), {}).outcome, InterruptedInstall::Undone);
-  expectInOrder(log.Entries());
+  const auto expectUndoneInOrder = [&](const Tree& stopped, const std::function<void()>& more = {}) {
+    test::WriteTree(folder.Path(), stopped);
+    if (more) more();
+    const platform::FileOperationLog log;
+    EXPECT_EQ(FinishOrUndoInstall(folder.Path(), {}).outcome, InterruptedInstall::Undone);
+    expectInOrder(log.Entries());
+  };
+  expectUndoneInOrder(kHalfInstalled);
+  // Stopped once the launcher had its backup's name as a second one, which the undo removes.
+  if (!platform::kWindows) {
+    const std::string launcherBackup = std::string(kLauncherProgram) + ".old-update";
+    Tree stopped = kHalfInstalled;
+    stopped[kLauncherProgram] = "old";
+    stopped.erase(launcherBackup);
+    expectUndoneInOrder(stopped,
+                        [&] { ASSERT_TRUE(platform::Link(folder / kLauncherProgram, folder / launcherBackup)); });
+  }
 }
 
 TEST_F(UpdateTest, AnInstallationStillToBeSettledIsNeitherLostNorInstalledOver) {
@@ -347,7 +377,7 @@ TEST_F(UpdateTest, AnInstallationStillToBeSettledIsNeitherLostNorInstalledOver) 
   const Release release = Publish(ReleaseFiles());
   const UpdateStatus status = Install(release);
   EXPECT_EQ(std::tie(status.state, status.error.message),
-            std::tuple(UpdateState::Failed, "cannot write " + platform::ToUtf8(UpdateWorkFolder(folder.Path()))));
+            std::tuple(UpdateState::Failed, "an interrupted update is settled at the launcher's next start"));
   EXPECT_EQ(Files(), unsettled);
 
   EXPECT_EQ(NextStart(folder.Path()).outcome, InterruptedInstall::Undone);

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <numeric>
@@ -137,5 +138,32 @@ TEST(RecordQueue, HoldsTheSubmitterBackAtSixQueuedBatches) {
   queue.Sync();
 }
 
+// A block of the arena is zero-filled when it is new, whether it was made ahead, as the record thread started, or when
+// a batch ran out of room. Nothing here writes into the arena: the operations are plain functions.
+TEST(RecordQueue, ABlockIsZeroUntilWritten) {
+  constexpr size_t kBlockBytes = 1 << 20;
+  RecordQueue queue(nullptr);
+  queue.SetThreaded(true);
+  for (int batch = 0; batch < 8; ++batch) {
+    for (const size_t size : {kBlockBytes / 2, kBlockBytes / 2, kBlockBytes + 1}) {
+      const auto* bytes = static_cast<const std::byte*>(queue.Allocate(size, 16));
+      EXPECT_EQ(std::count(bytes, bytes + size, std::byte{0}), static_cast<ptrdiff_t>(size)) << "batch " << batch;
+    }
+    queue.Record([](void*, IDeviceContext*) {}, nullptr);
+    queue.Flush();
+  }
+  queue.Sync();
+}
+
 }  // namespace
 }  // namespace lumabridge
+
+// Array allocations of this program come filled with a pattern, as a debugging allocator's do, so that memory read
+// before anything wrote it shows.
+void* operator new[](size_t size) {
+  void* memory = ::operator new(size);
+  std::memset(memory, 0xA5, size);
+  return memory;
+}
+void operator delete[](void* memory) noexcept { ::operator delete(memory); }
+void operator delete[](void* memory, size_t) noexcept { ::operator delete(memory); }

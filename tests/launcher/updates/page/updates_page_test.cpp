@@ -3,6 +3,7 @@
 
 #include "launcher/shell/product.h"
 #include "launcher/updates/file_digest.h"
+#include "launcher/updates/installer.h"
 #include "platform/path.h"
 #include "platform/system.h"
 #include "tests/support/http/http_server.h"
@@ -93,6 +94,22 @@ TEST_F(UpdatesPage, ShowsAFailureAndThenTheProgressOfARetry) {
   Press(SDL_GAMEPAD_BUTTON_SOUTH);
   Expect("Downloading… 1.0 of 3.0 MB", "downloading");
   server_.reset();
+}
+
+// The update folder can be written: what keeps an update out is another launcher's, or the next start's, work there.
+TEST_F(UpdatesPage, SaysWhatHoldsTheUpdateFolder) {
+  Publish();
+  OpenPage();
+  Expect("A new version is available: 1.2.0", "offered_while_held");
+  {
+    const platform::Result<UpdateWork> held = UpdateWork::Take(Folder());
+    ASSERT_TRUE(held);
+    Press(SDL_GAMEPAD_BUTTON_SOUTH);
+    Expect("The update failed: another launcher is installing an update", "held");
+  }
+  test::WriteFile(UpdateWorkFolder(Folder()) / "install-journal.txt", "add\tnotes.txt\n");
+  Press(SDL_GAMEPAD_BUTTON_SOUTH);
+  Expect("The update failed: an interrupted update is settled at the launcher's next start", "interrupted");
 }
 
 TEST_F(UpdatesPage, SaysHowEachCheckEnded) {
