@@ -68,18 +68,24 @@ bool Within(const Reading& reading, std::uint32_t longestSide) {
 
 std::optional<Reading> ReadPng(const Header& header, std::uint32_t longestSide) {
   constexpr std::uint64_t kFirstChunk = 8, kChunkFrame = 12, kHeaderLength = 13;
-  if (header.Big32(kFirstChunk) != kHeaderLength || !header.Holds(kFirstChunk + 4, "IHDR")) return std::nullopt;
-  Reading reading{header.Big32(16), header.Big32(20)};
-  const std::uint8_t depth = header.U8(24), color = header.U8(25), interlaced = header.U8(28);
+  // Some phone tools write a chunk of their own first, and then data in raw deflate, without zlib's header, which the
+  // decoder reads as well; the densest data is the same.
+  std::uint64_t at = kFirstChunk;
+  if (header.Holds(at + 4, "CgBI")) at += kChunkFrame + header.Big32(at);
+  if (header.Big32(at) != kHeaderLength || !header.Holds(at + 4, "IHDR")) return std::nullopt;
+  Reading reading{header.Big32(at + 8), header.Big32(at + 12)};
+  const std::uint8_t depth = header.U8(at + 16), color = header.U8(at + 17), interlaced = header.U8(at + 20);
   constexpr std::uint8_t kChannelsOfColor[] = {1, 0, 3, 1, 2, 0, 4};  // grey, -, RGB, palette, grey and alpha, -, RGBA
   constexpr std::uint8_t kPalette = 3;
   const std::uint64_t channels = color < std::size(kChannelsOfColor) ? kChannelsOfColor[color] : 0;
   const bool depthFits = depth == 8 || depth == 16 ? color != kPalette || depth == 8
                                                    : (depth == 1 || depth == 2 || depth == 4) && channels == 1;
-  if (channels == 0 || !depthFits || header.U8(26) != 0 || header.U8(27) != 0 || interlaced > 1) return std::nullopt;
+  if (channels == 0 || !depthFits || header.U8(at + 18) != 0 || header.U8(at + 19) != 0 || interlaced > 1) {
+    return std::nullopt;
+  }
   if (!Within(reading, longestSide)) return reading;
 
-  for (std::uint64_t at = kFirstChunk; at + kChunkFrame <= header.Size();) {
+  while (at + kChunkFrame <= header.Size()) {
     const std::uint64_t length = header.Big32(at);
     if (header.Holds(at + 4, "IDAT")) reading.heldBytes += std::min(length, header.Size() - at - kChunkFrame);
     if (header.Holds(at + 4, "IEND")) break;
