@@ -60,6 +60,7 @@ struct Reading {
   std::uint64_t leastBytes = 0;  // at the format's densest
   std::uint64_t heldBytes = 0;
   std::uint64_t decodeBytes = 0;  // without the margin
+  bool sized = true;              // false when the header declares no size
 };
 
 bool Within(const Reading& reading, std::uint32_t longestSide) {
@@ -227,6 +228,60 @@ std::optional<Reading> ReadGif(const Header& header, std::uint32_t longestSide) 
   return reading;
 }
 
+// A RIFF file whose first chunk is a lossy frame, a lossless one or the extended header.
+bool IsWebP(const Header& header) {
+  return header.Holds(0, "RIFF") && header.Holds(8, "WEBP") &&
+         (header.Holds(12, "VP8 ") || header.Holds(12, "VP8L") || header.Holds(12, "VP8X"));
+}
+
+std::optional<Reading> ReadWebP(const Header& header, std::uint32_t longestSide) {
+  constexpr std::uint64_t kChunk = 12, kData = 20;
+  constexpr std::uint64_t kLossyHeader = 10, kLosslessHeader = 5, kExtendedHeader = 10;
+  const std::uint64_t riff = header.Little32(4), length = header.Little32(kChunk + 4);
+  const std::uint64_t least = header.Holds(kChunk, "VP8 ")   ? kLossyHeader
+                              : header.Holds(kChunk, "VP8L") ? kLosslessHeader
+                                                             : kExtendedHeader;
+  // The chunk lies in the RIFF, and its header in the file.
+  if (riff < kData - 8 + length || length < least || kData + least > header.Size()) return std::nullopt;
+  Reading reading;
+  if (header.Holds(kChunk, "VP8 ")) {
+    // A key frame (bit 0 clear), shown, whose first partition fits in the chunk; the start code; 14 bits a side.
+    const std::uint32_t tag = header.U8(kData) | header.U8(kData + 1) << 8 | std::uint32_t{header.U8(kData + 2)} << 16;
+    if ((tag & 1) != 0 || (tag >> 1 & 7) > 3 || (tag >> 4 & 1) == 0 || (tag >> 5) > length - kLossyHeader ||
+        header.U8(kData + 3) != 0x9D || header.U8(kData + 4) != 0x01 || header.U8(kData + 5) != 0x2A) {
+      return std::nullopt;
+    }
+    reading = {header.Little16(kData + 6) & 0x3FFFu, header.Little16(kData + 8) & 0x3FFFu};
+  } else if (header.Holds(kChunk, "VP8L")) {
+    // The signature, then each side less one in 14 bits, a bit of alpha and a version of 0 in 3.
+    const std::uint32_t sides = header.Little32(kData + 1);
+    if (header.U8(kData) != 0x2F || (sides >> 29) != 0) return std::nullopt;
+    reading = {(sides & 0x3FFF) + 1, (sides >> 14 & 0x3FFF) + 1};
+  } else {
+    // Flags and reserved bytes, then the canvas's sides less one in 24 bits each.
+    const auto side = [&](std::uint64_t at) { return header.Little32(at) & 0xFFFFFF; };
+    if (length != kExtendedHeader) return std::nullopt;
+    reading = {std::uint64_t{side(kData + 4)} + 1, std::uint64_t{side(kData + 7)} + 1};
+  }
+  if (!Within(reading, longestSide)) return reading;
+  reading.decodeBytes = reading.width * reading.height * kRgba;
+  return reading;
+}
+
+// An ISO base media file whose first box, its file type, names a HEIF brand, major or compatible.
+bool IsHeic(const Header& header) {
+  constexpr std::string_view kBrands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
+  const std::uint64_t size = header.Big32(0);
+  if (!header.Holds(4, "ftyp") || size < 16 || size > header.Size() || size % 4 != 0) return false;
+  for (std::uint64_t at = 8; at < size; at += at == 8 ? 8 : 4) {
+    if (std::ranges::any_of(kBrands, [&](std::string_view brand) { return header.Holds(at, brand); })) return true;
+  }
+  return false;
+}
+
+// The size lies in the item properties, boxes deep: the decoder tells it.
+std::optional<Reading> ReadHeic(const Header&, std::uint32_t) { return Reading{.sized = false}; }
+
 // A TGA has no signature: the decoder takes what no other format claims and whose header fields are all possible.
 bool IsTga(const Header& header) {
   constexpr std::uint8_t kBits[] = {8, 15, 16, 24, 32}, kPlainTypes[] = {2, 3, 10, 11}, kMappedTypes[] = {1, 9};
@@ -264,11 +319,11 @@ struct Format {
 
 bool IsPng(const Header& header) { return header.Holds(0, kPngSignature); }
 
-// In the decoder's order of trying; a TGA, which has no signature, is last.
-constexpr Format kFormats[] = {{PictureFormat::Jpeg, IsJpeg, ReadJpeg},
-                               {PictureFormat::Png, IsPng, ReadPng},
-                               {PictureFormat::Bmp, IsBmp, ReadBmp},
-                               {PictureFormat::Gif, IsGif, ReadGif},
+// In the decoder's order of trying, the Imaging Component's own formats after its; a TGA, which has no signature, is
+// last.
+constexpr Format kFormats[] = {{PictureFormat::Jpeg, IsJpeg, ReadJpeg}, {PictureFormat::Png, IsPng, ReadPng},
+                               {PictureFormat::Bmp, IsBmp, ReadBmp},    {PictureFormat::Gif, IsGif, ReadGif},
+                               {PictureFormat::WebP, IsWebP, ReadWebP}, {PictureFormat::Heic, IsHeic, ReadHeic},
                                {PictureFormat::Tga, IsTga, ReadTga}};
 
 std::string SizeText(const Reading& reading) {
@@ -297,6 +352,7 @@ PictureCheck CheckPicture(std::span<const std::uint8_t> bytes, std::span<const P
   }
   const std::optional<Reading> reading = format->read(header, longestSide);
   if (!reading) return {Outcome::Damaged, std::nullopt, "a damaged header"};
+  if (!reading->sized) return {Outcome::Taken, DeclaredPicture{format->format}, {}};
   if (!Within(*reading, longestSide)) {
     return {Outcome::TooLarge, std::nullopt,
             SizeText(*reading) + " pixels, where a side may be 1 to " + std::to_string(longestSide)};

@@ -11,11 +11,13 @@
 // picture decoder may take for it. Every reader of picture files asks here before it decodes.
 namespace platform {
 
-enum class PictureFormat : std::uint8_t { Png, Jpeg, Bmp, Tga, Gif };
+enum class PictureFormat : std::uint8_t { Png, Jpeg, Bmp, Tga, Gif, WebP, Heic };
 
 // A picture that its bytes can hold, as its header declares it.
 struct DeclaredPicture {
   PictureFormat format = PictureFormat::Png;
+  // Both 0 for a HEIC, whose size lies in boxes that the check does not read: the decoder's frame, before any pixel
+  // of it is asked for, then tells the size.
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   // The most that the picture decoder holds at once to decode it to 8-bit RGBA, with a small margin.
@@ -36,7 +38,8 @@ struct PictureCheck {
 };
 
 // Reads the header alone, never a pixel. The format is told by the content, as the picture decoder tells it, and
-// content of any format outside `formats` is unknown.
+// content of any format outside `formats` is unknown. A WebP or a HEIC may code a pixel in next to no bits, so that
+// its bytes can hold any size: only the memory that its decode takes bounds it.
 [[nodiscard]] PictureCheck CheckPicture(std::span<const std::uint8_t> bytes, std::span<const PictureFormat> formats,
                                         std::uint32_t longestSide);
 

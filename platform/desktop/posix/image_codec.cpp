@@ -14,6 +14,9 @@
 namespace platform {
 namespace {
 
+constexpr PictureFormat kPictureFormats[] = {PictureFormat::Png, PictureFormat::Jpeg, PictureFormat::Bmp,
+                                             PictureFormat::Gif};
+
 constexpr int kChannels = 4;
 constexpr int kAlpha = 3;
 

@@ -9,10 +9,15 @@
 #include <string>
 #include <utility>
 
+#include "platform/picture_check.h"
+
 namespace platform {
 namespace {
 
 using Microsoft::WRL::ComPtr;
+
+constexpr PictureFormat kPictureFormats[] = {PictureFormat::Png, PictureFormat::Jpeg, PictureFormat::Bmp,
+                                             PictureFormat::Gif, PictureFormat::WebP, PictureFormat::Heic};
 
 constexpr UINT kBytesPerPixel = 4;
 // WICBitmapInterpolationModeHighQualityCubic, which came with Windows 10 and which MinGW does not name.
@@ -54,6 +59,8 @@ const GUID& ContainerOf(PictureFormat format) {
     case PictureFormat::Jpeg: return GUID_ContainerFormatJpeg;
     case PictureFormat::Bmp: return GUID_ContainerFormatBmp;
     case PictureFormat::Gif: return GUID_ContainerFormatGif;
+    case PictureFormat::WebP: return GUID_ContainerFormatWebp;
+    case PictureFormat::Heic: return GUID_ContainerFormatHeif;
     case PictureFormat::Tga: break;
   }
   static constexpr GUID kNone{};
@@ -62,25 +69,35 @@ const GUID& ContainerOf(PictureFormat format) {
 
 // The header is checked before the Imaging Component sees the bytes: a frame too large, or one that its bytes cannot
 // hold, is refused before a pixel of it is asked for. The decoder that the component then chooses must be the one of
-// the format checked, and its frame no larger than the header declared.
+// the format checked, and its frame no larger than the header declared; a HEIC declares no size that the check reads,
+// and its frame is then held to `maxSide`.
 std::optional<Frame> FirstFrame(const Imaging& imaging, std::span<const std::uint8_t> bytes, int maxSide,
                                 std::string* refusal) {
   const PictureCheck check = CheckPicture(bytes, kPictureFormats, static_cast<std::uint32_t>(maxSide));
-  if (!check.picture) {
-    if (refusal) *refusal = check.refusal;
+  const auto refuse = [refusal](std::string reason) {
+    if (refusal) *refusal = std::move(reason);
     return std::nullopt;
-  }
+  };
+  if (!check.picture) return refuse(check.refusal);
   Frame frame;
   GUID container{};
   if (!imaging || bytes.size() > std::numeric_limits<DWORD>::max() || FAILED(imaging->CreateStream(&frame.stream)) ||
       FAILED(frame.stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()))) ||
       FAILED(imaging->CreateDecoderFromStream(frame.stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                              &frame.decoder)) ||
-      FAILED(frame.decoder->GetContainerFormat(&container)) || container != ContainerOf(check.picture->format) ||
-      FAILED(frame.decoder->GetFrame(0, &frame.source)) || FAILED(frame.source->GetSize(&frame.width, &frame.height)) ||
-      frame.width == 0 || frame.height == 0 || frame.width > check.picture->width ||
-      frame.height > check.picture->height) {
-    return std::nullopt;
+                                              &frame.decoder))) {
+    return refuse("no decoder of the Imaging Component reads it");
+  }
+  if (FAILED(frame.decoder->GetContainerFormat(&container)) || container != ContainerOf(check.picture->format) ||
+      FAILED(frame.decoder->GetFrame(0, &frame.source)) || FAILED(frame.source->GetSize(&frame.width, &frame.height))) {
+    return refuse("no frame of its format");
+  }
+  const bool sized = check.picture->width != 0;
+  const auto longest = static_cast<UINT>(maxSide);
+  const UINT widest = sized ? check.picture->width : longest, tallest = sized ? check.picture->height : longest;
+  if (frame.width == 0 || frame.height == 0 || frame.width > widest || frame.height > tallest) {
+    return refuse(std::to_string(frame.width) + "x" + std::to_string(frame.height) + " pixels, where " +
+                  (sized ? "the header declares " + std::to_string(widest) + "x" + std::to_string(tallest)
+                         : "a side may be 1 to " + std::to_string(maxSide)));
   }
   return frame;
 }
