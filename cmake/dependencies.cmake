@@ -45,26 +45,12 @@ function(sl2_single_header_library name source)
   target_compile_options(deps_${name} PRIVATE -w -fno-sanitize=undefined)
 endfunction()
 
-# The picture decoder reads only the formats that the programs take, and takes its memory from the picture check,
-# which holds each decode to what its picture needs. Any other content is an unknown image type.
+# The picture decoder's headers and its writer. Its reader is built in base, beside the picture check whose memory it
+# takes.
 sl2_single_header_library(stb [[
-#include "platform/picture_check.h"
-#define STBI_MALLOC(size) ::platform::PictureAllocate(size)
-#define STBI_REALLOC(block, size) ::platform::PictureReallocate(block, size)
-#define STBI_FREE(block) ::platform::PictureFree(block)
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_BMP
-#define STBI_ONLY_TGA
-#define STBI_ONLY_GIF
-#define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image.h>
 #include <stb_image_write.h>
 ]] STBI_NO_STDIO STBI_WRITE_NO_STDIO)
-target_include_directories(deps_stb PRIVATE "${PROJECT_SOURCE_DIR}")
-# The check and the decoder need each other, and the linker takes the pair of static libraries as one.
-target_link_libraries(deps_stb PUBLIC platform)
 sl2_single_header_library(nanosvg [[
 #define NANOSVG_IMPLEMENTATION
 #define NANOSVGRAST_IMPLEMENTATION

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "base/crc32.h"
-#include "platform/picture_check.h"
+#include "base/picture_check.h"
 
 namespace test {
 namespace {
@@ -368,11 +368,11 @@ void RefuseThinPictures(const std::vector<PictureFormat>& formats, uint32_t long
   const uint32_t side = longestSide;
   for (const PictureFormat format : formats) {
     for (const Thin& thin : ThinPictures(format, side)) {
-      const uint64_t given = platform::PictureBytesGiven();
+      const uint64_t given = base::PictureBytesGiven();
       const std::string size = std::to_string(thin.claim.width) + "x" + std::to_string(thin.claim.height);
       EXPECT_THAT(read(thin.bytes), testing::Optional(testing::HasSubstr(size + " pixels, which")))
           << NameOf(format) << " " << thin.what << " of " << size << " in " << thin.bytes.size() << " bytes";
-      EXPECT_EQ(platform::PictureBytesGiven(), given) << NameOf(format) << " " << thin.what;
+      EXPECT_EQ(base::PictureBytesGiven(), given) << NameOf(format) << " " << thin.what;
     }
     for (const Claim claim : {Claim{side, 1}, Claim{1, static_cast<int32_t>(side)}}) {
       EXPECT_EQ(read(Encoded(format, claim)), std::nullopt)
@@ -387,9 +387,9 @@ void RefuseThinPictures(const std::vector<PictureFormat>& formats, uint32_t long
     if (std::ranges::count(formats, format) == 0) others.emplace_back(NameOf(format), Encoded(format, {2, 2}));
   }
   for (const auto& [name, bytes] : others) {
-    const uint64_t given = platform::PictureBytesGiven();
+    const uint64_t given = base::PictureBytesGiven();
     EXPECT_EQ(read(bytes), "unknown image type") << name;
-    EXPECT_EQ(platform::PictureBytesGiven(), given) << name;
+    EXPECT_EQ(base::PictureBytesGiven(), given) << name;
   }
 }
 
@@ -400,9 +400,9 @@ base::Bytes EncodedPicture(PictureFormat format, uint32_t width, uint32_t height
 void RefuseGreedyPictures(const PictureReader& read) {
   constexpr uint64_t kFewMiB = 4 << 20;
   for (const auto& [what, bytes] : GreedyPictures()) {
-    const uint64_t given = platform::PictureBytesGiven();
+    const uint64_t given = base::PictureBytesGiven();
     EXPECT_THAT(read(bytes), testing::Optional(testing::HasSubstr("pixels"))) << what;
-    EXPECT_LT(platform::PictureBytesGiven() - given, kFewMiB) << what;
+    EXPECT_LT(base::PictureBytesGiven() - given, kFewMiB) << what;
   }
 }
 

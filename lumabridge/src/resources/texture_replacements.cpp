@@ -11,11 +11,11 @@
 #include <chrono>
 #include <memory>
 
+#include "base/picture_check.h"
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "lumabridge/src/flags.h"
 #include "platform/file_system.h"
-#include "platform/picture_check.h"
 
 REX_DEFINE_FLAG(std::string, lumabridge_texture_replacements, "", lumabridge::kFlagCategory,
                 "A folder of images that replace the game's textures (D176): each named by the hash "
@@ -38,8 +38,8 @@ using rex::graphics::LevelSize;
 constexpr std::array<std::string_view, 5> kImageExtensions{".png", ".jpg", ".jpeg", ".bmp", ".tga"};
 constexpr size_t kHashDigits = 16;
 constexpr uint32_t kLongestSide = 16384;
-constexpr platform::PictureFormat kFormats[] = {platform::PictureFormat::Png, platform::PictureFormat::Jpeg,
-                                                platform::PictureFormat::Bmp, platform::PictureFormat::Tga};
+constexpr base::PictureFormat kFormats[] = {base::PictureFormat::Png, base::PictureFormat::Jpeg,
+                                            base::PictureFormat::Bmp, base::PictureFormat::Tga};
 constexpr uint32_t kChannels = 4;
 
 // The hash that an image file is named by; none for any other file.
@@ -154,9 +154,9 @@ std::optional<TextureReplacements::Decoded> TextureReplacements::DecodeImage(con
 
 std::optional<TextureReplacements::Decoded> TextureReplacements::Decode(base::ByteSpan file, Refusal& refusal) {
   if (file.empty()) return std::nullopt;
-  platform::LoadedPicture picture = platform::LoadPicture(file, kFormats, kLongestSide);
+  base::LoadedPicture picture = base::LoadPicture(file, kFormats, kLongestSide);
   if (!picture.pixels) {
-    (picture.outcome == platform::PictureCheck::Outcome::TooLarge ? refusal.size : refusal.decoder) =
+    (picture.outcome == base::PictureCheck::Outcome::TooLarge ? refusal.size : refusal.decoder) =
         std::move(picture.refusal);
     return std::nullopt;
   }

@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "platform/picture_check.h"
+#include "base/picture_check.h"
 
 namespace platform {
 namespace {
 
-constexpr PictureFormat kPictureFormats[] = {PictureFormat::Png, PictureFormat::Jpeg, PictureFormat::Bmp,
-                                             PictureFormat::Gif};
+constexpr base::PictureFormat kPictureFormats[] = {base::PictureFormat::Png, base::PictureFormat::Jpeg,
+                                                   base::PictureFormat::Bmp, base::PictureFormat::Gif};
 
 constexpr int kChannels = 4;
 constexpr int kAlpha = 3;
@@ -76,7 +76,7 @@ void AppendPixel(std::vector<std::uint8_t>& pixels, const Sample& sample) {
   }
 }
 
-RgbaImage ScaleCentredSquare(const LoadedPicture& source, int side) {
+RgbaImage ScaleCentredSquare(const base::LoadedPicture& source, int side) {
   const auto width = static_cast<int>(source.width), height = static_cast<int>(source.height);
   const int shorter = std::min(width, height);
   const std::size_t left = (width - shorter) / 2, top = (height - shorter) / 2;
@@ -100,8 +100,8 @@ RgbaImage ScaleCentredSquare(const LoadedPicture& source, int side) {
   return scaled;
 }
 
-LoadedPicture Load(std::span<const std::uint8_t> bytes, int maxSide, std::string* refusal) {
-  LoadedPicture loaded = LoadPicture(bytes, kPictureFormats, static_cast<std::uint32_t>(maxSide));
+base::LoadedPicture Load(std::span<const std::uint8_t> bytes, int maxSide, std::string* refusal) {
+  base::LoadedPicture loaded = base::LoadPicture(bytes, kPictureFormats, static_cast<std::uint32_t>(maxSide));
   if (!loaded.pixels && refusal) *refusal = std::move(loaded.refusal);
   return loaded;
 }
@@ -109,7 +109,7 @@ LoadedPicture Load(std::span<const std::uint8_t> bytes, int maxSide, std::string
 }  // namespace
 
 std::optional<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, int maxSide, std::string* refusal) {
-  const LoadedPicture loaded = Load(bytes, maxSide, refusal);
+  const base::LoadedPicture loaded = Load(bytes, maxSide, refusal);
   if (!loaded.pixels) return std::nullopt;
   const std::size_t size = std::size_t{loaded.width} * loaded.height * kChannels;
   return RgbaImage{{loaded.pixels.get(), loaded.pixels.get() + size},
@@ -120,7 +120,7 @@ std::optional<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, int 
 // Scaled from the decoder's own pixels, so that the photo is held once at its full size.
 std::optional<RgbaImage> DecodePictureSquare(std::span<const std::uint8_t> bytes, int side, int maxSide,
                                              std::string* refusal) {
-  const LoadedPicture loaded = Load(bytes, maxSide, refusal);
+  const base::LoadedPicture loaded = Load(bytes, maxSide, refusal);
   if (!loaded.pixels) return std::nullopt;
   return ScaleCentredSquare(loaded, side);
 }

@@ -9,15 +9,16 @@
 #include <string>
 #include <utility>
 
-#include "platform/picture_check.h"
+#include "base/picture_check.h"
 
 namespace platform {
 namespace {
 
 using Microsoft::WRL::ComPtr;
 
-constexpr PictureFormat kPictureFormats[] = {PictureFormat::Png, PictureFormat::Jpeg, PictureFormat::Bmp,
-                                             PictureFormat::Gif, PictureFormat::WebP, PictureFormat::Heic};
+constexpr base::PictureFormat kPictureFormats[] = {base::PictureFormat::Png,  base::PictureFormat::Jpeg,
+                                                   base::PictureFormat::Bmp,  base::PictureFormat::Gif,
+                                                   base::PictureFormat::WebP, base::PictureFormat::Heic};
 
 constexpr UINT kBytesPerPixel = 4;
 // WICBitmapInterpolationModeHighQualityCubic, which came with Windows 10 and which MinGW does not name.
@@ -53,15 +54,15 @@ struct Frame {
 };
 
 // The Imaging Component's decoder of each format that the check takes.
-const GUID& ContainerOf(PictureFormat format) {
+const GUID& ContainerOf(base::PictureFormat format) {
   switch (format) {
-    case PictureFormat::Png: return GUID_ContainerFormatPng;
-    case PictureFormat::Jpeg: return GUID_ContainerFormatJpeg;
-    case PictureFormat::Bmp: return GUID_ContainerFormatBmp;
-    case PictureFormat::Gif: return GUID_ContainerFormatGif;
-    case PictureFormat::WebP: return GUID_ContainerFormatWebp;
-    case PictureFormat::Heic: return GUID_ContainerFormatHeif;
-    case PictureFormat::Tga: break;
+    case base::PictureFormat::Png: return GUID_ContainerFormatPng;
+    case base::PictureFormat::Jpeg: return GUID_ContainerFormatJpeg;
+    case base::PictureFormat::Bmp: return GUID_ContainerFormatBmp;
+    case base::PictureFormat::Gif: return GUID_ContainerFormatGif;
+    case base::PictureFormat::WebP: return GUID_ContainerFormatWebp;
+    case base::PictureFormat::Heic: return GUID_ContainerFormatHeif;
+    case base::PictureFormat::Tga: break;
   }
   static constexpr GUID kNone{};
   return kNone;
@@ -73,7 +74,7 @@ const GUID& ContainerOf(PictureFormat format) {
 // and its frame is then held to `maxSide`.
 std::optional<Frame> FirstFrame(const Imaging& imaging, std::span<const std::uint8_t> bytes, int maxSide,
                                 std::string* refusal) {
-  const PictureCheck check = CheckPicture(bytes, kPictureFormats, static_cast<std::uint32_t>(maxSide));
+  const base::PictureCheck check = base::CheckPicture(bytes, kPictureFormats, static_cast<std::uint32_t>(maxSide));
   const auto refuse = [refusal](std::string reason) {
     if (refusal) *refusal = std::move(reason);
     return std::nullopt;

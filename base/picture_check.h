@@ -9,7 +9,7 @@
 
 // Pictures from outside: what a header declares, whether the bytes after it can hold that, and the memory that the
 // picture decoder may take for it. Every reader of picture files asks here before it decodes.
-namespace platform {
+namespace base {
 
 enum class PictureFormat : std::uint8_t { Png, Jpeg, Bmp, Tga, Gif, WebP, Heic };
 
@@ -91,4 +91,4 @@ class PictureMemoryLimit {
 // What the picture decoder has been given on this thread since it began, in all; tests count with it.
 [[nodiscard]] std::uint64_t PictureBytesGiven();
 
-}  // namespace platform
+}  // namespace base

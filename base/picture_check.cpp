@@ -1,4 +1,4 @@
-#include "platform/picture_check.h"
+#include "base/picture_check.h"
 
 #include <stb_image.h>
 
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <utility>
 
-namespace platform {
+namespace base {
 namespace {
 
 using Outcome = PictureCheck::Outcome;
@@ -462,4 +462,4 @@ void PictureFree(void* pixels) {
 
 std::uint64_t PictureBytesGiven() { return given; }
 
-}  // namespace platform
+}  // namespace base

@@ -1,4 +1,4 @@
-#include "platform/picture_check.h"
+#include "base/picture_check.h"
 
 #include <gmock/gmock.h>
 
@@ -8,7 +8,7 @@
 #include "base/bytes.h"
 #include "tests/support/corruption.h"
 
-namespace platform {
+namespace base {
 namespace {
 
 using Outcome = PictureCheck::Outcome;
@@ -19,15 +19,15 @@ constexpr PictureFormat kPhotos[] = {PictureFormat::Png, PictureFormat::WebP, Pi
 std::string WebP(std::string_view type, std::string data) {
   std::string file = "RIFF....WEBP";
   file.append(type).append(4, '\0').append(data);
-  base::StoreLittle(&file[4], static_cast<uint32_t>(file.size() - 8));
-  base::StoreLittle(&file[16], static_cast<uint32_t>(data.size()));
+  StoreLittle(&file[4], static_cast<uint32_t>(file.size() - 8));
+  StoreLittle(&file[16], static_cast<uint32_t>(data.size()));
   return file;
 }
 
 // The lossless header: its signature, then each side less one in 14 bits, alpha and a version of 0.
 std::string Lossless(uint32_t width, uint32_t height, uint32_t version = 0) {
   std::string data(5, '\x2F');
-  base::StoreLittle(&data[1], (width - 1) | (height - 1) << 14 | version << 29);
+  StoreLittle(&data[1], (width - 1) | (height - 1) << 14 | version << 29);
   return WebP("VP8L", data + std::string(6, '\0'));
 }
 
@@ -35,9 +35,9 @@ std::string Lossless(uint32_t width, uint32_t height, uint32_t version = 0) {
 // start code, and 14 bits a side.
 std::string Lossy(uint16_t width, uint16_t height, uint16_t tag = 0x190, char start = '\x9D') {
   std::string data{0, 0, 0, start, 0x01, 0x2A, 0, 0, 0, 0};
-  base::StoreLittle(&data[0], tag);
-  base::StoreLittle(&data[6], width);
-  base::StoreLittle(&data[8], height);
+  StoreLittle(&data[0], tag);
+  StoreLittle(&data[6], width);
+  StoreLittle(&data[8], height);
   return WebP("VP8 ", data + std::string(20, '\0'));
 }
 
@@ -60,12 +60,12 @@ std::string Extended(uint32_t width, uint32_t height, size_t length = 10) {
 std::string FileType(std::string_view brands) {
   std::string box = "....ftyp";
   box.append(brands.substr(0, 4)).append(4, '\0').append(brands.substr(4));
-  base::StoreBig(box.data(), static_cast<uint32_t>(box.size()));
+  StoreBig(box.data(), static_cast<uint32_t>(box.size()));
   return box + std::string("\0\0\0\x08meta", 8);
 }
 
 PictureCheck Check(std::string_view bytes, uint32_t longestSide = 8192) {
-  return CheckPicture(base::AsBytes(bytes), kPhotos, longestSide);
+  return CheckPicture(AsBytes(bytes), kPhotos, longestSide);
 }
 
 // A WebP's size is read from the header of its first chunk, lossy, lossless or extended, and refused outside the
@@ -110,7 +110,7 @@ TEST(PictureCheck, AWebPIsHeldToTheSizeThatItsHeaderDeclares) {
     EXPECT_EQ(check.picture->height, each.height) << each.what;
   }
   constexpr PictureFormat kPng[] = {PictureFormat::Png};
-  EXPECT_EQ(CheckPicture(base::AsBytes(lossless), kPng, 8192).outcome, Outcome::Unknown);
+  EXPECT_EQ(CheckPicture(AsBytes(lossless), kPng, 8192).outcome, Outcome::Unknown);
 }
 
 // A HEIC is told by a HEIF brand of its file type, major or compatible; its size is left to the decoder.
@@ -126,15 +126,15 @@ TEST(PictureCheck, AHeicIsToldByItsBrand) {
     EXPECT_EQ(Check(other).outcome, Outcome::Unknown) << other;
   }
   constexpr PictureFormat kPng[] = {PictureFormat::Png};
-  EXPECT_EQ(CheckPicture(base::AsBytes(FileType("heic")), kPng, 8192).outcome, Outcome::Unknown);
+  EXPECT_EQ(CheckPicture(AsBytes(FileType("heic")), kPng, 8192).outcome, Outcome::Unknown);
 }
 
-bool Taken(base::ByteSpan bytes) { return CheckPicture(bytes, kPhotos, 8192).picture.has_value(); }
+bool Taken(ByteSpan bytes) { return CheckPicture(bytes, kPhotos, 8192).picture.has_value(); }
 
-CORRUPTION_ROW(PictureCheckLossless, base::AsBytes(Lossless(2, 1)), Taken)
-CORRUPTION_ROW(PictureCheckLossy, base::AsBytes(Lossy(4, 2)), Taken)
-CORRUPTION_ROW(PictureCheckExtended, base::AsBytes(Extended(3, 5)), Taken)
-CORRUPTION_ROW(PictureCheckHeic, base::AsBytes(FileType("mif1heic")), Taken)
+CORRUPTION_ROW(PictureCheckLossless, AsBytes(Lossless(2, 1)), Taken)
+CORRUPTION_ROW(PictureCheckLossy, AsBytes(Lossy(4, 2)), Taken)
+CORRUPTION_ROW(PictureCheckExtended, AsBytes(Extended(3, 5)), Taken)
+CORRUPTION_ROW(PictureCheckHeic, AsBytes(FileType("mif1heic")), Taken)
 
 }  // namespace
-}  // namespace platform
+}  // namespace base
