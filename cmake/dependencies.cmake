@@ -45,10 +45,10 @@ function(sl2_single_header_library name source)
   target_compile_options(deps_${name} PRIVATE -w -fno-sanitize=undefined)
 endfunction()
 
+# The picture decoder's headers and its writer. Its reader is built in base, beside the picture check whose memory it
+# takes.
 sl2_single_header_library(stb [[
-#define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image.h>
 #include <stb_image_write.h>
 ]] STBI_NO_STDIO STBI_WRITE_NO_STDIO)
 sl2_single_header_library(nanosvg [[

@@ -7,7 +7,9 @@ namespace {
 
 constexpr int kLongestSide = 1024;
 // A camera's photo of up to some 60 megapixels is taken; a header that claims more is refused before any pixel is
-// decoded, so that decoding one never takes more than 256 MiB.
+// decoded. The square is scaled from the decoder's own pixels, but the decoder holds more than them while it works:
+// a PNG's inflated rows beside its pixels, at 16 bits a sample for a 16-bit one. At 8192 a side that comes to some
+// 512 MiB for a picture of 8 bits a sample and 1 GiB for one of 16, and never more than its declared size needs.
 constexpr int kLongestPhotoSide = 8192;
 
 }  // namespace

@@ -13,8 +13,10 @@ forbid() {
 # and what is below it, and product code reaches the stand-ins through their public headers alone.
 include_violations() {
   local project='#include ["<](base|launcher|lumabridge|profile_store|src|standin)/'
-  forbid platform '#include ["<](base|launcher|lumabridge|profile_store|src|standin|rex|Diligent)/'
-  forbid base '#include ["<](launcher|lumabridge|profile_store|src|standin|rex|Diligent)/'
+  forbid platform '#include ["<](base|launcher|lumabridge|profile_store|src|standin|rex|Diligent)/' platform/desktop
+  # What only the launcher needs stands above base, whose picture check its picture codecs ask.
+  forbid platform/desktop '#include ["<](launcher|lumabridge|profile_store|src|standin|rex|Diligent)/'
+  forbid base '#include ["<](platform/desktop|launcher|lumabridge|profile_store|src|standin|rex|Diligent)/'
   forbid profile_store '#include ["<](launcher|lumabridge|src|standin|rex|Diligent)/'
   forbid launcher '#include ["<](lumabridge|src|standin|rex|Diligent)/'
   forbid lumabridge '#include ["<](launcher|profile_store|src|standin)/'

@@ -1,6 +1,7 @@
 #include "tests/support/corruption.h"
 
 #include <gmock/gmock.h>
+#include <stb_image_write.h>
 
 #include <algorithm>
 #include <limits>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "base/crc32.h"
+#include "base/picture_check.h"
 
 namespace test {
 namespace {
@@ -42,15 +44,20 @@ void AppendPngChunk(base::Bytes& file, std::string_view type, const base::Bytes&
   base::AppendBig(file, base::Crc32(base::ByteSpan(file).subspan(checked)));
 }
 
-// Grey, so that a decoder's own limit of bytes does not refuse it first; its one data chunk is empty.
-base::Bytes PngHeader(Claim claim) {
+base::Bytes PngStart(Claim claim, uint8_t color) {
   base::Bytes header{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   base::Bytes size;
   base::AppendBig(size, claim.width);
   base::AppendBig(size, claim.height);
-  size.insert(size.end(), {8, 0, 0, 0, 0});  // 8 bits, grey
+  size.insert(size.end(), {8, color, 0, 0, 0});  // 8 bits
   AppendPngChunk(header, "IHDR", size);
-  AppendPngChunk(header, "IDAT", {});
+  return header;
+}
+
+// Grey, so that a decoder's own limit of bytes does not refuse it first; its one data chunk holds `data`.
+base::Bytes PngHeader(Claim claim, const base::Bytes& data = {}) {
+  base::Bytes header = PngStart(claim, 0);
+  AppendPngChunk(header, "IDAT", data);
   AppendPngChunk(header, "IEND", {});
   return header;
 }
@@ -71,24 +78,69 @@ base::Bytes JpegHeader(Claim claim) {
   return header;
 }
 
-base::Bytes BmpHeader(Claim claim) {
+// 24 bits a pixel in rows, or 8 in runs.
+base::Bytes BmpHeader(Claim claim, bool runs = false) {
   constexpr uint32_t kHeaders = 14 + 40;
   base::Bytes header{'B', 'M'};
   for (const uint32_t field : {kHeaders, 0u, kHeaders, 40u}) base::AppendLittle(header, field);
   base::AppendLittle(header, claim.width);
   base::AppendLittle(header, claim.height);
-  base::AppendLittle<uint16_t>(header, 1);   // planes
-  base::AppendLittle<uint16_t>(header, 24);  // bits a pixel
-  for (const uint32_t field : {0u, 0u, 2835u, 2835u, 0u, 0u}) base::AppendLittle(header, field);
+  base::AppendLittle<uint16_t>(header, 1);              // planes
+  base::AppendLittle<uint16_t>(header, runs ? 8 : 24);  // bits a pixel
+  base::AppendLittle<uint32_t>(header, runs ? 1 : 0);   // compression
+  for (const uint32_t field : {0u, 2835u, 2835u, 0u, 0u}) base::AppendLittle(header, field);
   return header;
 }
 
-base::Bytes TgaHeader(Claim claim) {
-  base::Bytes header{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // true colour, not compressed
+// True colour in rows, or grey in runs.
+base::Bytes TgaHeader(Claim claim, bool runs = false) {
+  base::Bytes header{0, 0, static_cast<uint8_t>(runs ? 11 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0};
   base::AppendLittle(header, static_cast<uint16_t>(claim.width));
   base::AppendLittle(header, static_cast<uint16_t>(claim.height));
-  header.insert(header.end(), {32, 8});
+  header.insert(header.end(), {static_cast<uint8_t>(runs ? 8 : 32), 8});
   return header;
+}
+
+// A screen of the claimed size, four colours, and a frame over it whose codes come in sub-blocks of `codes`.
+base::Bytes GifPicture(Claim claim, const base::Bytes& codes = {}) {
+  base::Bytes file;
+  base::Append(file, base::AsBytes(std::string_view("GIF89a")));
+  for (const uint32_t side : {claim.width, static_cast<uint32_t>(claim.height)}) {
+    base::AppendLittle(file, static_cast<uint16_t>(side));
+  }
+  file.insert(file.end(), {0x81, 0, 0});  // a table of four colours
+  file.insert(file.end(), {0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 0, 255});
+  file.push_back(',');
+  base::AppendLittle<uint32_t>(file, 0);  // at the origin
+  for (const uint32_t side : {claim.width, static_cast<uint32_t>(claim.height)}) {
+    base::AppendLittle(file, static_cast<uint16_t>(side));
+  }
+  file.insert(file.end(), {0, 2});  // no table of its own; codes start at 3 bits
+  for (size_t at = 0; at < codes.size(); at += 255) {
+    const size_t length = std::min<size_t>(255, codes.size() - at);
+    file.push_back(static_cast<uint8_t>(length));
+    file.insert(file.end(), codes.begin() + at, codes.begin() + at + length);
+  }
+  file.insert(file.end(), {0, ';'});
+  return file;
+}
+
+// Pixels of colour 0 as codes of 3 bits, a clear code before every two so that the codes never widen.
+base::Bytes GifCodes(uint64_t pixels) {
+  constexpr uint32_t kClear = 4, kEnd = 5, kBits = 3;
+  base::Bytes codes;
+  uint32_t pending = 0, bits = 0;
+  const auto put = [&](uint32_t code) {
+    pending |= code << bits;
+    for (bits += kBits; bits >= 8; bits -= 8, pending >>= 8) codes.push_back(static_cast<uint8_t>(pending));
+  };
+  for (uint64_t i = 0; i < pixels; ++i) {
+    if (i % 2 == 0) put(kClear);
+    put(0);
+  }
+  put(kEnd);
+  if (bits > 0) codes.push_back(static_cast<uint8_t>(pending));
+  return codes;
 }
 
 // Just over the limit either way, and the size that fuzzing found; a BMP's height also top-down, and at the edges of
@@ -101,6 +153,180 @@ std::vector<Claim> ClaimsOver(PictureFormat format, uint32_t longestSide) {
         {{30000, -17000}, {1, std::numeric_limits<int32_t>::min()}, {std::numeric_limits<int32_t>::max(), 1}});
   }
   return claims;
+}
+
+const char* NameOf(PictureFormat format) {
+  constexpr const char* kNames[] = {"PNG", "JPEG", "BMP", "TGA", "GIF"};
+  return kNames[static_cast<size_t>(format)];
+}
+
+base::Bytes HeaderOf(PictureFormat format, Claim claim) {
+  switch (format) {
+    case PictureFormat::Png: return PngHeader(claim);
+    case PictureFormat::Jpeg: return JpegHeader(claim);
+    case PictureFormat::Bmp: return BmpHeader(claim);
+    case PictureFormat::Tga: return TgaHeader(claim);
+    case PictureFormat::Gif: return GifPicture(claim);
+  }
+  return {};
+}
+
+uint64_t DivideUp(uint64_t value, uint64_t by) { return (value + by - 1) / by; }
+
+struct Thin {
+  std::string what;
+  Claim claim;
+  base::Bytes bytes;
+};
+
+base::Bytes WithData(base::Bytes header, uint64_t bytes) {
+  header.resize(header.size() + bytes, 0x5A);
+  return header;
+}
+
+// At the format's densest a picture of w x h pixels takes: deflate's 258 bytes in 2 bits for each grey row and its
+// filter byte; a bit for each 8 x 8 block of a JPEG; 2 bytes for each run of 255 pixels of a BMP, and a byte of count
+// and a grey byte for each run of 128 pixels of a TGA; 12 bits for each code of 4096 pixels of a GIF.
+uint64_t Densest(PictureFormat format, uint64_t width, uint64_t height) {
+  switch (format) {
+    case PictureFormat::Png: return DivideUp((width + 1) * height * 2, 258 * 8);
+    case PictureFormat::Jpeg: return DivideUp(DivideUp(width, 8) * DivideUp(height, 8), 8);
+    case PictureFormat::Bmp: return DivideUp(width * height, 255) * 2;
+    case PictureFormat::Tga: return DivideUp(width * height, 128) * 2;
+    case PictureFormat::Gif: return DivideUp(DivideUp(width * height, 4096) * 12, 8);
+  }
+  return 0;
+}
+
+// Headers alone, and with half of the data that they need at their densest.
+std::vector<Thin> ThinPictures(PictureFormat format, uint32_t side) {
+  std::vector<Thin> thin;
+  for (const Claim claim : {Claim{side, static_cast<int32_t>(side)}, Claim{side / 2 + 1, static_cast<int32_t>(side)}}) {
+    thin.push_back({"header", claim, HeaderOf(format, claim)});
+    const uint64_t half = Densest(format, claim.width, static_cast<uint32_t>(claim.height)) / 2;
+    base::Bytes sample;
+    switch (format) {
+      case PictureFormat::Png: sample = PngHeader(claim, base::Bytes(half, 0)); break;
+      case PictureFormat::Jpeg: sample = WithData(JpegHeader(claim), half); break;
+      case PictureFormat::Bmp: sample = WithData(BmpHeader(claim, /*runs=*/true), half); break;
+      case PictureFormat::Tga: sample = WithData(TgaHeader(claim, /*runs=*/true), half); break;
+      case PictureFormat::Gif: sample = GifPicture(claim, base::Bytes(half, 0)); break;
+    }
+    thin.push_back({"with half the data", claim, std::move(sample)});
+  }
+  if (format == PictureFormat::Jpeg && side >= 8447) {
+    base::Bytes jpeg = JpegHeader({1283, 8447});
+    jpeg.resize(703, 0x5A);
+    thin.push_back({"of 703 bytes", {1283, 8447}, std::move(jpeg)});
+  }
+  if (format == PictureFormat::Tga) {
+    // Noise that passes for a header: an identifier longer than the file, runs of true colour.
+    const Claim claim{std::min(side, 3978u), static_cast<int32_t>(std::min(side, 8960u))};
+    base::Bytes noise{0x5C, 0x00, 0x0A, 0xE1, 0x17, 0x9D, 0x3A, 0x6B, 0xC4, 0x52, 0x0F, 0x88};
+    base::AppendLittle(noise, static_cast<uint16_t>(claim.width));
+    base::AppendLittle(noise, static_cast<uint16_t>(claim.height));
+    noise.insert(noise.end(), {24, 0x2D, 0x91, 0x7E});
+    thin.push_back({"noise", claim, std::move(noise)});
+  }
+  return thin;
+}
+
+// In the format, by the writers of the picture library (a GIF by hand, black).
+base::Bytes Encoded(PictureFormat format, Claim claim) {
+  const auto width = static_cast<int>(claim.width), height = claim.height;
+  if (format == PictureFormat::Gif) return GifPicture(claim, GifCodes(uint64_t{claim.width} * height));
+  std::vector<uint8_t> pixels(size_t{claim.width} * height * 4);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 37 % 251);
+  base::Bytes file;
+  const auto append = [](void* target, void* data, int size) {
+    base::Append(*static_cast<base::Bytes*>(target), {static_cast<const uint8_t*>(data), static_cast<size_t>(size)});
+  };
+  switch (format) {
+    case PictureFormat::Png: stbi_write_png_to_func(append, &file, width, height, 4, pixels.data(), 0); break;
+    case PictureFormat::Jpeg: stbi_write_jpg_to_func(append, &file, width, height, 4, pixels.data(), 90); break;
+    case PictureFormat::Bmp: stbi_write_bmp_to_func(append, &file, width, height, 4, pixels.data()); break;
+    case PictureFormat::Tga: stbi_write_tga_to_func(append, &file, width, height, 4, pixels.data()); break;
+    case PictureFormat::Gif: break;
+  }
+  return file;
+}
+
+// Headers of formats that the picture library knows and no reader takes.
+std::vector<std::pair<std::string, base::Bytes>> OtherFormats() {
+  const auto text = [](std::string_view bytes) { return base::Bytes(bytes.begin(), bytes.end()); };
+  base::Bytes psd = text("8BPS");
+  psd.insert(psd.end(), {0, 1, 0, 0, 0, 0, 0, 0, 0, 3});
+  base::AppendBig<uint32_t>(psd, 8191);
+  base::AppendBig<uint32_t>(psd, 16384);
+  psd.insert(psd.end(), {0, 8, 0, 3});
+  base::Bytes pic = text("S\x80\xF6\x34");
+  pic.resize(88, 0);
+  base::Append(pic, text("PICT"));
+  base::AppendBig<uint16_t>(pic, 16384);
+  base::AppendBig<uint16_t>(pic, 8191);
+  pic.resize(pic.size() + 20, 0);
+  return {{"Radiance HDR", text("#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 8191 +X 16384\n")},
+          {"PSD", std::move(psd)},
+          {"PIC", std::move(pic)}};
+}
+
+// A stored deflate block of `data`, in a zlib stream.
+base::Bytes Stored(const base::Bytes& data) {
+  base::Bytes stream{0x78, 0x01, 0x01};
+  base::AppendLittle(stream, static_cast<uint16_t>(data.size()));
+  base::AppendLittle(stream, static_cast<uint16_t>(~data.size()));
+  base::Append(stream, data);
+  uint32_t low = 1, high = 0;
+  for (const uint8_t byte : data) {
+    low = (low + byte) % 65521;
+    high = (high + low) % 65521;
+  }
+  base::AppendBig(stream, high << 16 | low);
+  return stream;
+}
+
+// A zlib stream of fixed codes whose data is a zero byte and then `copies` of 258 bytes each, each from one back.
+base::Bytes Inflating(uint64_t copies) {
+  base::Bytes stream{0x78, 0x01};
+  uint64_t pending = 0;
+  uint32_t bits = 0;
+  const auto put = [&](uint32_t value, uint32_t count, bool reversed) {
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint32_t bit = reversed ? value >> (count - 1 - i) & 1 : value >> i & 1;  // codes go highest bit first
+      pending |= uint64_t{bit} << bits++;
+    }
+    for (; bits >= 8; bits -= 8, pending >>= 8) stream.push_back(static_cast<uint8_t>(pending));
+  };
+  put(1, 1, false);    // the last block
+  put(1, 2, false);    // of fixed codes
+  put(0x30, 8, true);  // the literal 0
+  for (uint64_t i = 0; i < copies; ++i) {
+    put(0xC5, 8, true);  // length 258
+    put(0, 5, true);     // distance 1
+  }
+  put(0, 7, true);  // the end of the block
+  if (bits > 0) stream.push_back(static_cast<uint8_t>(pending));
+  return stream;
+}
+
+std::vector<std::pair<std::string, base::Bytes>> GreedyPictures() {
+  std::vector<std::pair<std::string, base::Bytes>> pictures;
+  for (const uint32_t width : {1u, 2u}) {
+    // RGBA, each row a filter byte and its pixels; then a chunk that claims 2^30 bytes and ends.
+    base::Bytes png = PngStart({width, 1}, 6);
+    base::Bytes row(1 + 4 * width, 0x80);
+    row[0] = 0;  // not filtered
+    AppendPngChunk(png, "IDAT", Stored(row));
+    base::AppendBig<uint32_t>(png, 1u << 30);
+    base::Append(png, base::AsBytes(std::string_view("IDAT")));
+    png.insert(png.end(), {0, 0, 0, 0});
+    pictures.emplace_back(std::to_string(width) + " pixels and a chunk of 2^30 bytes", std::move(png));
+  }
+  base::Bytes png = PngStart({1, 1}, 0);
+  AppendPngChunk(png, "IDAT", Inflating((32u << 20) / 258));
+  AppendPngChunk(png, "IEND", {});
+  pictures.emplace_back("a pixel of data inflating to 32 MiB", std::move(png));
+  return pictures;
 }
 
 }  // namespace
@@ -129,17 +355,54 @@ void CutAndCorrupt(base::ByteSpan sample, const OutsideReader& read) {
 
 void RefuseOversizedHeaders(const std::vector<PictureFormat>& formats, uint32_t longestSide,
                             const PictureReader& read) {
-  constexpr const char* kNames[] = {"PNG", "JPEG", "BMP", "TGA"};
   for (const PictureFormat format : formats) {
     for (const Claim claim : ClaimsOver(format, longestSide)) {
-      const base::Bytes header = format == PictureFormat::Png    ? PngHeader(claim)
-                                 : format == PictureFormat::Jpeg ? JpegHeader(claim)
-                                 : format == PictureFormat::Bmp  ? BmpHeader(claim)
-                                                                 : TgaHeader(claim);
       const std::string size = std::to_string(claim.width) + "x" + std::to_string(std::abs(int64_t{claim.height}));
-      EXPECT_THAT(read(header), testing::Optional(testing::HasSubstr(size)))
-          << kNames[static_cast<size_t>(format)] << " of " << size;
+      EXPECT_THAT(read(HeaderOf(format, claim)), testing::Optional(testing::HasSubstr(size)))
+          << NameOf(format) << " of " << size;
     }
+  }
+}
+
+void RefuseThinPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureReader& read) {
+  const uint32_t side = longestSide;
+  for (const PictureFormat format : formats) {
+    for (const Thin& thin : ThinPictures(format, side)) {
+      const uint64_t given = base::PictureBytesGiven();
+      const std::string size = std::to_string(thin.claim.width) + "x" + std::to_string(thin.claim.height);
+      EXPECT_THAT(read(thin.bytes), testing::Optional(testing::HasSubstr(size + " pixels, which")))
+          << NameOf(format) << " " << thin.what << " of " << size << " in " << thin.bytes.size() << " bytes";
+      EXPECT_EQ(base::PictureBytesGiven(), given) << NameOf(format) << " " << thin.what;
+    }
+    for (const Claim claim : {Claim{side, 1}, Claim{1, static_cast<int32_t>(side)}}) {
+      EXPECT_EQ(read(Encoded(format, claim)), std::nullopt)
+          << NameOf(format) << " of " << claim.width << "x" << claim.height;
+    }
+  }
+
+  constexpr PictureFormat kAll[] = {PictureFormat::Png, PictureFormat::Jpeg, PictureFormat::Bmp, PictureFormat::Tga,
+                                    PictureFormat::Gif};
+  std::vector<std::pair<std::string, base::Bytes>> others = OtherFormats();
+  for (const PictureFormat format : kAll) {
+    if (std::ranges::count(formats, format) == 0) others.emplace_back(NameOf(format), Encoded(format, {2, 2}));
+  }
+  for (const auto& [name, bytes] : others) {
+    const uint64_t given = base::PictureBytesGiven();
+    EXPECT_EQ(read(bytes), "unknown image type") << name;
+    EXPECT_EQ(base::PictureBytesGiven(), given) << name;
+  }
+}
+
+base::Bytes EncodedPicture(PictureFormat format, uint32_t width, uint32_t height) {
+  return Encoded(format, {width, static_cast<int32_t>(height)});
+}
+
+void RefuseGreedyPictures(const PictureReader& read) {
+  constexpr uint64_t kFewMiB = 4 << 20;
+  for (const auto& [what, bytes] : GreedyPictures()) {
+    const uint64_t given = base::PictureBytesGiven();
+    EXPECT_THAT(read(bytes), testing::Optional(testing::HasSubstr("pixels"))) << what;
+    EXPECT_LT(base::PictureBytesGiven() - given, kFewMiB) << what;
   }
 }
 

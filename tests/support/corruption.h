@@ -19,7 +19,10 @@ using OutsideReader = std::function<bool(base::ByteSpan bytes)>;
 // exception or a sanitizer's report is the failure. Long runs of one byte are padding and get few of the tries.
 void CutAndCorrupt(base::ByteSpan sample, const OutsideReader& read);
 
-enum class PictureFormat { Png, Jpeg, Bmp, Tga };
+enum class PictureFormat { Png, Jpeg, Bmp, Tga, Gif };
+
+// A picture of the format, as its usual writers make one.
+base::Bytes EncodedPicture(PictureFormat format, uint32_t width, uint32_t height);
 
 // Gives the reader's reason for refusing a picture, or nothing when it took it.
 using PictureReader = std::function<std::optional<std::string>(base::ByteSpan bytes)>;
@@ -29,11 +32,26 @@ using PictureReader = std::function<std::optional<std::string>(base::ByteSpan by
 // decoding such a picture first takes gigabytes and seconds.
 void RefuseOversizedHeaders(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureReader& read);
 
+// Pictures of sides up to `longestSide` whose bytes cannot hold them at their format's densest: headers alone, data a
+// byte short of the densest, noise that reads as a TGA. The reader must refuse each, naming its size, before the
+// picture decoder is given any memory; pictures of the longest side that their bytes hold, it must take. Content of
+// other formats (and of these outside `formats`) is an unknown image type.
+void RefuseThinPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureReader& read);
+
+// PNG pictures of a pixel or two whose data asks for far more memory than their size needs: a second data chunk that
+// claims 2^30 bytes, and data that inflates to 32 MiB. A reader through the picture decoder must refuse each, having
+// given the decoder no more than a few MiB.
+void RefuseGreedyPictures(const PictureReader& read);
+
 }  // namespace test
 
 // A row of the table of readers of outside bytes; `ctest -R Corruption` runs the whole table.
 #define CORRUPTION_ROW(Name, sample, ...) \
   TEST(Corruption, Name) { ::test::CutAndCorrupt(sample, __VA_ARGS__); }
 // A picture reader's row, with the formats that it takes.
-#define PICTURE_SIZE_ROW(Name, formats, longestSide, read) \
-  TEST(Corruption, Name) { ::test::RefuseOversizedHeaders(formats, longestSide, read); }
+#define PICTURE_SIZE_ROW(Name, formats, longestSide, read)                               \
+  TEST(Corruption, Name) { ::test::RefuseOversizedHeaders(formats, longestSide, read); } \
+  TEST(Corruption, Name##Density) { ::test::RefuseThinPictures(formats, longestSide, read); }
+// A row of a reader through the picture decoder, whose memory it counts.
+#define PICTURE_MEMORY_ROW(Name, read) \
+  TEST(Corruption, Name) { ::test::RefuseGreedyPictures(read); }

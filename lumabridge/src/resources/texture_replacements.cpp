@@ -4,16 +4,14 @@
 #include <rex/filesystem.h>
 #include <rex/graphics/texture_layout.h>
 #include <rex/logging.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <chrono>
-#include <cstdlib>
-#include <limits>
 #include <memory>
 
+#include "base/picture_check.h"
 #include "base/text.h"
 #include "base/whole_file.h"
 #include "lumabridge/src/flags.h"
@@ -39,7 +37,9 @@ using rex::graphics::LevelSize;
 
 constexpr std::array<std::string_view, 5> kImageExtensions{".png", ".jpg", ".jpeg", ".bmp", ".tga"};
 constexpr size_t kHashDigits = 16;
-constexpr int kLongestSide = 16384;
+constexpr uint32_t kLongestSide = 16384;
+constexpr base::PictureFormat kFormats[] = {base::PictureFormat::Png, base::PictureFormat::Jpeg,
+                                            base::PictureFormat::Bmp, base::PictureFormat::Tga};
 constexpr uint32_t kChannels = 4;
 
 // The hash that an image file is named by; none for any other file.
@@ -153,30 +153,18 @@ std::optional<TextureReplacements::Decoded> TextureReplacements::DecodeImage(con
 }
 
 std::optional<TextureReplacements::Decoded> TextureReplacements::Decode(base::ByteSpan file, Refusal& refusal) {
-  if (file.empty() || file.size() > std::numeric_limits<int>::max()) return std::nullopt;
-  const auto length = static_cast<int>(file.size());
-  const auto stbFailed = [&refusal] {
-    if (const char* stbReason = stbi_failure_reason()) refusal.decoder = stbReason;
-    return std::nullopt;
-  };
-
-  // The header first, so that a huge picture is refused before memory is taken for it. stb gives a BMP's width as it
-  // is stored, unsigned, and its height signed: negative for a top-down picture.
-  int width = 0, height = 0;
-  if (!stbi_info_from_memory(file.data(), length, &width, &height, nullptr)) return stbFailed();
-  const int64_t across = static_cast<uint32_t>(width), down = std::abs(int64_t{height});
-  if (std::min(across, down) < 1 || std::max(across, down) > kLongestSide) {
-    refusal.size = fmt::format("{}x{} pixels, where a side may be 1 to {}", across, down, kLongestSide);
+  if (file.empty()) return std::nullopt;
+  base::LoadedPicture picture = base::LoadPicture(file, kFormats, kLongestSide);
+  if (!picture.pixels) {
+    (picture.outcome == base::PictureCheck::Outcome::TooLarge ? refusal.size : refusal.decoder) =
+        std::move(picture.refusal);
     return std::nullopt;
   }
 
-  const std::unique_ptr<uint8_t, decltype(&stbi_image_free)> pixels(
-      stbi_load_from_memory(file.data(), length, &width, &height, nullptr, kChannels), stbi_image_free);
-  if (!pixels) return stbFailed();
-  if (std::min(width, height) < 1 || std::max(width, height) > kLongestSide) return std::nullopt;
-
-  Decoded decoded{.width = static_cast<uint32_t>(width), .height = static_cast<uint32_t>(height)};
-  decoded.levels.emplace_back(pixels.get(), pixels.get() + size_t{decoded.width} * decoded.height * kChannels);
+  Decoded decoded{.width = picture.width, .height = picture.height};
+  decoded.levels.emplace_back(picture.pixels.get(),
+                              picture.pixels.get() + size_t{decoded.width} * decoded.height * kChannels);
+  picture.pixels.reset();
   for (uint32_t level = 0; decoded.levels.back().size() > kChannels; ++level) {
     decoded.levels.push_back(
         HalfSize(decoded.levels.back(), LevelSize(decoded.width, level), LevelSize(decoded.height, level)));

@@ -40,8 +40,9 @@ class TextureReplacements {
     std::vector<base::Bytes> levels;  // RGBA, down to 1x1.
   };
 
-  // Why a file gave no image: the decoder's words, which the log shows, or the size of a picture too large, which is
-  // refused from its header, before it is decoded, and which the log leaves out. Either may be empty.
+  // Why a file gave no image: the reason that the log shows (the decoder's words, or a size that the bytes cannot
+  // hold), or the size of a picture too large, which the log leaves out. Both are told from the header, before the
+  // picture is decoded; either may be empty.
   struct Refusal {
     std::string decoder;
     std::string size;

@@ -1,6 +1,5 @@
 #include "platform/desktop/image_codec.h"
 
-#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -10,8 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "base/picture_check.h"
+
 namespace platform {
 namespace {
+
+constexpr base::PictureFormat kPictureFormats[] = {base::PictureFormat::Png, base::PictureFormat::Jpeg,
+                                                   base::PictureFormat::Bmp, base::PictureFormat::Gif};
 
 constexpr int kChannels = 4;
 constexpr int kAlpha = 3;
@@ -72,15 +76,16 @@ void AppendPixel(std::vector<std::uint8_t>& pixels, const Sample& sample) {
   }
 }
 
-RgbaImage ScaleCentredSquare(const RgbaImage& source, int side) {
-  const int shorter = std::min(source.width, source.height);
-  const std::size_t left = (source.width - shorter) / 2, top = (source.height - shorter) / 2;
+RgbaImage ScaleCentredSquare(const base::LoadedPicture& source, int side) {
+  const auto width = static_cast<int>(source.width), height = static_cast<int>(source.height);
+  const int shorter = std::min(width, height);
+  const std::size_t left = (width - shorter) / 2, top = (height - shorter) / 2;
   const std::vector<Taps> taps = CubicTaps(shorter, side);
 
   std::vector<Sample> narrowed;  // `shorter` rows of `side` samples
   narrowed.reserve(static_cast<std::size_t>(shorter) * side);
   for (int y = 0; y < shorter; ++y) {
-    const std::uint8_t* row = &source.pixels[((top + y) * source.width + left) * kChannels];
+    const std::uint8_t* row = &source.pixels[((top + y) * width + left) * kChannels];
     for (const Taps& column : taps) {
       narrowed.push_back(Filter(column, [row](int x) { return Premultiplied(row + x * kChannels); }));
     }
@@ -95,35 +100,29 @@ RgbaImage ScaleCentredSquare(const RgbaImage& source, int side) {
   return scaled;
 }
 
+base::LoadedPicture Load(std::span<const std::uint8_t> bytes, int maxSide, std::string* refusal) {
+  base::LoadedPicture loaded = base::LoadPicture(bytes, kPictureFormats, static_cast<std::uint32_t>(maxSide));
+  if (!loaded.pixels && refusal) *refusal = std::move(loaded.refusal);
+  return loaded;
+}
+
 }  // namespace
 
 std::optional<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, int maxSide, std::string* refusal) {
-  if (bytes.empty() || bytes.size() > std::numeric_limits<int>::max()) return std::nullopt;
-  const auto size = static_cast<int>(bytes.size());
-  // The header first, so that a huge picture is refused before memory is taken for it. stb gives a BMP's width as it
-  // is stored, unsigned, and its height signed: negative for a top-down picture.
-  int width = 0, height = 0;
-  if (!stbi_info_from_memory(bytes.data(), size, &width, &height, nullptr)) return std::nullopt;
-  const std::int64_t across = static_cast<std::uint32_t>(width), down = std::abs(std::int64_t{height});
-  if (std::min(across, down) < 1 || std::max(across, down) > maxSide) {
-    if (refusal) {
-      *refusal = std::to_string(across) + "x" + std::to_string(down) + " pixels, where a side may be 1 to " +
-                 std::to_string(maxSide);
-    }
-    return std::nullopt;
-  }
-
-  const std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
-      stbi_load_from_memory(bytes.data(), size, &width, &height, nullptr, kChannels), stbi_image_free);
-  if (!pixels || std::min(width, height) < 1 || std::max(width, height) > maxSide) return std::nullopt;
-  return RgbaImage{{pixels.get(), pixels.get() + static_cast<std::size_t>(width) * height * kChannels}, width, height};
+  const base::LoadedPicture loaded = Load(bytes, maxSide, refusal);
+  if (!loaded.pixels) return std::nullopt;
+  const std::size_t size = std::size_t{loaded.width} * loaded.height * kChannels;
+  return RgbaImage{{loaded.pixels.get(), loaded.pixels.get() + size},
+                   static_cast<int>(loaded.width),
+                   static_cast<int>(loaded.height)};
 }
 
+// Scaled from the decoder's own pixels, so that the photo is held once at its full size.
 std::optional<RgbaImage> DecodePictureSquare(std::span<const std::uint8_t> bytes, int side, int maxSide,
                                              std::string* refusal) {
-  const auto whole = DecodePicture(bytes, maxSide, refusal);
-  if (!whole) return std::nullopt;
-  return ScaleCentredSquare(*whole, side);
+  const base::LoadedPicture loaded = Load(bytes, maxSide, refusal);
+  if (!loaded.pixels) return std::nullopt;
+  return ScaleCentredSquare(loaded, side);
 }
 
 std::optional<std::vector<std::uint8_t>> EncodePng(const RgbaImage& image) {

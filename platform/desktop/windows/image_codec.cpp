@@ -9,10 +9,16 @@
 #include <string>
 #include <utility>
 
+#include "base/picture_check.h"
+
 namespace platform {
 namespace {
 
 using Microsoft::WRL::ComPtr;
+
+constexpr base::PictureFormat kPictureFormats[] = {base::PictureFormat::Png,  base::PictureFormat::Jpeg,
+                                                   base::PictureFormat::Bmp,  base::PictureFormat::Gif,
+                                                   base::PictureFormat::WebP, base::PictureFormat::Heic};
 
 constexpr UINT kBytesPerPixel = 4;
 // WICBitmapInterpolationModeHighQualityCubic, which came with Windows 10 and which MinGW does not name.
@@ -47,25 +53,52 @@ struct Frame {
   UINT width = 0, height = 0;
 };
 
-// A frame too large is refused here, before a pixel of it is asked for.
+// The Imaging Component's decoder of each format that the check takes.
+const GUID& ContainerOf(base::PictureFormat format) {
+  switch (format) {
+    case base::PictureFormat::Png: return GUID_ContainerFormatPng;
+    case base::PictureFormat::Jpeg: return GUID_ContainerFormatJpeg;
+    case base::PictureFormat::Bmp: return GUID_ContainerFormatBmp;
+    case base::PictureFormat::Gif: return GUID_ContainerFormatGif;
+    case base::PictureFormat::WebP: return GUID_ContainerFormatWebp;
+    case base::PictureFormat::Heic: return GUID_ContainerFormatHeif;
+    case base::PictureFormat::Tga: break;
+  }
+  static constexpr GUID kNone{};
+  return kNone;
+}
+
+// The header is checked before the Imaging Component sees the bytes: a frame too large, or one that its bytes cannot
+// hold, is refused before a pixel of it is asked for. The decoder that the component then chooses must be the one of
+// the format checked, and its frame no larger than the header declared; a HEIC declares no size that the check reads,
+// and its frame is then held to `maxSide`.
 std::optional<Frame> FirstFrame(const Imaging& imaging, std::span<const std::uint8_t> bytes, int maxSide,
                                 std::string* refusal) {
+  const base::PictureCheck check = base::CheckPicture(bytes, kPictureFormats, static_cast<std::uint32_t>(maxSide));
+  const auto refuse = [refusal](std::string reason) {
+    if (refusal) *refusal = std::move(reason);
+    return std::nullopt;
+  };
+  if (!check.picture) return refuse(check.refusal);
   Frame frame;
-  if (!imaging || bytes.empty() || bytes.size() > std::numeric_limits<DWORD>::max() ||
-      FAILED(imaging->CreateStream(&frame.stream)) ||
+  GUID container{};
+  if (!imaging || bytes.size() > std::numeric_limits<DWORD>::max() || FAILED(imaging->CreateStream(&frame.stream)) ||
       FAILED(frame.stream->InitializeFromMemory(const_cast<BYTE*>(bytes.data()), static_cast<DWORD>(bytes.size()))) ||
       FAILED(imaging->CreateDecoderFromStream(frame.stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                              &frame.decoder)) ||
-      FAILED(frame.decoder->GetFrame(0, &frame.source)) || FAILED(frame.source->GetSize(&frame.width, &frame.height)) ||
-      frame.width == 0 || frame.height == 0) {
-    return std::nullopt;
+                                              &frame.decoder))) {
+    return refuse("no decoder of the Imaging Component reads it");
   }
-  if (std::max(frame.width, frame.height) > static_cast<UINT>(maxSide)) {
-    if (refusal) {
-      *refusal = std::to_string(frame.width) + "x" + std::to_string(frame.height) +
-                 " pixels, where a side may be 1 to " + std::to_string(maxSide);
-    }
-    return std::nullopt;
+  if (FAILED(frame.decoder->GetContainerFormat(&container)) || container != ContainerOf(check.picture->format) ||
+      FAILED(frame.decoder->GetFrame(0, &frame.source)) || FAILED(frame.source->GetSize(&frame.width, &frame.height))) {
+    return refuse("no frame of its format");
+  }
+  const bool sized = check.picture->width != 0;
+  const auto longest = static_cast<UINT>(maxSide);
+  const UINT widest = sized ? check.picture->width : longest, tallest = sized ? check.picture->height : longest;
+  if (frame.width == 0 || frame.height == 0 || frame.width > widest || frame.height > tallest) {
+    return refuse(std::to_string(frame.width) + "x" + std::to_string(frame.height) + " pixels, where " +
+                  (sized ? "the header declares " + std::to_string(widest) + "x" + std::to_string(tallest)
+                         : "a side may be 1 to " + std::to_string(maxSide)));
   }
   return frame;
 }

@@ -59,7 +59,12 @@ TEST(Images, AFailedWriteKeepsTheOldPicture) {
   });
 }
 
-CORRUPTION_ROW(Picture, kSample, [](base::ByteSpan bytes) { return DecodeImage(bytes).has_value(); })
+bool DecodesPicture(base::ByteSpan bytes) { return DecodeImage(bytes).has_value(); }
+
+CORRUPTION_ROW(Picture, kSample, DecodesPicture)
+CORRUPTION_ROW(PictureJpeg, test::EncodedPicture(test::PictureFormat::Jpeg, 5, 3), DecodesPicture)
+CORRUPTION_ROW(PictureBmp, test::EncodedPicture(test::PictureFormat::Bmp, 5, 3), DecodesPicture)
+CORRUPTION_ROW(PictureGif, test::EncodedPicture(test::PictureFormat::Gif, 5, 3), DecodesPicture)
 
 std::optional<std::string> PictureRefusal(base::ByteSpan bytes) {
   std::string refusal;
@@ -75,15 +80,51 @@ std::optional<std::string> PhotoRefusal(base::ByteSpan bytes) {
   return refusal;
 }
 
-// The Imaging Component reads no TGA, and Wine's PNG decoder reads the whole picture as it opens it, so that it fails
-// on a header alone before the size can be asked.
-std::vector<test::PictureFormat> Formats() {
-  if (platform::kWindows) return {test::PictureFormat::Jpeg, test::PictureFormat::Bmp};
-  return {test::PictureFormat::Png, test::PictureFormat::Jpeg, test::PictureFormat::Bmp, test::PictureFormat::Tga};
+const std::vector kFormats{test::PictureFormat::Png, test::PictureFormat::Jpeg, test::PictureFormat::Bmp,
+                           test::PictureFormat::Gif};
+
+PICTURE_SIZE_ROW(PictureSizes, kFormats, 1024, PictureRefusal)
+PICTURE_SIZE_ROW(PhotoSizes, kFormats, 8192, PhotoRefusal)
+
+// Made with ImageMagick: the sample's pixels, as a lossless WebP.
+const base::Bytes kWebP = {0x52, 0x49, 0x46, 0x46, 0x20, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50, 0x56, 0x50,
+                           0x38, 0x4C, 0x13, 0x00, 0x00, 0x00, 0x2F, 0x01, 0x00, 0x00, 0x00, 0x0F, 0x10, 0x0F,
+                           0xFC, 0x9F, 0xBF, 0xF9, 0x8F, 0x0A, 0x15, 0x88, 0xE8, 0x7F, 0x00, 0x00};
+
+// On Windows a WebP whose header declares a size within the limit, and a HEIC, go to the Imaging Component, whose
+// decoder of the format must read them; a WebP too large is refused before it is asked. Elsewhere neither is read.
+TEST(Images, WebPAndHeicPhotosGoToTheImagingComponent) {
+  const std::string_view heicHeader(
+      "\0\0\0\x18"
+      "ftypheic\0\0\0\0mif1heic\0\0\0\x08meta",
+      32);
+  const base::Bytes heic(heicHeader.begin(), heicHeader.end());
+  base::Bytes wide = kWebP, tooWide = kWebP;
+  base::StoreLittle<uint32_t>(&wide[21], 1024);     // 1025 x 1 pixels
+  base::StoreLittle<uint32_t>(&tooWide[21], 8192);  // 8193 x 1
+  if (!platform::kWindows) {
+    for (const base::Bytes& bytes : {kWebP, heic}) EXPECT_EQ(PhotoRefusal(bytes), "unknown image type");
+    return;
+  }
+
+  // Wine's Imaging Component has no decoder of either format; Windows's reads a WebP and, with its codec, a HEIC.
+  const auto handedOn =
+      testing::Optional(testing::AnyOf("no decoder of the Imaging Component reads it", "no frame of its format"));
+  std::string refusal;
+  if (const auto webp = DecodeImage(kWebP, &refusal)) {
+    EXPECT_THAT(webp->pixels, testing::ElementsAre(255, 0, 0, 255, 0, 0, 255, testing::AnyOf(127, 128)));
+  } else {
+    EXPECT_THAT(std::optional(refusal), handedOn);
+  }
+  EXPECT_THAT(PhotoRefusal(heic), handedOn);
+  EXPECT_THAT(PictureRefusal(wide), testing::Optional(testing::StartsWith("1025x1 pixels, where a side may be")));
+  EXPECT_THAT(PhotoRefusal(tooWide), testing::Optional(testing::StartsWith("8193x1 pixels, where a side may be")));
 }
 
-PICTURE_SIZE_ROW(PictureSizes, Formats(), 1024, PictureRefusal)
-PICTURE_SIZE_ROW(PhotoSizes, Formats(), 8192, PhotoRefusal)
+TEST(Corruption, PictureMemory) {
+  if (platform::kWindows) GTEST_SKIP() << "the Imaging Component takes its memory itself";
+  test::RefuseGreedyPictures(PictureRefusal);
+}
 
 }  // namespace
 }  // namespace launcher

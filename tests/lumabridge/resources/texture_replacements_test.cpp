@@ -3,6 +3,7 @@
 #include <stb_image_write.h>
 #include <xxhash.h>
 
+#include "base/crc32.h"
 #include "platform/path.h"
 #include "tests/lumabridge/resources/texture_fixture.h"
 #include "tests/support/corruption.h"
@@ -32,6 +33,26 @@ std::string Png(int width, int height, const std::vector<uint32_t>& pixels) {
                [](stbi_write_func* to, void* file, int w, int h, int channels, const void* data) {
                  return stbi_write_png_to_func(to, file, w, h, channels, data, 0);
                });
+}
+
+std::string Chunk(std::string_view type, std::string_view data) {
+  std::string chunk(4, '\0');
+  base::StoreBig(chunk.data(), static_cast<uint32_t>(data.size()));
+  chunk.append(type).append(data);
+  chunk.append(4, '\0');
+  base::StoreBig(&chunk[chunk.size() - 4],
+                 base::Crc32(base::AsBytes(std::string_view(chunk).substr(4, 4 + data.size()))));
+  return chunk;
+}
+
+// As some phone tools write a PNG: a chunk of their own before the header, and the data in raw deflate, without
+// zlib's header and check sum. `png` has its header and one data chunk, as stb writes it.
+std::string PhonePng(const std::string& png, int chunks = 1) {
+  constexpr size_t kHeaderEnd = 8 + 25, kData = kHeaderEnd + 8;
+  const uint32_t length = base::LoadBig<uint32_t>(&png[kHeaderEnd]);
+  std::string phone = png.substr(0, 8);
+  for (int i = 0; i < chunks; ++i) phone += Chunk("CgBI", std::string("\x50\x00\x20\x06", 4));
+  return phone + png.substr(8, 25) + Chunk("IDAT", png.substr(kData + 2, length - 6)) + Chunk("IEND", "");
 }
 
 class TextureReplacementsTest : public test::TexturesTest {
@@ -111,7 +132,7 @@ TEST(TextureReplacements, ARelativeFolderLiesBesideTheExecutable) {
 std::optional<std::string> ReplacementRefusal(base::ByteSpan file) {
   TextureReplacements::Refusal refusal;
   if (TextureReplacements::Decode(file, refusal)) return std::nullopt;
-  return refusal.size;
+  return refusal.size.empty() ? refusal.decoder : refusal.size;
 }
 
 bool DecodesReplacement(base::ByteSpan file) { return !ReplacementRefusal(file); }
@@ -129,6 +150,46 @@ CORRUPTION_ROW(ReplacementJpeg,
                                    })),
                DecodesReplacement)
 PICTURE_SIZE_ROW(ReplacementSizes, kImageFormats, 16384, ReplacementRefusal)
+PICTURE_MEMORY_ROW(ReplacementMemory, ReplacementRefusal)
+
+// What the decoder finds wrong at the header, before it takes memory for pixels, is what the log says.
+TEST(TextureReplacements, ADamagedHeaderIsRefusedWithTheDecodersReason) {
+  std::string png = Png(3, 2, kPixels);
+  png.replace(12, 4, "IHDX");
+  std::string bmp = Image(3, 2, kPixels, stbi_write_bmp_to_func);
+  base::StoreLittle<uint16_t>(&bmp[26], 2);  // planes
+  const std::string tga = Image(3, 2, kPixels, stbi_write_tga_to_func);
+  const std::string gif("GIF89a\x02\x00\x02\x00\x80\x00\x00", 13);
+  for (const auto& [file, reason] : std::vector<std::pair<std::string, std::string>>{
+           {png, "first not IHDR"},
+           {bmp, "bad BMP"},
+           {gif, "unknown image type"},
+           {"#?RADIANCE\n", "unknown image type"},
+           {tga.substr(0, 18), "3x2 pixels, which 18 bytes cannot hold"}}) {
+    TextureReplacements::Refusal refusal;
+    EXPECT_FALSE(TextureReplacements::Decode(base::AsBytes(file), refusal));
+    EXPECT_EQ(refusal.decoder, reason);
+    EXPECT_EQ(refusal.size, "");
+  }
+}
+
+// The decoder reads such a file, its pixels as they are stored; the same densest data holds its size.
+TEST(TextureReplacements, APngOfPhoneToolsIsTaken) {
+  const std::string png = PhonePng(Png(3, 2, kPixels));
+  TextureReplacements::Refusal refusal;
+  const auto decoded = TextureReplacements::Decode(base::AsBytes(png), refusal);
+  ASSERT_TRUE(decoded) << refusal.decoder;
+  const auto* stored = reinterpret_cast<const uint8_t*>(kPixels.data());
+  EXPECT_EQ(decoded->levels[0], base::Bytes(stored, stored + kPixels.size() * 4));
+
+  std::string claim = PhonePng(Png(3, 2, kPixels));
+  base::StoreBig<uint32_t>(&claim[8 + 16 + 8], 16384);  // the width, in the header after the phone tools' chunk
+  EXPECT_FALSE(TextureReplacements::Decode(base::AsBytes(claim), refusal));
+  EXPECT_THAT(refusal.decoder, testing::StartsWith("16384x2 pixels, which"));
+  EXPECT_FALSE(TextureReplacements::Decode(base::AsBytes(PhonePng(Png(3, 2, kPixels), 2)), refusal));
+  EXPECT_EQ(refusal.decoder, "a damaged header");
+}
+CORRUPTION_ROW(ReplacementPhonePng, base::AsBytes(PhonePng(Png(3, 2, kPixels))), DecodesReplacement)
 
 TEST(TextureReplacements, ATopDownBmpIsTakenWhoseHeaderGivesANegativeHeight) {
   std::string bmp = Image(3, 2, kPixels, stbi_write_bmp_to_func);

@@ -1,0 +1,465 @@
+#include "base/picture_check.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+namespace base {
+namespace {
+
+using Outcome = PictureCheck::Outcome;
+
+// Room for the decoder's own structures (a JPEG's tables, a GIF's code table) and the rounding of its buffers.
+constexpr std::uint64_t kMargin = std::uint64_t{1} << 20;
+constexpr std::uint64_t kRgba = 4;
+// Deflate at its densest: a match of 258 bytes in two bits, a length code of one bit and a distance code of one.
+constexpr std::uint64_t kMostInflatedPerByte = 258 * 8 / 2;
+// A TGA's run: a byte of count and one pixel, for up to 128 pixels. A BMP's: two bytes for up to 255.
+constexpr std::uint64_t kPixelsPerTgaRun = 128;
+constexpr std::uint64_t kPixelsPerBmpRun = 255;
+constexpr std::uint64_t kBmpRunBytes = 2;
+// A GIF's code has at most 12 bits and stands for at most 4096 pixels.
+constexpr std::uint64_t kGifCodeBits = 12;
+constexpr std::uint64_t kGifPixelsPerCode = 4096;
+// A JPEG gives each 8 x 8 block one bit at least.
+constexpr std::uint64_t kJpegBlock = 8;
+
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
+constexpr std::uint8_t kJpegMarker = 0xFF, kJpegStart = 0xD8;
+
+std::uint64_t DivideUp(std::uint64_t value, std::uint64_t by) { return (value + by - 1) / by; }
+
+// Reads as the decoder does: past the end every byte is 0.
+class Header {
+ public:
+  explicit Header(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  std::size_t Size() const { return bytes_.size(); }
+  std::uint8_t U8(std::uint64_t at) const { return at < bytes_.size() ? bytes_[at] : 0; }
+  std::uint16_t Little16(std::uint64_t at) const { return static_cast<std::uint16_t>(U8(at) | U8(at + 1) << 8); }
+  std::uint32_t Little32(std::uint64_t at) const { return Little16(at) | std::uint32_t{Little16(at + 2)} << 16; }
+  std::uint16_t Big16(std::uint64_t at) const { return static_cast<std::uint16_t>(U8(at) << 8 | U8(at + 1)); }
+  std::uint32_t Big32(std::uint64_t at) const { return std::uint32_t{Big16(at)} << 16 | Big16(at + 2); }
+  bool Holds(std::uint64_t at, std::string_view text) const {
+    return at + text.size() <= bytes_.size() && std::memcmp(bytes_.data() + at, text.data(), text.size()) == 0;
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// A header read: its sides, and once they are within the limit, the bytes its pixels need and have.
+struct Reading {
+  std::uint64_t width = 0;
+  std::uint64_t height = 0;
+  std::uint64_t leastBytes = 0;  // at the format's densest
+  std::uint64_t heldBytes = 0;
+  std::uint64_t decodeBytes = 0;  // without the margin
+  bool sized = true;              // false when the header declares no size
+};
+
+bool Within(const Reading& reading, std::uint32_t longestSide) {
+  return std::min(reading.width, reading.height) >= 1 && std::max(reading.width, reading.height) <= longestSide;
+}
+
+std::optional<Reading> ReadPng(const Header& header, std::uint32_t longestSide) {
+  constexpr std::uint64_t kFirstChunk = 8, kChunkFrame = 12, kHeaderLength = 13;
+  // Some phone tools write a chunk of their own first, and then data in raw deflate, without zlib's header, which the
+  // decoder reads as well; the densest data is the same.
+  std::uint64_t at = kFirstChunk;
+  if (header.Holds(at + 4, "CgBI")) at += kChunkFrame + header.Big32(at);
+  if (header.Big32(at) != kHeaderLength || !header.Holds(at + 4, "IHDR")) return std::nullopt;
+  Reading reading{header.Big32(at + 8), header.Big32(at + 12)};
+  const std::uint8_t depth = header.U8(at + 16), color = header.U8(at + 17), interlaced = header.U8(at + 20);
+  constexpr std::uint8_t kChannelsOfColor[] = {1, 0, 3, 1, 2, 0, 4};  // grey, -, RGB, palette, grey and alpha, -, RGBA
+  constexpr std::uint8_t kPalette = 3;
+  const std::uint64_t channels = color < std::size(kChannelsOfColor) ? kChannelsOfColor[color] : 0;
+  const bool depthFits = depth == 8 || depth == 16 ? color != kPalette || depth == 8
+                                                   : (depth == 1 || depth == 2 || depth == 4) && channels == 1;
+  if (channels == 0 || !depthFits || header.U8(at + 18) != 0 || header.U8(at + 19) != 0 || interlaced > 1) {
+    return std::nullopt;
+  }
+  if (!Within(reading, longestSide)) return reading;
+
+  while (at + kChunkFrame <= header.Size()) {
+    const std::uint64_t length = header.Big32(at);
+    if (header.Holds(at + 4, "IDAT")) reading.heldBytes += std::min(length, header.Size() - at - kChunkFrame);
+    if (header.Holds(at + 4, "IEND")) break;
+    at += kChunkFrame + length;
+  }
+  const std::uint64_t width = reading.width, height = reading.height;
+  const std::uint64_t rowBytes = DivideUp(width * channels * depth, 8);
+  reading.leastBytes = DivideUp((rowBytes + 1) * height, kMostInflatedPerByte);
+
+  // The decoder gathers the data, inflates it into a buffer of its own first guess (which it doubles as needed),
+  // unfilters it into pixels of one sample more at most, and converts those to 8-bit RGBA.
+  const std::uint64_t gathered = std::max<std::uint64_t>(4096, 2 * reading.heldBytes);
+  const std::uint64_t inflated = 2 * (DivideUp(width * depth, 8) * height * channels + height);
+  const std::uint64_t sampleBytes = depth == 16 ? 2 : 1;
+  const std::uint64_t pixels = width * height * (color == kPalette ? 1 : std::min(channels + 1, kRgba)) * sampleBytes;
+  const std::uint64_t rgba = width * height * kRgba;
+  reading.decodeBytes = std::max({gathered + inflated, inflated + pixels * (interlaced ? 2 : 1) + 2 * rowBytes,
+                                  inflated + pixels + rgba, pixels + rgba * sampleBytes + rgba});
+  return reading;
+}
+
+// The decoder's markers: 0xFF, any number of 0xFF more, then the code.
+std::optional<std::uint8_t> JpegMarker(const Header& header, std::uint64_t& at) {
+  if (header.U8(at) != kJpegMarker) return std::nullopt;
+  while (at < header.Size() && header.U8(at) == kJpegMarker) ++at;
+  if (at >= header.Size()) return std::nullopt;
+  return header.U8(at++);
+}
+
+bool IsJpeg(const Header& header) {
+  std::uint64_t at = 0;
+  return JpegMarker(header, at) == kJpegStart;
+}
+
+std::optional<Reading> ReadJpegFrame(const Header& header, std::uint64_t at, bool progressive,
+                                     std::uint32_t longestSide) {
+  const std::uint64_t length = header.Big16(at), components = header.U8(at + 7);
+  if (header.U8(at + 2) != 8 || (components != 1 && components != 3 && components != 4) ||
+      length != 8 + 3 * components || at + length > header.Size()) {
+    return std::nullopt;
+  }
+  std::uint64_t widest = 1, tallest = 1;
+  for (std::uint64_t i = 0; i < components; ++i) {
+    const std::uint8_t sampling = header.U8(at + 9 + 3 * i), across = sampling >> 4, down = sampling & 0xF;
+    if (across < 1 || across > 4 || down < 1 || down > 4 || header.U8(at + 10 + 3 * i) > 3) return std::nullopt;
+    widest = std::max<std::uint64_t>(widest, across);
+    tallest = std::max<std::uint64_t>(tallest, down);
+  }
+  Reading reading{header.Big16(at + 5), header.Big16(at + 3)};
+  for (std::uint64_t i = 0; i < components; ++i) {
+    const std::uint8_t sampling = header.U8(at + 9 + 3 * i);
+    if (widest % (sampling >> 4) != 0 || tallest % (sampling & 0xF) != 0) return std::nullopt;
+  }
+  if (!Within(reading, longestSide)) return reading;
+
+  const std::uint64_t width = reading.width, height = reading.height;
+  reading.leastBytes = DivideUp(DivideUp(width, kJpegBlock) * DivideUp(height, kJpegBlock), 8);
+  reading.heldBytes = header.Size() - at;
+  // Each component's samples, padded to whole units (and their coefficients, for a progressive picture), a line of
+  // each, and the RGBA result.
+  const std::uint64_t unitsAcross = DivideUp(width, kJpegBlock * widest),
+                      unitsDown = DivideUp(height, kJpegBlock * tallest);
+  for (std::uint64_t i = 0; i < components; ++i) {
+    const std::uint8_t sampling = header.U8(at + 9 + 3 * i);
+    const std::uint64_t samples =
+        unitsAcross * (sampling >> 4) * kJpegBlock * unitsDown * (sampling & 0xF) * kJpegBlock;
+    reading.decodeBytes += samples * (progressive ? 3 : 1) + 2 * 15 + width + 3;
+  }
+  reading.decodeBytes += width * height * kRgba + 1;
+  return reading;
+}
+
+std::optional<Reading> ReadJpeg(const Header& header, std::uint32_t longestSide) {
+  constexpr std::uint8_t kFrames[] = {0xC0, 0xC1, 0xC2}, kProgressive = 0xC2;
+  std::uint64_t at = 0;
+  JpegMarker(header, at);
+  while (true) {
+    // Like the decoder, this passes over bytes between segments.
+    while (at < header.Size() && header.U8(at) != kJpegMarker) ++at;
+    const std::optional<std::uint8_t> marker = JpegMarker(header, at);
+    if (!marker) return std::nullopt;
+    if (std::ranges::count(kFrames, *marker) != 0)
+      return ReadJpegFrame(header, at, *marker == kProgressive, longestSide);
+    const bool skipped = *marker == 0xC4 || *marker == 0xDB || *marker == 0xDD ||
+                         (*marker >= 0xE0 && *marker <= 0xEF) ||
+                         *marker == 0xFE;  // tables, a restart interval, application data, a comment
+    if (!skipped || header.Big16(at) < 2) return std::nullopt;
+    at += header.Big16(at);
+  }
+}
+
+constexpr std::uint32_t kBmpHeaderSizes[] = {12, 40, 56, 108, 124};
+
+bool IsBmp(const Header& header) {
+  return header.Holds(0, "BM") && std::ranges::count(kBmpHeaderSizes, header.Little32(14)) != 0;
+}
+
+std::optional<Reading> ReadBmp(const Header& header, std::uint32_t longestSide) {
+  enum Compression : std::uint32_t { kRows = 0, kRuns8 = 1, kRuns4 = 2, kBitFields = 3 };
+  const bool old = header.Little32(14) == 12;
+  Reading reading;
+  std::uint32_t bits = 0, compression = kRows;
+  if (old) {
+    reading = {header.Little16(18), header.Little16(20)};
+    if (header.Little16(22) != 1) return std::nullopt;
+    bits = header.Little16(24);
+  } else {
+    // The width as the decoder takes it, unsigned; the height signed, negative for a picture stored top down.
+    const auto height = static_cast<std::int32_t>(header.Little32(22));
+    reading = {header.Little32(18), static_cast<std::uint64_t>(std::abs(std::int64_t{height}))};
+    if (header.Little16(26) != 1) return std::nullopt;
+    bits = header.Little16(28);
+    compression = header.Little32(30);
+  }
+  constexpr std::uint32_t kBits[] = {1, 4, 8, 16, 24, 32};
+  const bool runs = (compression == kRuns8 && bits == 8) || (compression == kRuns4 && bits == 4);
+  const bool rows = compression == kRows || (compression == kBitFields && (bits == 16 || bits == 32));
+  if (std::ranges::count(kBits, bits) == 0 || !(runs || rows)) return std::nullopt;
+  if (!Within(reading, longestSide)) return reading;
+
+  const std::uint64_t width = reading.width, height = reading.height, offset = header.Little32(10);
+  reading.heldBytes = header.Size() > offset ? header.Size() - offset : 0;
+  const std::uint64_t stride = DivideUp(width * bits, 32) * 4;
+  reading.leastBytes = runs ? DivideUp(width * height, kPixelsPerBmpRun) * kBmpRunBytes
+                            : stride * (height - 1) + DivideUp(width * bits, 8);
+  reading.decodeBytes = width * height * kRgba;
+  return reading;
+}
+
+bool IsGif(const Header& header) { return header.Holds(0, "GIF87a") || header.Holds(0, "GIF89a"); }
+
+std::optional<Reading> ReadGif(const Header& header, std::uint32_t longestSide) {
+  Reading reading{header.Little16(6), header.Little16(8)};
+  if (!Within(reading, longestSide)) return reading;
+  const std::uint64_t pixels = reading.width * reading.height;
+  reading.leastBytes = DivideUp(DivideUp(pixels, kGifPixelsPerCode) * kGifCodeBits, 8);
+  reading.heldBytes = header.Size();
+  reading.decodeBytes = pixels * (2 * kRgba + 1);  // the canvas, its background and which pixels were drawn
+  return reading;
+}
+
+// A RIFF file whose first chunk is a lossy frame, a lossless one or the extended header.
+bool IsWebP(const Header& header) {
+  return header.Holds(0, "RIFF") && header.Holds(8, "WEBP") &&
+         (header.Holds(12, "VP8 ") || header.Holds(12, "VP8L") || header.Holds(12, "VP8X"));
+}
+
+std::optional<Reading> ReadWebP(const Header& header, std::uint32_t longestSide) {
+  constexpr std::uint64_t kChunk = 12, kData = 20;
+  constexpr std::uint64_t kLossyHeader = 10, kLosslessHeader = 5, kExtendedHeader = 10;
+  const std::uint64_t riff = header.Little32(4), length = header.Little32(kChunk + 4);
+  const std::uint64_t least = header.Holds(kChunk, "VP8 ")   ? kLossyHeader
+                              : header.Holds(kChunk, "VP8L") ? kLosslessHeader
+                                                             : kExtendedHeader;
+  // The chunk lies in the RIFF, and its header in the file.
+  if (riff < kData - 8 + length || length < least || kData + least > header.Size()) return std::nullopt;
+  Reading reading;
+  if (header.Holds(kChunk, "VP8 ")) {
+    // A key frame (bit 0 clear), shown, whose first partition fits in the chunk; the start code; 14 bits a side.
+    const std::uint32_t tag = header.U8(kData) | header.U8(kData + 1) << 8 | std::uint32_t{header.U8(kData + 2)} << 16;
+    if ((tag & 1) != 0 || (tag >> 1 & 7) > 3 || (tag >> 4 & 1) == 0 || (tag >> 5) > length - kLossyHeader ||
+        header.U8(kData + 3) != 0x9D || header.U8(kData + 4) != 0x01 || header.U8(kData + 5) != 0x2A) {
+      return std::nullopt;
+    }
+    reading = {header.Little16(kData + 6) & 0x3FFFu, header.Little16(kData + 8) & 0x3FFFu};
+  } else if (header.Holds(kChunk, "VP8L")) {
+    // The signature, then each side less one in 14 bits, a bit of alpha and a version of 0 in 3.
+    const std::uint32_t sides = header.Little32(kData + 1);
+    if (header.U8(kData) != 0x2F || (sides >> 29) != 0) return std::nullopt;
+    reading = {(sides & 0x3FFF) + 1, (sides >> 14 & 0x3FFF) + 1};
+  } else {
+    // Flags and reserved bytes, then the canvas's sides less one in 24 bits each.
+    const auto side = [&](std::uint64_t at) { return header.Little32(at) & 0xFFFFFF; };
+    if (length != kExtendedHeader) return std::nullopt;
+    reading = {std::uint64_t{side(kData + 4)} + 1, std::uint64_t{side(kData + 7)} + 1};
+  }
+  if (!Within(reading, longestSide)) return reading;
+  reading.decodeBytes = reading.width * reading.height * kRgba;
+  return reading;
+}
+
+// An ISO base media file whose first box, its file type, names a HEIF brand, major or compatible.
+bool IsHeic(const Header& header) {
+  constexpr std::string_view kBrands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx", "mif1", "msf1"};
+  const std::uint64_t size = header.Big32(0);
+  if (!header.Holds(4, "ftyp") || size < 16 || size > header.Size() || size % 4 != 0) return false;
+  for (std::uint64_t at = 8; at < size; at += at == 8 ? 8 : 4) {
+    if (std::ranges::any_of(kBrands, [&](std::string_view brand) { return header.Holds(at, brand); })) return true;
+  }
+  return false;
+}
+
+// The size lies in the item properties, boxes deep: the decoder tells it.
+std::optional<Reading> ReadHeic(const Header&, std::uint32_t) { return Reading{.sized = false}; }
+
+// A TGA has no signature: the decoder takes what no other format claims and whose header fields are all possible.
+bool IsTga(const Header& header) {
+  constexpr std::uint8_t kBits[] = {8, 15, 16, 24, 32}, kPlainTypes[] = {2, 3, 10, 11}, kMappedTypes[] = {1, 9};
+  const std::uint8_t mapped = header.U8(1), type = header.U8(2), bits = header.U8(16);
+  if (mapped > 1 || header.Little16(12) < 1 || header.Little16(14) < 1 || std::ranges::count(kBits, bits) == 0) {
+    return false;
+  }
+  if (mapped == 0) return std::ranges::count(kPlainTypes, type) != 0;
+  return std::ranges::count(kMappedTypes, type) != 0 && std::ranges::count(kBits, header.U8(7)) != 0 &&
+         (bits == 8 || bits == 16);
+}
+
+std::optional<Reading> ReadTga(const Header& header, std::uint32_t longestSide) {
+  constexpr std::uint64_t kHeader = 18;
+  constexpr std::uint8_t kFirstRunType = 9;
+  Reading reading{header.Little16(12), header.Little16(14)};
+  if (!Within(reading, longestSide)) return reading;
+  const bool mapped = header.U8(1) == 1;
+  const std::uint64_t pixels = reading.width * reading.height, pixelBytes = DivideUp(header.U8(16), 8);
+  const std::uint64_t colors = mapped ? header.Little16(5) : 0;
+  const std::uint64_t before =
+      kHeader + header.U8(0) + (mapped ? header.Little16(3) + colors * DivideUp(header.U8(7), 8) : 0);
+  const bool runs = header.U8(2) >= kFirstRunType;
+  reading.leastBytes = before + (runs ? DivideUp(pixels, kPixelsPerTgaRun) * (1 + pixelBytes) : pixels * pixelBytes);
+  reading.heldBytes = header.Size();
+  reading.decodeBytes = 2 * pixels * kRgba + colors * kRgba;  // as stored, then converted
+  return reading;
+}
+
+struct Format {
+  PictureFormat format;
+  bool (*is)(const Header&);
+  std::optional<Reading> (*read)(const Header&, std::uint32_t longestSide);
+};
+
+bool IsPng(const Header& header) { return header.Holds(0, kPngSignature); }
+
+// In the decoder's order of trying, the Imaging Component's own formats after its; a TGA, which has no signature, is
+// last.
+constexpr Format kFormats[] = {{PictureFormat::Jpeg, IsJpeg, ReadJpeg}, {PictureFormat::Png, IsPng, ReadPng},
+                               {PictureFormat::Bmp, IsBmp, ReadBmp},    {PictureFormat::Gif, IsGif, ReadGif},
+                               {PictureFormat::WebP, IsWebP, ReadWebP}, {PictureFormat::Heic, IsHeic, ReadHeic},
+                               {PictureFormat::Tga, IsTga, ReadTga}};
+
+std::string SizeText(const Reading& reading) {
+  return std::to_string(reading.width) + "x" + std::to_string(reading.height);
+}
+
+// The bytes of the picture decoder, held on this thread, and what it was given in all.
+thread_local std::int64_t held = 0;
+thread_local std::uint64_t given = 0;
+constexpr std::size_t kBlockHeader = alignof(std::max_align_t);  // each block's size, before it
+
+std::size_t SizeOf(const std::byte* block) {
+  std::size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  return size;
+}
+
+}  // namespace
+
+PictureCheck CheckPicture(std::span<const std::uint8_t> bytes, std::span<const PictureFormat> formats,
+                          std::uint32_t longestSide) {
+  const Header header(bytes);
+  const auto format = std::ranges::find_if(kFormats, [&](const Format& each) { return each.is(header); });
+  if (format == std::end(kFormats) || std::ranges::count(formats, format->format) == 0) {
+    return {Outcome::Unknown, std::nullopt, "unknown image type"};
+  }
+  const std::optional<Reading> reading = format->read(header, longestSide);
+  if (!reading) return {Outcome::Damaged, std::nullopt, "a damaged header"};
+  if (!reading->sized) return {Outcome::Taken, DeclaredPicture{format->format}, {}};
+  if (!Within(*reading, longestSide)) {
+    return {Outcome::TooLarge, std::nullopt,
+            SizeText(*reading) + " pixels, where a side may be 1 to " + std::to_string(longestSide)};
+  }
+  if (reading->heldBytes < reading->leastBytes) {
+    return {Outcome::TooThin, std::nullopt,
+            SizeText(*reading) + " pixels, which " + std::to_string(reading->heldBytes) + " bytes cannot hold"};
+  }
+  return {Outcome::Taken,
+          DeclaredPicture{format->format, static_cast<std::uint32_t>(reading->width),
+                          static_cast<std::uint32_t>(reading->height), reading->decodeBytes + kMargin},
+          {}};
+}
+
+void FreePicturePixels::operator()(std::uint8_t* pixels) const { PictureFree(pixels); }
+
+LoadedPicture LoadPicture(std::span<const std::uint8_t> bytes, std::span<const PictureFormat> formats,
+                          std::uint32_t longestSide) {
+  PictureCheck check = CheckPicture(bytes, formats, longestSide);
+  LoadedPicture loaded{.outcome = check.outcome, .refusal = std::move(check.refusal)};
+  if (check.outcome != Outcome::Taken && check.outcome != Outcome::Damaged) return loaded;
+  if (bytes.size() > INT_MAX) {
+    loaded.refusal = "a file too large";
+    return loaded;
+  }
+
+  // A damaged header is given to the decoder only for its reason, within the margin, which no picture needs.
+  const PictureMemoryLimit memory(check.picture ? check.picture->decodeBytes : kMargin);
+  int width = 0, height = 0;
+  decltype(loaded.pixels) pixels(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                                                       nullptr, static_cast<int>(kRgba)));
+  if (!pixels || !check.picture) {
+    const char* reason = stbi_failure_reason();
+    if (memory.Exceeded()) {
+      loaded.refusal = check.picture ? "data for more than " + std::to_string(check.picture->width) + "x" +
+                                           std::to_string(check.picture->height) + " pixels"
+                                     : "data for more than its header";
+    } else if (!pixels && reason) {
+      loaded.refusal = reason;
+    }
+    return loaded;
+  }
+  if (static_cast<std::uint32_t>(width) != check.picture->width ||
+      static_cast<std::uint32_t>(height) != check.picture->height) {
+    loaded.refusal = "a header read two ways";
+    return loaded;
+  }
+  loaded.pixels = std::move(pixels);
+  loaded.width = check.picture->width;
+  loaded.height = check.picture->height;
+  return loaded;
+}
+
+// The limit of this thread's decode, if any.
+struct PictureMemoryLimit::Account {
+  static thread_local PictureMemoryLimit* current;
+
+  static bool Permits(std::size_t more) {
+    if (more > SIZE_MAX - kBlockHeader) return false;
+    PictureMemoryLimit* limit = current;
+    if (!limit) return true;
+    const auto taken = static_cast<std::uint64_t>(std::max<std::int64_t>(0, held - limit->heldBefore_));
+    if (more <= limit->bytes_ && taken <= limit->bytes_ - more) return true;
+    limit->exceeded_ = true;
+    return false;
+  }
+};
+
+thread_local PictureMemoryLimit* PictureMemoryLimit::Account::current = nullptr;
+
+PictureMemoryLimit::PictureMemoryLimit(std::uint64_t bytes)
+    : bytes_(bytes), heldBefore_(held), outer_(std::exchange(Account::current, this)) {}
+
+PictureMemoryLimit::~PictureMemoryLimit() { Account::current = outer_; }
+
+bool PictureMemoryLimit::Exceeded() const { return exceeded_; }
+
+void* PictureAllocate(std::size_t size) {
+  if (!PictureMemoryLimit::Account::Permits(size)) return nullptr;
+  auto* block = static_cast<std::byte*>(std::malloc(kBlockHeader + size));
+  if (!block) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  held += static_cast<std::int64_t>(size);
+  given += size;
+  return block + kBlockHeader;
+}
+
+void* PictureReallocate(void* pixels, std::size_t size) {
+  if (!pixels) return PictureAllocate(size);
+  std::byte* block = static_cast<std::byte*>(pixels) - kBlockHeader;
+  const std::size_t old = SizeOf(block);
+  if (size > old && !PictureMemoryLimit::Account::Permits(size - old)) return nullptr;
+  auto* moved = static_cast<std::byte*>(std::realloc(block, kBlockHeader + size));
+  if (!moved) return nullptr;
+  std::memcpy(moved, &size, sizeof size);
+  held += static_cast<std::int64_t>(size) - static_cast<std::int64_t>(old);
+  given += size > old ? size - old : 0;
+  return moved + kBlockHeader;
+}
+
+void PictureFree(void* pixels) {
+  if (!pixels) return;
+  std::byte* block = static_cast<std::byte*>(pixels) - kBlockHeader;
+  held -= static_cast<std::int64_t>(SizeOf(block));
+  std::free(block);
+}
+
+std::uint64_t PictureBytesGiven() { return given; }
+
+}  // namespace base
