@@ -247,8 +247,9 @@ class Settlement {
   }
 
   // The place holds the copy, and what it held waits aside. A place that holds something that the journal did not
-  // find there, or beside a folder already under the name it gives for aside, keeps it, and the copy goes: nothing that
-  // was not backed up is replaced, and nothing that this migration did not move aside goes.
+  // find there, or beside a folder already under the name it gives for aside, keeps it, and so do both names beside it:
+  // that may as well be the copy in its place after a stop, with a folder of the player's that came under the copy's
+  // name since. Nothing that was not backed up is replaced, and nothing that this migration may not have made goes.
   bool PutInPlace(Place& place, std::string& message) {
     const fs::path in = profileFolder_ / place.in;
     const fs::path target = in / place.name, copy = in / place.copy, aside = in / place.aside;
@@ -282,10 +283,7 @@ class Settlement {
         occupied = false;
       }
     }
-    if (*occupied) {
-      if (const Status removed = platform::RemoveTree(copy); !removed) return fail(copy, removed);
-      return true;
-    }
+    if (*occupied) return true;
     if (const Status moved = platform::Move(copy, target, {.writeThrough = true}); !moved) return fail(target, moved);
     SyncAncestors(in, profileFolder_);
     return true;

@@ -268,15 +268,35 @@ TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
 }
 
 // A folder that came under the name that the journal gives for what its copy replaces is not the migration's: it
-// stays, and so do the profile's saves that it would have replaced.
+// stays, and so do the profile's saves that it would have replaced, and the copy that can't be told from a folder of
+// the player's.
 TEST_F(Migration, TheStartLeavesAFolderUnderTheAsideNameThatItDidNotMake) {
   LayOutCommitted(*this);
   test::WriteTree(profileFolder / "B13EBABEBABEBABE/5D4E0711.old2", {{"slot", "the player's"}});
   const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
   EXPECT_TRUE(finishing && finishing->ok);
   EXPECT_FALSE(JournalIn(root));
+  EXPECT_EQ(test::ReadTree(profileFolder), With(MigratedProfile(Keep::Profile),
+                                                {{"B13EBABEBABEBABE/5D4E0711.old2/slot", "the player's"},
+                                                 {"B13EBABEBABEBABE/5D4E0711.part2/band/slot", "installation's band"},
+                                                 {"B13EBABEBABEBABE/5D4E0711.part2/scores", "installation's scores"}}));
+}
+
+// Stopped once a copy had taken its place, and the player made a folder under the copy's name before the next start:
+// the start, which can't tell it from the copy, keeps it, and what waits aside too.
+TEST_F(Migration, TheStartLeavesAFolderUnderTheCopysNameOnceTheCopyIsInPlace) {
+  LayOutCommitted(*this);
+  const fs::path saves = profileFolder / "B13EBABEBABEBABE";
+  fs::rename(saves / "5D4E0711", saves / "5D4E0711.old2");
+  fs::rename(saves / "5D4E0711.part2", saves / "5D4E0711");
+  test::WriteTree(saves / "5D4E0711.part2", {{"career", "the player's"}});
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
+  EXPECT_TRUE(finishing && finishing->ok);
+  EXPECT_FALSE(JournalIn(root));
   EXPECT_EQ(test::ReadTree(profileFolder),
-            With(MigratedProfile(Keep::Profile), {{"B13EBABEBABEBABE/5D4E0711.old2/slot", "the player's"}}));
+            With(MigratedProfile(Keep::Installation), {{"B13EBABEBABEBABE/5D4E0711.part2/career", "the player's"},
+                                                       {"B13EBABEBABEBABE/5D4E0711.old2/band/slot", "profile's band"},
+                                                       {"B13EBABEBABEBABE/5D4E0711.old2/extra", "profile's extra"}}));
 }
 
 TEST_F(Migration, SaysWhatKeepsItFromTakingTheLockUnlessAnotherHasIt) {
