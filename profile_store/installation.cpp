@@ -81,6 +81,16 @@ std::optional<fs::path> PlainName(std::string_view text) {
   return name;
 }
 
+// Whether `work` is a name that FreeNameBeside gives beside `name` with `suffix`: a journal that names anything else
+// for work under way, such as a live folder, is not followed.
+bool NamedBeside(const fs::path& work, const fs::path& name, std::string_view suffix) {
+  const std::string text = ToUtf8(work), stem = ToUtf8(name) + std::string(suffix);
+  if (!text.starts_with(stem)) return false;
+  const std::string_view number = std::string_view(text).substr(stem.size());
+  return number.empty() ||
+         (number.front() != '0' && std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; }));
+}
+
 fs::path ProfileFolder(const fs::path& root, std::string_view id) {
   return root / kProfilesFolder / platform::ToPath(id);
 }
@@ -129,7 +139,7 @@ std::optional<Journal> ParseJournal(const TomlFile& file) {
   if (!backup.empty()) {
     const auto name = PlainName(backup);
     const auto copy = PlainName(backupCopy);
-    if (!name || !copy) return std::nullopt;
+    if (!name || !copy || !NamedBeside(*copy, *name, kCopySuffix)) return std::nullopt;
     journal.backup = *name;
     journal.backupCopy = *copy;
   }
@@ -144,6 +154,9 @@ std::optional<Journal> ParseJournal(const TomlFile& file) {
     const auto copy = PlainName(text("copy"));
     const auto aside = PlainName(text("aside"));
     if (!in || !name || !copy || (!aside && !text("aside").empty())) return std::nullopt;
+    if (!NamedBeside(*copy, *name, kCopySuffix) || (aside && !NamedBeside(*aside, *name, kAsideSuffix))) {
+      return std::nullopt;
+    }
     journal.places.push_back({*in, *name, *copy, aside.value_or(fs::path()), (*table)["file"].value_or(false)});
   }
   return journal;
@@ -234,8 +247,9 @@ class Settlement {
   }
 
   // The place holds the copy, and what it held waits aside. A place that holds something that the journal did not
-  // find there, or beside a folder already under the name it gives for aside, keeps it, and the copy goes: nothing that
-  // was not backed up is replaced, and nothing that this migration did not move aside goes.
+  // find there, or beside a folder already under the name it gives for aside, keeps it, and so do both names beside it:
+  // that may as well be the copy in its place after a stop, with a folder of the player's that came under the copy's
+  // name since. Nothing that was not backed up is replaced, and nothing that this migration may not have made goes.
   bool PutInPlace(Place& place, std::string& message) {
     const fs::path in = profileFolder_ / place.in;
     const fs::path target = in / place.name, copy = in / place.copy, aside = in / place.aside;
@@ -269,10 +283,7 @@ class Settlement {
         occupied = false;
       }
     }
-    if (*occupied) {
-      if (const Status removed = platform::RemoveTree(copy); !removed) return fail(copy, removed);
-      return true;
-    }
+    if (*occupied) return true;
     if (const Status moved = platform::Move(copy, target, {.writeThrough = true}); !moved) return fail(target, moved);
     SyncAncestors(in, profileFolder_);
     return true;

@@ -130,30 +130,30 @@ TEST_F(Migration, LeavesItsRecordAndNoteAndHandsTheGameTheCurrentProfile) {
 
 // The places that a migration into the Conflict's profile names, as it would name them had the free names been these.
 const char kPlaces[] =
-    "[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\ncopy = '5D4E0711 incoming'\naside = '5D4E0711 replaced'\n"
-    "[[place]]\nin = '5D4E0711'\nname = 'profile'\ncopy = 'profile incoming'\naside = ''\n"
-    "[[place]]\nin = 'achievements'\nname = '5D4E0711.toml'\ncopy = '5D4E0711.toml incoming'\nfile = true\n";
+    "[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\ncopy = '5D4E0711.part2'\naside = '5D4E0711.old2'\n"
+    "[[place]]\nin = '5D4E0711'\nname = 'profile'\ncopy = 'profile.part2'\naside = ''\n"
+    "[[place]]\nin = 'achievements'\nname = '5D4E0711.toml'\ncopy = '5D4E0711.toml.part2'\nfile = true\n";
 
 std::string JournalText(const Conflict& conflict, bool committed, std::string_view places = kPlaces) {
   return fmt::format(
-      "profile = 'A'\nkeep = 0\ninstallation = {}\nbackup = 'stopped A'\nbackup_copy = 'stopped A incoming'\n"
+      "profile = 'A'\nkeep = 0\ninstallation = {}\nbackup = 'stopped A'\nbackup_copy = 'stopped A.part2'\n"
       "note = 'Moved'\nfiles = 4\ncommitted = {}\n{}",
       TomlQuote(platform::ToUtf8(conflict.userData)), committed, places);
 }
 
 // Stopped while it copied: a copy and the backup under way.
 void LayOutUncommitted(const Conflict& conflict) {
-  test::WriteTree(conflict.profileFolder, {{"B13EBABEBABEBABE/5D4E0711 incoming/band/slot", "half a copy"}});
-  test::WriteTree(conflict.root / "backups/stopped A incoming", {{"B13EBABEBABEBABE/5D4E0711/band", "half"}});
+  test::WriteTree(conflict.profileFolder, {{"B13EBABEBABEBABE/5D4E0711.part2/band/slot", "half a copy"}});
+  test::WriteTree(conflict.root / "backups/stopped A.part2", {{"B13EBABEBABEBABE/5D4E0711/band", "half"}});
   test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, false));
 }
 
 // Stopped just after its journal committed: every copy made and checked beside its place, the backup whole.
 void LayOutCommitted(const Conflict& conflict) {
-  test::WriteTree(conflict.profileFolder, {{"B13EBABEBABEBABE/5D4E0711 incoming/band/slot", "installation's band"},
-                                           {"B13EBABEBABEBABE/5D4E0711 incoming/scores", "installation's scores"},
-                                           {"5D4E0711/profile incoming/options", "installation's options"},
-                                           {"achievements/5D4E0711.toml incoming", kMergedUnlocks}});
+  test::WriteTree(conflict.profileFolder, {{"B13EBABEBABEBABE/5D4E0711.part2/band/slot", "installation's band"},
+                                           {"B13EBABEBABEBABE/5D4E0711.part2/scores", "installation's scores"},
+                                           {"5D4E0711/profile.part2/options", "installation's options"},
+                                           {"achievements/5D4E0711.toml.part2", kMergedUnlocks}});
   test::WriteTree(conflict.root / "backups/stopped A", kProfileSaves);
   test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true));
 }
@@ -166,6 +166,11 @@ TEST(MigrationJournal, OneNotOfOursIsDroppedAndNothingItNamesIsTouched) {
       "profile = 'A'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = 'x'\ncopy = '../../A'\n",
       "profile = 'A'\nbackup = 'stopped A'\n",
       "profile = 'A'\nplace = 3\n",
+      // Work under way only ever has a name beside its place's: none of these is taken for it.
+      "profile = 'A'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = 'x'\ncopy = '5D4E0711'\n",
+      "profile = 'A'\ncommitted = true\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = 'x'\ncopy = 'x.part'\n"
+      "aside = '5D4E0711'\n",
+      "profile = 'A'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E071'\ncopy = '5D4E0711.part'\n",
   };
   for (const char* journal : journals) {
     const Conflict conflict;
@@ -249,7 +254,7 @@ TEST(MigrationJournal, ACommittedOneIsFinishedIntoItsProfileWhicheverIsCurrent) 
 // launcher's answer meanwhile finds the installation migrated, and the start removes what waits.
 TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   ASSERT_EQ(Migrate(Keep::Installation).message, "");
-  test::WriteTree(profileFolder, {{"B13EBABEBABEBABE/5D4E0711 replaced/band/slot", "profile's band"}});
+  test::WriteTree(profileFolder, {{"B13EBABEBABEBABE/5D4E0711.old2/band/slot", "profile's band"}});
   test::WriteFile(root / "migration.journal", JournalText(*this, true));
   fs::remove_all(userData / "B13EBABEBABEBABE");
 
@@ -263,15 +268,35 @@ TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
 }
 
 // A folder that came under the name that the journal gives for what its copy replaces is not the migration's: it
-// stays, and so do the profile's saves that it would have replaced.
+// stays, and so do the profile's saves that it would have replaced, and the copy that can't be told from a folder of
+// the player's.
 TEST_F(Migration, TheStartLeavesAFolderUnderTheAsideNameThatItDidNotMake) {
   LayOutCommitted(*this);
-  test::WriteTree(profileFolder / "B13EBABEBABEBABE/5D4E0711 replaced", {{"slot", "the player's"}});
+  test::WriteTree(profileFolder / "B13EBABEBABEBABE/5D4E0711.old2", {{"slot", "the player's"}});
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
+  EXPECT_TRUE(finishing && finishing->ok);
+  EXPECT_FALSE(JournalIn(root));
+  EXPECT_EQ(test::ReadTree(profileFolder), With(MigratedProfile(Keep::Profile),
+                                                {{"B13EBABEBABEBABE/5D4E0711.old2/slot", "the player's"},
+                                                 {"B13EBABEBABEBABE/5D4E0711.part2/band/slot", "installation's band"},
+                                                 {"B13EBABEBABEBABE/5D4E0711.part2/scores", "installation's scores"}}));
+}
+
+// Stopped once a copy had taken its place, and the player made a folder under the copy's name before the next start:
+// the start, which can't tell it from the copy, keeps it, and what waits aside too.
+TEST_F(Migration, TheStartLeavesAFolderUnderTheCopysNameOnceTheCopyIsInPlace) {
+  LayOutCommitted(*this);
+  const fs::path saves = profileFolder / "B13EBABEBABEBABE";
+  fs::rename(saves / "5D4E0711", saves / "5D4E0711.old2");
+  fs::rename(saves / "5D4E0711.part2", saves / "5D4E0711");
+  test::WriteTree(saves / "5D4E0711.part2", {{"career", "the player's"}});
   const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
   EXPECT_TRUE(finishing && finishing->ok);
   EXPECT_FALSE(JournalIn(root));
   EXPECT_EQ(test::ReadTree(profileFolder),
-            With(MigratedProfile(Keep::Profile), {{"B13EBABEBABEBABE/5D4E0711 replaced/slot", "the player's"}}));
+            With(MigratedProfile(Keep::Installation), {{"B13EBABEBABEBABE/5D4E0711.part2/career", "the player's"},
+                                                       {"B13EBABEBABEBABE/5D4E0711.old2/band/slot", "profile's band"},
+                                                       {"B13EBABEBABEBABE/5D4E0711.old2/extra", "profile's extra"}}));
 }
 
 TEST_F(Migration, SaysWhatKeepsItFromTakingTheLockUnlessAnotherHasIt) {

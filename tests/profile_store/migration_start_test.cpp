@@ -32,14 +32,14 @@ TEST(MigrationStart, TheStartDropsAJournalOnlyOnceItsWorkIsDone) {
     test::WriteTree(temp.root, {{"store.toml", "current = 'B'\n"},
                                 {"profiles/A/profile.toml", ""},
                                 {"profiles/B/profile.toml", "created = 2\n"},
-                                {"profiles/A/B13EBABEBABEBABE/5D4E0711 aside/slot", "profile's"},
-                                {"profiles/A/B13EBABEBABEBABE/5D4E0711 copy/slot", "installation's"},
+                                {"profiles/A/B13EBABEBABEBABE/5D4E0711.old2/slot", "profile's"},
+                                {"profiles/A/B13EBABEBABEBABE/5D4E0711.part2/slot", "installation's"},
                                 {"backups/b/B13EBABEBABEBABE/5D4E0711/slot", "profile's"}});
     test::WriteTree(temp.root / "profiles/A", kPlayersOwnFolders);
     test::WriteFile(temp.root / "migration.journal",
-                    fmt::format("profile = 'A'\ninstallation = {}\nbackup = 'b'\nbackup_copy = 'b copy'\nnote = ''\n"
+                    fmt::format("profile = 'A'\ninstallation = {}\nbackup = 'b'\nbackup_copy = 'b.part'\nnote = ''\n"
                                 "committed = true\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\n"
-                                "copy = '5D4E0711 copy'\naside = '5D4E0711 aside'\n",
+                                "copy = '5D4E0711.part2'\naside = '5D4E0711.old2'\n",
                                 TomlQuote(platform::ToUtf8(userData))));
     std::optional<MigrationResult> stopped;
     run([&] { stopped = FinishStoppedMigration(userData, LoadStore()); });

@@ -198,12 +198,12 @@ TEST_F(ProfilePagesTest, AMigrationStoppedPartWayIsFinishedAtTheStartAsChosen) {
   // The player's own, named as a copy under way could be.
   test::WriteFile(profile.folder / "B13EBABEBABEBABE/5D4E0711.part/career", "the player's");
   // As a stop leaves it once the player chose the installation's saves and their copy and backup were made.
-  test::WriteFile(profile.folder / "B13EBABEBABEBABE/5D4E0711 copy/career", "installation's");
+  test::WriteFile(profile.folder / "B13EBABEBABEBABE/5D4E0711.part2/career", "installation's");
   test::WriteFile(StoreFolder() / "backups/b/B13EBABEBABEBABE/5D4E0711/career", "profile's");
   test::WriteFile(StoreFolder() / "migration.journal",
-                  fmt::format("profile = '{}'\nkeep = 0\ninstallation = {}\nbackup = 'b'\nbackup_copy = 'b copy'\n"
+                  fmt::format("profile = '{}'\nkeep = 0\ninstallation = {}\nbackup = 'b'\nbackup_copy = 'b.part'\n"
                               "note = 'Moved'\nfiles = 1\ncommitted = true\n[[place]]\nin = 'B13EBABEBABEBABE'\n"
-                              "name = '5D4E0711'\ncopy = '5D4E0711 copy'\naside = '5D4E0711 aside'\n",
+                              "name = '5D4E0711'\ncopy = '5D4E0711.part2'\naside = '5D4E0711.old'\n",
                               profile.id, profile_store::TomlQuote(platform::ToUtf8(Folder() / "userdata"))));
   Begin();
   EXPECT_EQ(app().profileDialogMode, ProfileDialogMode::None);
