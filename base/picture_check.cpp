@@ -26,6 +26,8 @@ constexpr std::uint64_t kBmpRunBytes = 2;
 // A GIF's code has at most 12 bits and stands for at most 4096 pixels.
 constexpr std::uint64_t kGifCodeBits = 12;
 constexpr std::uint64_t kGifPixelsPerCode = 4096;
+// The decoder's first buffer for a PNG's gathered data chunks, which it doubles as they come.
+constexpr std::uint64_t kFirstDataBuffer = 4096;
 // A JPEG gives each 8 x 8 block one bit at least.
 constexpr std::uint64_t kJpegBlock = 8;
 
@@ -98,7 +100,7 @@ std::optional<Reading> ReadPng(const Header& header, std::uint32_t longestSide) 
 
   // The decoder gathers the data, inflates it into a buffer of its own first guess (which it doubles as needed),
   // unfilters it into pixels of one sample more at most, and converts those to 8-bit RGBA.
-  const std::uint64_t gathered = std::max<std::uint64_t>(4096, 2 * reading.heldBytes);
+  const std::uint64_t gathered = std::max(kFirstDataBuffer, 2 * reading.heldBytes);
   const std::uint64_t inflated = 2 * (DivideUp(width * depth, 8) * height * channels + height);
   const std::uint64_t sampleBytes = depth == 16 ? 2 : 1;
   const std::uint64_t pixels = width * height * (color == kPalette ? 1 : std::min(channels + 1, kRgba)) * sampleBytes;
