@@ -128,7 +128,8 @@ TEST(InterruptedUpdate, TheNewLauncherPutsItsOldSelfBackAndHandsOverToIt) {
   const std::filesystem::path started = folder / "started";
   ASSERT_TRUE(test::WaitUntil([&] { return platform::Exists(started); }));
   EXPECT_EQ(test::ReadFile(started), " -v --launcher_update_url=u");
-  test::WriteFile(folder / "exit", "7");
+  // Whole, so that the child never reads the file while it is still empty.
+  ASSERT_TRUE(base::WriteWholeFile(folder / "exit", "7"));
   EXPECT_EQ(newLauncher.Wait(), 7u);
 
   EXPECT_EQ(test::ReadFile(folder / kLauncherProgram), test::ReadFile(test::kTestChild));
