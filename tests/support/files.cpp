@@ -5,8 +5,8 @@
 
 #include <fstream>
 #include <random>
-#include <sstream>
 
+#include "base/whole_file.h"
 #include "platform/file_system.h"
 #include "platform/system.h"
 
@@ -43,11 +43,9 @@ void WriteFile(const fs::path& path, std::string_view contents) {
   EXPECT_TRUE(stream.good()) << "could not write " << platform::ToUtf8(path);
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ostringstream contents;
-  contents << std::ifstream(path, std::ios::binary).rdbuf();
-  return std::move(contents).str();
-}
+// Through the platform's reader, which lets another process rename or delete the file while it is open: a stream
+// would fail on Windows while a process that has just moved the file into place still holds it for the move.
+std::string ReadFile(const fs::path& path) { return base::ReadWholeText(path).ValueOr(""); }
 
 Tree ReadTree(const fs::path& folder) {
   Tree tree;

@@ -126,7 +126,7 @@ TEST(InterruptedUpdate, TheNewLauncherPutsItsOldSelfBackAndHandsOverToIt) {
 
   platform::Process newLauncher = test::RunIn(folder.Path(), test::kLauncherProgram, " -v --launcher_update_url=u");
   const std::filesystem::path started = folder / "started";
-  ASSERT_TRUE(test::WaitUntil([&] { return platform::Exists(started); }));
+  ASSERT_TRUE(test::WaitUntil([&] { return !test::ReadFile(started).empty(); }));
   EXPECT_EQ(test::ReadFile(started), " -v --launcher_update_url=u");
   // Whole, so that the child never reads the file while it is still empty.
   ASSERT_TRUE(base::WriteWholeFile(folder / "exit", "7"));
