@@ -33,6 +33,13 @@ constexpr std::uint64_t kJpegBlock = 8;
 
 constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
 constexpr std::uint8_t kJpegMarker = 0xFF, kJpegStart = 0xD8;
+// The JPEG segments that may come before the frame: tables, a restart interval, application data and a comment.
+constexpr std::uint8_t kJpegHuffmanTables = 0xC4, kJpegQuantizationTables = 0xDB, kJpegRestartInterval = 0xDD,
+                       kJpegFirstApplication = 0xE0, kJpegLastApplication = 0xEF, kJpegComment = 0xFE;
+// The frames that the decoder reads: baseline, extended and progressive.
+constexpr std::uint8_t kJpegFrames[] = {0xC0, 0xC1, 0xC2}, kJpegProgressive = 0xC2;
+// What the decoder adds to each JPEG component's buffers: 15 bytes to align each of two, and 3 to its line.
+constexpr std::uint64_t kJpegAlignment = 15, kJpegLineSlack = 3;
 
 std::uint64_t DivideUp(std::uint64_t value, std::uint64_t by) { return (value + by - 1) / by; }
 
@@ -155,14 +162,13 @@ std::optional<Reading> ReadJpegFrame(const Header& header, std::uint64_t at, boo
     const std::uint8_t sampling = header.U8(at + 9 + 3 * i);
     const std::uint64_t samples =
         unitsAcross * (sampling >> 4) * kJpegBlock * unitsDown * (sampling & 0xF) * kJpegBlock;
-    reading.decodeBytes += samples * (progressive ? 3 : 1) + 2 * 15 + width + 3;
+    reading.decodeBytes += samples * (progressive ? 3 : 1) + 2 * kJpegAlignment + width + kJpegLineSlack;
   }
   reading.decodeBytes += width * height * kRgba + 1;
   return reading;
 }
 
 std::optional<Reading> ReadJpeg(const Header& header, std::uint32_t longestSide) {
-  constexpr std::uint8_t kFrames[] = {0xC0, 0xC1, 0xC2}, kProgressive = 0xC2;
   std::uint64_t at = 0;
   JpegMarker(header, at);
   while (true) {
@@ -170,11 +176,12 @@ std::optional<Reading> ReadJpeg(const Header& header, std::uint32_t longestSide)
     while (at < header.Size() && header.U8(at) != kJpegMarker) ++at;
     const std::optional<std::uint8_t> marker = JpegMarker(header, at);
     if (!marker) return std::nullopt;
-    if (std::ranges::count(kFrames, *marker) != 0)
-      return ReadJpegFrame(header, at, *marker == kProgressive, longestSide);
-    const bool skipped = *marker == 0xC4 || *marker == 0xDB || *marker == 0xDD ||
-                         (*marker >= 0xE0 && *marker <= 0xEF) ||
-                         *marker == 0xFE;  // tables, a restart interval, application data, a comment
+    if (std::ranges::count(kJpegFrames, *marker) != 0) {
+      return ReadJpegFrame(header, at, *marker == kJpegProgressive, longestSide);
+    }
+    const bool skipped =
+        *marker == kJpegHuffmanTables || *marker == kJpegQuantizationTables || *marker == kJpegRestartInterval ||
+        (*marker >= kJpegFirstApplication && *marker <= kJpegLastApplication) || *marker == kJpegComment;
     if (!skipped || header.Big16(at) < 2) return std::nullopt;
     at += header.Big16(at);
   }
@@ -239,6 +246,8 @@ bool IsWebP(const Header& header) {
 std::optional<Reading> ReadWebP(const Header& header, std::uint32_t longestSide) {
   constexpr std::uint64_t kChunk = 12, kData = 20;
   constexpr std::uint64_t kLossyHeader = 10, kLosslessHeader = 5, kExtendedHeader = 10;
+  constexpr std::string_view kLossyStartCode = "\x9D\x01\x2A";
+  constexpr std::uint8_t kLosslessSignature = 0x2F;
   const std::uint64_t riff = header.Little32(4), length = header.Little32(kChunk + 4);
   const std::uint64_t least = header.Holds(kChunk, "VP8 ")   ? kLossyHeader
                               : header.Holds(kChunk, "VP8L") ? kLosslessHeader
@@ -250,14 +259,14 @@ std::optional<Reading> ReadWebP(const Header& header, std::uint32_t longestSide)
     // A key frame (bit 0 clear), shown, whose first partition fits in the chunk; the start code; 14 bits a side.
     const std::uint32_t tag = header.U8(kData) | header.U8(kData + 1) << 8 | std::uint32_t{header.U8(kData + 2)} << 16;
     if ((tag & 1) != 0 || (tag >> 1 & 7) > 3 || (tag >> 4 & 1) == 0 || (tag >> 5) > length - kLossyHeader ||
-        header.U8(kData + 3) != 0x9D || header.U8(kData + 4) != 0x01 || header.U8(kData + 5) != 0x2A) {
+        !header.Holds(kData + 3, kLossyStartCode)) {
       return std::nullopt;
     }
     reading = {header.Little16(kData + 6) & 0x3FFFu, header.Little16(kData + 8) & 0x3FFFu};
   } else if (header.Holds(kChunk, "VP8L")) {
     // The signature, then each side less one in 14 bits, a bit of alpha and a version of 0 in 3.
     const std::uint32_t sides = header.Little32(kData + 1);
-    if (header.U8(kData) != 0x2F || (sides >> 29) != 0) return std::nullopt;
+    if (header.U8(kData) != kLosslessSignature || (sides >> 29) != 0) return std::nullopt;
     reading = {(sides & 0x3FFF) + 1, (sides >> 14 & 0x3FFF) + 1};
   } else {
     // Flags and reserved bytes, then the canvas's sides less one in 24 bits each.
@@ -328,8 +337,8 @@ constexpr Format kFormats[] = {{PictureFormat::Jpeg, IsJpeg, ReadJpeg}, {Picture
                                {PictureFormat::WebP, IsWebP, ReadWebP}, {PictureFormat::Heic, IsHeic, ReadHeic},
                                {PictureFormat::Tga, IsTga, ReadTga}};
 
-std::string SizeText(const Reading& reading) {
-  return std::to_string(reading.width) + "x" + std::to_string(reading.height);
+std::string SizeText(std::uint64_t width, std::uint64_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
 }
 
 // The bytes of the picture decoder, held on this thread, and what it was given in all.
@@ -356,12 +365,14 @@ PictureCheck CheckPicture(std::span<const std::uint8_t> bytes, std::span<const P
   if (!reading) return {Outcome::Damaged, std::nullopt, "a damaged header"};
   if (!reading->sized) return {Outcome::Taken, DeclaredPicture{format->format}, {}};
   if (!Within(*reading, longestSide)) {
-    return {Outcome::TooLarge, std::nullopt,
-            SizeText(*reading) + " pixels, where a side may be 1 to " + std::to_string(longestSide)};
+    return {
+        Outcome::TooLarge, std::nullopt,
+        SizeText(reading->width, reading->height) + " pixels, where a side may be 1 to " + std::to_string(longestSide)};
   }
   if (reading->heldBytes < reading->leastBytes) {
     return {Outcome::TooThin, std::nullopt,
-            SizeText(*reading) + " pixels, which " + std::to_string(reading->heldBytes) + " bytes cannot hold"};
+            SizeText(reading->width, reading->height) + " pixels, which " + std::to_string(reading->heldBytes) +
+                " bytes cannot hold"};
   }
   return {Outcome::Taken,
           DeclaredPicture{format->format, static_cast<std::uint32_t>(reading->width),
@@ -389,9 +400,9 @@ LoadedPicture LoadPicture(std::span<const std::uint8_t> bytes, std::span<const P
   if (!pixels || !check.picture) {
     const char* reason = stbi_failure_reason();
     if (memory.Exceeded()) {
-      loaded.refusal = check.picture ? "data for more than " + std::to_string(check.picture->width) + "x" +
-                                           std::to_string(check.picture->height) + " pixels"
-                                     : "data for more than its header";
+      loaded.refusal = check.picture
+                           ? "data for more than " + SizeText(check.picture->width, check.picture->height) + " pixels"
+                           : "data for more than its header";
     } else if (!pixels && reason) {
       loaded.refusal = reason;
     }

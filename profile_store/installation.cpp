@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "base/text.h"
 #include "base/utf8.h"
 #include "base/whole_file.h"
 #include "platform/clock.h"
@@ -87,8 +88,7 @@ bool NamedBeside(const fs::path& work, const fs::path& name, std::string_view su
   const std::string text = ToUtf8(work), stem = ToUtf8(name) + std::string(suffix);
   if (!text.starts_with(stem)) return false;
   const std::string_view number = std::string_view(text).substr(stem.size());
-  return number.empty() ||
-         (number.front() != '0' && std::ranges::all_of(number, [](char c) { return c >= '0' && c <= '9'; }));
+  return number.empty() || (number.front() != '0' && std::ranges::all_of(number, base::IsDigit));
 }
 
 fs::path ProfileFolder(const fs::path& root, std::string_view id) {
@@ -348,9 +348,7 @@ std::optional<Recovery> Recover(const fs::path& root) {
   std::ignore = platform::Remove(platform::WithSuffix(path, ".tmp"));
   const TomlFile file = ReadTomlFile(path);
   if (file.unreadable) return Recovery{.message = "read " + ToUtf8(path)};
-  if (!file.ok) {
-    if (!platform::IsPresent(path).ValueOr(true)) return std::nullopt;
-  }
+  if (!file.ok && !platform::IsPresent(path).ValueOr(true)) return std::nullopt;
   const std::optional<Journal> journal = file.ok ? ParseJournal(file) : std::nullopt;
   if (!journal) {
     // Not one of ours: it is not followed.

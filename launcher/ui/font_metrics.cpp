@@ -46,7 +46,13 @@ constexpr std::uint16_t kUnicodePlatform = 0, kWindowsPlatform = 3;
 constexpr std::uint16_t kWindowsBmp = 1, kWindowsFull = 10;
 // The lookup formats that it reads; it stops at any other. From format 8 on, the length takes 32 bits after 16
 // reserved ones.
-constexpr std::array<std::uint16_t, 5> kLookupFormats = {0, 4, 6, 12, 13};
+constexpr std::uint16_t kByteLookup = 0;          // a byte of glyph for each of the first letters
+constexpr std::uint16_t kSegmentLookup = 4;       // segments of letters, searched by halves
+constexpr std::uint16_t kRangeLookup = 6;         // a glyph for each letter of one range
+constexpr std::uint16_t kGroupLookup = 12;        // groups of letters, each of consecutive glyphs
+constexpr std::uint16_t kSharedGlyphGroups = 13;  // groups of letters, each of one glyph
+constexpr std::array<std::uint16_t, 5> kLookupFormats = {kByteLookup, kSegmentLookup, kRangeLookup, kGroupLookup,
+                                                         kSharedGlyphGroups};
 constexpr std::uint16_t kFirstLongFormat = 8;
 // ImGui names letters in 16 bits.
 constexpr std::uint32_t kLetters = 0x10000;
@@ -176,21 +182,29 @@ std::uint32_t GlyphOf(base::ByteReader& reader, std::uint32_t lookup, std::uint3
   const auto u32 = [&](std::uint64_t at) { return reader.Seek(at).Big<std::uint32_t>(); };
   const std::uint64_t at = lookup;
   switch (u16(at)) {
-    case 0: {  // a byte for each of the first letters, as many as the length leaves after the header
-      const std::int64_t letters = std::int64_t{u16(at + 2)} - 6;
-      return letter < letters ? reader.Seek(at + 6 + letter).Big<std::uint8_t>() : 0;
+    case kByteLookup: {  // as many letters as the length leaves after the header
+      constexpr std::uint64_t kLength = 2, kGlyphs = 6;
+      const std::int64_t letters = std::int64_t{u16(at + kLength)} - std::int64_t{kGlyphs};
+      return letter < letters ? reader.Seek(at + kGlyphs + letter).Big<std::uint8_t>() : 0;
     }
-    case 6: {  // a glyph for each letter of one range
-      const std::uint32_t first = u16(at + 6), count = u16(at + 8);
-      return letter >= first && letter < first + count ? u16(at + 10 + std::uint64_t{letter - first} * 2) : 0;
+    case kRangeLookup: {
+      constexpr std::uint64_t kFirst = 6, kCount = 8, kGlyphs = 10;
+      const std::uint32_t first = u16(at + kFirst), count = u16(at + kCount);
+      return letter >= first && letter < first + count ? u16(at + kGlyphs + std::uint64_t{letter - first} * 2) : 0;
     }
-    case 4: {
+    case kSegmentLookup: {
       // Segments of letters, searched by the font's own hints. Its 16-bit fields wrap as the loader's do.
-      const std::uint32_t segments = u16(at + 6) >> 1, rangeShift = u16(at + 12) >> 1;
-      std::uint32_t searchRange = u16(at + 8) >> 1, entrySelector = u16(at + 10);
-      const std::uint32_t ends = lookup + 14;
+      // The header's fields; then the segments' last letters, two bytes of padding, their first letters, their
+      // deltas and their offsets into the glyphs, two bytes a segment in each.
+      constexpr std::uint32_t kSegmentsTwice = 6, kSearchRange = 8, kEntrySelector = 10, kRangeShift = 12, kEnds = 14,
+                              kPadding = 2;
+      const std::uint32_t segments = u16(at + kSegmentsTwice) >> 1, rangeShift = u16(at + kRangeShift) >> 1;
+      std::uint32_t searchRange = u16(at + kSearchRange) >> 1, entrySelector = u16(at + kEntrySelector);
+      const std::uint32_t ends = lookup + kEnds;
+      const std::uint64_t starts = std::uint64_t{ends} + segments * 2 + kPadding, deltas = starts + segments * 2,
+                          rangeOffsets = deltas + segments * 2;
       std::uint32_t search = ends;
-      if (letter > 0xffff) return 0;
+      if (letter >= kLetters) return 0;
       if (letter >= u16(std::uint64_t{search} + rangeShift * 2)) search += rangeShift * 2;
       search -= 2;
       // Once the range has halved to nothing, a further step reads the same place and moves nowhere.
@@ -201,25 +215,24 @@ std::uint32_t GlyphOf(base::ByteReader& reader, std::uint32_t lookup, std::uint3
       }
       search += 2;
       const std::uint64_t item = static_cast<std::uint16_t>((search - ends) >> 1);
-      const std::uint32_t start = u16(at + 14 + segments * 2 + 2 + 2 * item), last = u16(ends + 2 * item);
+      const std::uint32_t start = u16(starts + 2 * item), last = u16(ends + 2 * item);
       if (letter < start || letter > last) return 0;
-      const std::uint64_t rangeOffsetAt = at + 14 + segments * 6 + 2 + 2 * item;
+      const std::uint64_t rangeOffsetAt = rangeOffsets + 2 * item;
       const std::uint32_t rangeOffset = u16(rangeOffsetAt);
-      if (rangeOffset == 0) {
-        return static_cast<std::uint16_t>(letter + u16(at + 14 + segments * 4 + 2 + 2 * item));
-      }
+      if (rangeOffset == 0) return static_cast<std::uint16_t>(letter + u16(deltas + 2 * item));
       return u16(rangeOffset + std::uint64_t{letter - start} * 2 + rangeOffsetAt);
     }
-    case 12:
-    case 13: {
+    case kGroupLookup:
+    case kSharedGlyphGroups: {
       // Groups of letters, each a first and last letter and a glyph, searched by halves; the loader counts them
       // in a signed int.
+      constexpr std::uint64_t kCount = 12, kGroups = 16, kGroupSize = 12;
       const auto format = u16(at);
-      const auto groups = static_cast<std::int32_t>(u32(at + 12));
+      const auto groups = static_cast<std::int32_t>(u32(at + kCount));
       std::int64_t low = 0, high = groups;
       while (low < high && reader.Ok()) {
         const std::int64_t middle = low + ((high - low) >> 1);
-        const std::uint64_t group = at + 16 + static_cast<std::uint64_t>(middle) * 12;
+        const std::uint64_t group = at + kGroups + static_cast<std::uint64_t>(middle) * kGroupSize;
         const std::uint32_t first = u32(group), last = u32(group + 4);
         if (letter < first) {
           high = middle;
@@ -227,7 +240,7 @@ std::uint32_t GlyphOf(base::ByteReader& reader, std::uint32_t lookup, std::uint3
           low = middle + 1;
         } else {
           const std::uint32_t glyph = u32(group + 8);
-          return format == 12 ? glyph + (letter - first) : glyph;
+          return format == kGroupLookup ? glyph + (letter - first) : glyph;
         }
       }
       return 0;
