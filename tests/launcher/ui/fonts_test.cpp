@@ -55,14 +55,24 @@ base::Bytes Square(std::initializer_list<std::uint16_t> lastPoints = {3}, std::u
   return outline;
 }
 
+// An outline of one point, padded to an even size.
+base::Bytes Dot() {
+  base::Bytes outline;
+  for (const std::int16_t value : {1, 0, 0, 0, 0, 0, 0}) base::AppendBig(outline, value);  // box, last point, no code
+  outline.push_back(kOnCurve);
+  for (const std::int16_t coordinate : {0, 0}) base::AppendBig(outline, coordinate);
+  outline.push_back(0);
+  return outline;
+}
+
 // An outline made of glyphs, each placed with the same offset.
-base::Bytes MadeOf(std::initializer_list<std::uint16_t> parts, std::uint16_t flags = kPartAtOffset) {
+base::Bytes MadeOf(const std::vector<std::uint16_t>& parts, std::uint16_t flags = kPartAtOffset) {
   base::Bytes outline;
   base::AppendBig<std::int16_t>(outline, -1);
   for (const std::int16_t box : {0, 0, 500, 500}) base::AppendBig(outline, box);
   for (std::size_t part = 0; part < parts.size(); ++part) {
     base::AppendBig<std::uint16_t>(outline, flags | (part + 1 < parts.size() ? kMorePartsFollow : 0));
-    base::AppendBig(outline, parts.begin()[part]);
+    base::AppendBig(outline, parts[part]);
     for (const std::int16_t offset : {0, 0}) base::AppendBig(outline, offset);
   }
   return outline;
@@ -386,6 +396,16 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
     for (std::size_t side = 0; side < box.size(); ++side) base::StoreBig(&outline[2 + 2 * side], box.begin()[side]);
     return outline;
   };
+  // 試 made of this many glyphs of one point.
+  const auto dots = [](std::size_t parts) {
+    return LayOut({SampleTables({MadeOf(std::vector<std::uint16_t>(parts, 3)), Square(), Dot()}, true)});
+  };
+  // Both letters a dot in a square box of this side, with this many units to the em.
+  const auto unitsPerEm = [&](std::uint16_t units, std::int16_t side) {
+    FontTables tables = SampleTables({boxed(Dot(), {0, 0, side, side}), boxed(MadeOf({1}), {0, 0, side, side})});
+    base::StoreBig(&TableOf(tables, "head").bytes[18], units);
+    return LayOut({tables});
+  };
   const struct {
     const char* damage;
     base::Bytes font;
@@ -436,6 +456,19 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
       {"試's box with its left side right of its right side",
        withOutlines({boxed(Square(), {500, 0, 0, 500}), MadeOf({1})})},
       {"験's box with its bottom above its top", withOutlines({Square(), boxed(MadeOf({1}), {0, 500, 500, 0})})},
+      {"試's box 5 ems wide", withOutlines({boxed(Square(), {0, 0, 5000, 500}), MadeOf({1})})},
+      {"験's box 5 ems tall", withOutlines({Square(), boxed(MadeOf({1}), {0, -1000, 500, 4000})})},
+      {"1 unit to the em", unitsPerEm(1, 1)},
+      {"16 units to the em, and boxes of 31 ems", unitsPerEm(16, 500)},
+      {"16385 units to the em", unitsPerEm(16385, 500)},
+      {"試 made of 40,000 glyphs of a point", dots(40000)},
+      {"試 made of 80,000 glyphs of a point", dots(80000)},
+      {"験 made of 400 glyphs, each of 400 glyphs, each of 400 without an outline",
+       withOutlines({Square(),
+                     MadeOf(std::vector<std::uint16_t>(400, 3)),
+                     MadeOf(std::vector<std::uint16_t>(400, 4)),
+                     MadeOf(std::vector<std::uint16_t>(400, 5)),
+                     {}})},
   };
   std::vector<std::filesystem::path> files;
   for (const auto& [damage, font] : damaged) {
@@ -456,6 +489,20 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
   // their last byte, with a last contour of one point.
   EXPECT_TRUE(ui::FontLoaderOpens(nested(16), kIdeographs));
   EXPECT_TRUE(ui::FontLoaderOpens(withOutlines({Square(), Square({2, 3})}), kIdeographs));
+  // And, drawn as the atlas draws them, fonts as far as the loader's work and the atlas's bitmaps are bounded: 試 of a
+  // thousand parts, boxes of 4 ems, and the least and most units to the em.
+  const struct {
+    const char* bound;
+    base::Bytes font;
+  } nearBounds[] = {
+      {"1024 parts", withOutlines({MadeOf(std::vector<std::uint16_t>(1024, 3)), Square(), {}})},
+      {"256 parts of a point", dots(256)},
+      {"4 ems a side",
+       withOutlines({boxed(Square(), {0, 0, 4000, 4000}), boxed(MadeOf({1}), {-2000, -1000, 2000, 3000})})},
+      {"16 units to the em", unitsPerEm(16, 64)},
+      {"16384 units to the em", unitsPerEm(16384, 16384)},
+  };
+  for (const auto& [bound, font] : nearBounds) EXPECT_TRUE(CheckedAndDrawn(font)) << bound;
 }
 
 }  // namespace
