@@ -38,6 +38,9 @@ constexpr std::size_t kLongMetricsCountOffset = 34;
 constexpr std::size_t kHorizontalHeaderSize = 36;
 constexpr std::size_t kGlyphCountOffset = 4;
 constexpr std::size_t kProfileSize = 6;
+// The units to the em that the format allows. The atlas sizes a glyph's bitmap by its box in ems, so a font of fewer
+// units makes every box of a few units a bitmap of many ems.
+constexpr std::uint16_t kLeastUnitsPerEm = 16, kMostUnitsPerEm = 16384;
 // What the loader takes for the count of glyphs of a font without a profile.
 constexpr std::uint32_t kGlyphsWithoutProfile = 0xffff;
 
@@ -136,7 +139,8 @@ std::optional<std::uint32_t> ReadableLookup(base::ByteSpan file, Table character
 struct Layout {
   std::uint32_t lookup;  // of letters
   std::uint32_t glyphs;  // counted
-  bool longOffsets;      // to the outlines
+  std::uint16_t unitsPerEm;
+  bool longOffsets;  // to the outlines
   Table outlineOffsets;
   Table outlines;
 };
@@ -155,6 +159,7 @@ std::optional<Layout> ReadLayout(base::ByteSpan file, std::uint32_t font) {
   }
 
   base::ByteReader reader(file);
+  const auto unitsPerEm = reader.Seek(std::uint64_t{header->offset} + kUnitsPerEmOffset).Big<std::uint16_t>();
   const auto offsetFormat = reader.Seek(std::uint64_t{header->offset} + kGlyphOffsetFormatOffset).Big<std::uint16_t>();
   const auto longMetrics =
       reader.Seek(std::uint64_t{horizontalHeader->offset} + kLongMetricsCountOffset).Big<std::uint16_t>();
@@ -166,13 +171,13 @@ std::optional<Layout> ReadLayout(base::ByteSpan file, std::uint32_t font) {
   const std::uint64_t metricsSize =
       4 * std::uint64_t{longMetrics} + 2 * std::uint64_t{glyphs - std::min<std::uint32_t>(glyphs, longMetrics)};
   const std::uint64_t offsetsSize = (std::uint64_t{glyphs} + 1) * (offsetFormat == 0 ? 2 : 4);
-  if (!reader.Ok() || longMetrics == 0 || offsetFormat > 1 || metrics->size < metricsSize ||
-      outlineOffsets->size < offsetsSize) {
+  if (!reader.Ok() || unitsPerEm < kLeastUnitsPerEm || unitsPerEm > kMostUnitsPerEm || longMetrics == 0 ||
+      offsetFormat > 1 || metrics->size < metricsSize || outlineOffsets->size < offsetsSize) {
     return std::nullopt;
   }
   const auto lookup = ReadableLookup(file, *characterMap);
   if (!lookup) return std::nullopt;
-  return Layout{*lookup, glyphs, offsetFormat == 1, *outlineOffsets, *outlines};
+  return Layout{*lookup, glyphs, unitsPerEm, offsetFormat == 1, *outlineOffsets, *outlines};
 }
 
 // The glyph that the loader finds for a letter, read as it reads it; the reader fails where the loader would read
@@ -260,25 +265,43 @@ class OutlineCheck {
       : offsets_(file.subspan(layout.outlineOffsets.offset, layout.outlineOffsets.size)),
         outlines_(file.subspan(layout.outlines.offset, layout.outlines.size)),
         longOffsets_(layout.longOffsets),
+        longestSide_(std::int32_t{kMostEms} * layout.unitsPerEm),
         glyphs_(layout.glyphs) {}
 
   // The atlas makes the glyph's bitmap as large as its box, and packs it; a box whose sides lie the wrong way round
-  // gives a negative size, which the packer follows out of its own memory.
+  // gives a negative size, which the packer follows out of its own memory, and one of many ems a bitmap that grows the
+  // atlas past what it may hold.
   [[nodiscard]] bool Drawable(std::uint32_t glyph) {
     const Shape shape = Read(glyph, 0);
-    return shape.points <= kMostPoints && shape.boxUpright;
+    return shape.points <= kMostPoints && 0 <= shape.width && shape.width <= longestSide_ && 0 <= shape.height &&
+           shape.height <= longestSide_;
   }
 
  private:
   // What the loader makes of a glyph: the points it allocates for, its own and its parts', and how deep its parts
-  // nest. An outline read outside the table, one that the loader asserts on or overruns its points with, and parts
-  // within themselves (which it would follow until the stack ends) count as more points than the most.
+  // nest; the parts it reads, its parts' parts among them, and the points it copies as it joins them. An outline read
+  // outside the table, one that the loader asserts on or overruns its points with, and parts within themselves (which
+  // it would follow until the stack ends) count as more points than the most.
   struct Shape {
     std::uint32_t points = kUnread;
     int nesting = 0;
-    bool boxUpright = true;  // its own box: the atlas sizes a letter's bitmap by its glyph's box, never its parts'
+    std::uint64_t parts = 0;
+    std::uint64_t copied = 0;
+    // Its own box, in units: the atlas sizes a letter's bitmap by its glyph's box, never its parts'.
+    std::int32_t width = 0;
+    std::int32_t height = 0;
   };
   static constexpr std::uint32_t kMostPoints = 1 << 20;
+  // The loader reads a part again wherever it is used, and joins the parts one at a time, copying the points it holds
+  // so far and the part's own each time: the work of one draw grows with the square of its parts. Ordinary fonts build
+  // a letter of at most ten or so parts (an accented Greek capital), copying a few hundred points, and no letter of a
+  // CJK font comes near that. A hundred times as many parts, and twice the 65,536 points that one outline of its own
+  // can hold, keep the first draw of any letter to a few milliseconds of joining, and its outline no longer to draw
+  // than two such outlines.
+  static constexpr std::uint64_t kMostParts = 1 << 10, kMostCopied = 2 * (1 << 16);
+  // A few ems a side: the widest ordinary letters, a dash of three ems among them, and nothing that the atlas's bitmap
+  // of a letter can't hold at any size the launcher draws.
+  static constexpr std::int32_t kMostEms = 4;
   static constexpr std::uint32_t kRefused = kMostPoints + 1, kBeingRead = kMostPoints + 2, kUnread = kMostPoints + 3;
   // Deeper than any font nests its parts, and still shallow on the loader's stack.
   static constexpr int kDeepestParts = 16;
@@ -317,7 +340,8 @@ class OutlineCheck {
     Shape shape = contours > 0   ? Shape{Contours(outline, contours), 0}
                   : contours < 0 ? Parts(outline, depth)
                                  : Shape{0, 0};
-    shape.boxUpright = left <= right && bottom <= top;
+    shape.width = right - left;
+    shape.height = top - bottom;
     return outline.Ok() ? shape : Shape{kRefused, 0};
   }
 
@@ -394,9 +418,14 @@ class OutlineCheck {
       outline.Skip(flags & kWordArguments ? 4 : 2);
       outline.Skip(flags & kScale ? 2 : flags & kScalesXY ? 4 : flags & kTwoByTwo ? 8 : 0);
       const Shape part = Read(glyph, depth + 1);
+      shape.parts += 1 + part.parts;
+      shape.copied += part.copied + (part.points > 0 ? shape.points + part.points : 0);
       shape.points += std::min(part.points, kRefused);
       shape.nesting = std::max(shape.nesting, part.nesting + 1);
-      if (shape.points > kMostPoints || depth + shape.nesting > kDeepestParts) return {kRefused, 0};
+      if (shape.points > kMostPoints || shape.parts > kMostParts || shape.copied > kMostCopied ||
+          depth + shape.nesting > kDeepestParts) {
+        return {kRefused, 0};
+      }
     }
     return shape;
   }
@@ -404,6 +433,7 @@ class OutlineCheck {
   base::ByteSpan offsets_;
   base::ByteSpan outlines_;
   bool longOffsets_;
+  std::int32_t longestSide_;   // of a box, in units
   std::vector<Shape> glyphs_;  // one for each glyph counted
   struct Run {
     std::size_t end;  // the point after it

@@ -55,14 +55,24 @@ base::Bytes Square(std::initializer_list<std::uint16_t> lastPoints = {3}, std::u
   return outline;
 }
 
+// An outline of one point, padded to an even size.
+base::Bytes Dot() {
+  base::Bytes outline;
+  for (const std::int16_t value : {1, 0, 0, 0, 0, 0, 0}) base::AppendBig(outline, value);  // box, last point, no code
+  outline.push_back(kOnCurve);
+  for (const std::int16_t coordinate : {0, 0}) base::AppendBig(outline, coordinate);
+  outline.push_back(0);
+  return outline;
+}
+
 // An outline made of glyphs, each placed with the same offset.
-base::Bytes MadeOf(std::initializer_list<std::uint16_t> parts, std::uint16_t flags = kPartAtOffset) {
+base::Bytes MadeOf(const std::vector<std::uint16_t>& parts, std::uint16_t flags = kPartAtOffset) {
   base::Bytes outline;
   base::AppendBig<std::int16_t>(outline, -1);
   for (const std::int16_t box : {0, 0, 500, 500}) base::AppendBig(outline, box);
   for (std::size_t part = 0; part < parts.size(); ++part) {
     base::AppendBig<std::uint16_t>(outline, flags | (part + 1 < parts.size() ? kMorePartsFollow : 0));
-    base::AppendBig(outline, parts.begin()[part]);
+    base::AppendBig(outline, parts[part]);
     for (const std::int16_t offset : {0, 0}) base::AppendBig(outline, offset);
   }
   return outline;
@@ -70,11 +80,13 @@ base::Bytes MadeOf(std::initializer_list<std::uint16_t> parts, std::uint16_t fla
 
 // A font of two letters: 試, a square 0.75 em wide in glyph 1, and 験, 1 em wide in glyph 2, which is made of glyph 1.
 // It has 1000 units to the em, an ascender of 800 and a descender of -200, and glyph 0 has no outline. Its tables in
-// the order they are laid out, the advances last. Outlines may be given for glyphs 1 and on.
-FontTables SampleTables(const std::vector<base::Bytes>& outlines = {Square(), MadeOf({1})}) {
+// the order they are laid out, the advances last. Outlines may be given for glyphs 1 and on, with their offsets in
+// two-byte units or, for outlines of more than 128 KiB, in bytes.
+FontTables SampleTables(const std::vector<base::Bytes>& outlines = {Square(), MadeOf({1})}, bool longOffsets = false) {
   FontTables tables{{"head", Zeros(54)}, {"hhea", Zeros(36)}, {"maxp", {}}, {"cmap", {}},
                     {"loca", Zeros(4)},  {"glyf", {}},        {"hmtx", {}}};
   base::StoreBig<std::uint16_t>(&tables[0].bytes[18], 1000);
+  base::StoreBig<std::uint16_t>(&tables[0].bytes[50], longOffsets);
   base::StoreBig<std::int16_t>(&tables[1].bytes[4], 800);
   base::StoreBig<std::int16_t>(&tables[1].bytes[6], -200);
   base::StoreBig<std::uint16_t>(&tables[1].bytes[34], 3);  // long metrics
@@ -85,10 +97,13 @@ FontTables SampleTables(const std::vector<base::Bytes>& outlines = {Square(), Ma
   for (const std::uint32_t value : {12u, 0x000C0000u, 40u, 0u, 2u, 0x8A66u, 0x8A66u, 1u, 0x9A13u, 0x9A13u, 2u}) {
     base::AppendBig(tables[3].bytes, value);
   }
-  // Short offsets, in two-byte units; glyph 0 has none.
+  // Glyph 0 has no outline.
+  if (longOffsets) tables[4].bytes.resize(8);
   for (const base::Bytes& outline : outlines) {
     base::Append(tables[5].bytes, outline);
-    base::AppendBig(tables[4].bytes, static_cast<std::uint16_t>(tables[5].bytes.size() / 2));
+    const std::size_t end = tables[5].bytes.size();
+    longOffsets ? base::AppendBig(tables[4].bytes, static_cast<std::uint32_t>(end))
+                : base::AppendBig(tables[4].bytes, static_cast<std::uint16_t>(end / 2));
   }
   // The advances of glyphs 0 to 2, then the side bearings of the others.
   for (const std::uint16_t value : {500, 0, 750, 0, 1000, 0}) base::AppendBig(tables[6].bytes, value);
@@ -198,22 +213,20 @@ constexpr ui::LetterRange kIdeographs[] = {{0x2E80, 0x9FFF}};
 constexpr char32_t kSampleLetters[] = {0x8A66, 0x9A13};  // 試験
 
 // The loader's own reading of a font, from the same source as ImGui's. A font that the check passes is then read by it
-// as the atlas reads it to draw a letter: the glyph, its box in pixels, its advance and its outline; and where the box
-// has an area, the bitmap of that size that the atlas packs and draws the letter into.
+// as the atlas reads it to draw a letter, and no further: the glyph, and unless that is glyph 0, which the atlas never
+// draws, its box in pixels and its advance; and where the box has an area, the bitmap of that size that the atlas packs
+// and draws the letter's outline into.
 bool LoaderDraws(base::ByteSpan bytes, std::span<const char32_t> letters) {
   stbtt_fontinfo font;
   if (!stbtt_InitFont(&font, bytes.data(), 0)) return false;
-  // 16 pixels to the sample's em. The atlas's scale is never negative: the launcher leaves out a font whose ascender
-  // is not above its descender.
-  constexpr float scale = 16 / 1000.0f;
+  // 16 pixels to the font's em, as the atlas draws a CJK font at a face's em.
+  const float scale = stbtt_ScaleForMappingEmToPixels(&font, 16);
   for (const char32_t letter : letters) {
     const int glyph = stbtt_FindGlyphIndex(&font, static_cast<int>(letter));
+    if (glyph == 0) continue;
     int left, top, right, bottom, advance, bearing;
     stbtt_GetGlyphBitmapBox(&font, glyph, scale, scale, &left, &top, &right, &bottom);
     stbtt_GetGlyphHMetrics(&font, glyph, &advance, &bearing);
-    stbtt_vertex* points = nullptr;
-    stbtt_GetGlyphShape(&font, glyph, &points);
-    stbtt_FreeShape(&font, points);
     if (left == right || top == bottom) continue;  // nothing to draw
     EXPECT_LT(left, right) << "U+" << std::hex << static_cast<std::uint32_t>(letter);
     EXPECT_LT(top, bottom) << "U+" << std::hex << static_cast<std::uint32_t>(letter);
@@ -225,9 +238,22 @@ bool LoaderDraws(base::ByteSpan bytes, std::span<const char32_t> letters) {
   return true;
 }
 
-CORRUPTION_ROW(FontOpen, SampleFont(), [](base::ByteSpan bytes) {
+bool CheckedAndDrawn(base::ByteSpan bytes) {
   return ui::FontLoaderOpens(bytes, kIdeographs) && LoaderDraws(bytes, kSampleLetters);
-})
+}
+
+CORRUPTION_ROW(FontOpen, SampleFont(), CheckedAndDrawn)
+
+// A font that maps neither letter to a glyph, and whose glyph 0 lies a GiB past its outlines: the check takes it, since
+// nothing is drawn from it, and the row reads no more of it than the atlas does.
+TEST(Fonts, GlyphZeroIsNeverDrawn) {
+  FontTables tables = SampleTables({Square(), MadeOf({1})}, true);
+  base::Bytes& characterMap = TableOf(tables, "cmap").bytes;
+  for (const std::size_t glyphOfGroup : {36, 48}) base::StoreBig(&characterMap[glyphOfGroup], 0u);
+  base::StoreBig(&TableOf(tables, "loca").bytes[0], 0x40000000u);
+  base::StoreBig(&TableOf(tables, "loca").bytes[4], 0x40000010u);
+  EXPECT_TRUE(CheckedAndDrawn(LayOut({tables})));
+}
 
 base::Bytes Big16(std::initializer_list<std::uint16_t> values) {
   base::Bytes bytes;
@@ -370,6 +396,16 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
     for (std::size_t side = 0; side < box.size(); ++side) base::StoreBig(&outline[2 + 2 * side], box.begin()[side]);
     return outline;
   };
+  // 試 made of this many glyphs of one point.
+  const auto dots = [](std::size_t parts) {
+    return LayOut({SampleTables({MadeOf(std::vector<std::uint16_t>(parts, 3)), Square(), Dot()}, true)});
+  };
+  // Both letters a dot in a square box of this side, with this many units to the em.
+  const auto unitsPerEm = [&](std::uint16_t units, std::int16_t side) {
+    FontTables tables = SampleTables({boxed(Dot(), {0, 0, side, side}), boxed(MadeOf({1}), {0, 0, side, side})});
+    base::StoreBig(&TableOf(tables, "head").bytes[18], units);
+    return LayOut({tables});
+  };
   const struct {
     const char* damage;
     base::Bytes font;
@@ -420,6 +456,19 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
       {"試's box with its left side right of its right side",
        withOutlines({boxed(Square(), {500, 0, 0, 500}), MadeOf({1})})},
       {"験's box with its bottom above its top", withOutlines({Square(), boxed(MadeOf({1}), {0, 500, 500, 0})})},
+      {"試's box 5 ems wide", withOutlines({boxed(Square(), {0, 0, 5000, 500}), MadeOf({1})})},
+      {"験's box 5 ems tall", withOutlines({Square(), boxed(MadeOf({1}), {0, -1000, 500, 4000})})},
+      {"1 unit to the em", unitsPerEm(1, 1)},
+      {"16 units to the em, and boxes of 31 ems", unitsPerEm(16, 500)},
+      {"16385 units to the em", unitsPerEm(16385, 500)},
+      {"試 made of 40,000 glyphs of a point", dots(40000)},
+      {"試 made of 80,000 glyphs of a point", dots(80000)},
+      {"験 made of 400 glyphs, each of 400 glyphs, each of 400 without an outline",
+       withOutlines({Square(),
+                     MadeOf(std::vector<std::uint16_t>(400, 3)),
+                     MadeOf(std::vector<std::uint16_t>(400, 4)),
+                     MadeOf(std::vector<std::uint16_t>(400, 5)),
+                     {}})},
   };
   std::vector<std::filesystem::path> files;
   for (const auto& [damage, font] : damaged) {
@@ -440,6 +489,20 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
   // their last byte, with a last contour of one point.
   EXPECT_TRUE(ui::FontLoaderOpens(nested(16), kIdeographs));
   EXPECT_TRUE(ui::FontLoaderOpens(withOutlines({Square(), Square({2, 3})}), kIdeographs));
+  // And, drawn as the atlas draws them, fonts as far as the loader's work and the atlas's bitmaps are bounded: 試 of a
+  // thousand parts, boxes of 4 ems, and the least and most units to the em.
+  const struct {
+    const char* bound;
+    base::Bytes font;
+  } nearBounds[] = {
+      {"1024 parts", withOutlines({MadeOf(std::vector<std::uint16_t>(1024, 3)), Square(), {}})},
+      {"256 parts of a point", dots(256)},
+      {"4 ems a side",
+       withOutlines({boxed(Square(), {0, 0, 4000, 4000}), boxed(MadeOf({1}), {-2000, -1000, 2000, 3000})})},
+      {"16 units to the em", unitsPerEm(16, 64)},
+      {"16384 units to the em", unitsPerEm(16384, 16384)},
+  };
+  for (const auto& [bound, font] : nearBounds) EXPECT_TRUE(CheckedAndDrawn(font)) << bound;
 }
 
 }  // namespace
