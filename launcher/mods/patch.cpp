@@ -100,9 +100,12 @@ class Patcher {
     });
 
     if (!RunOperations()) return false;
-    // The result counts once it has its name, and a power cut may keep the name and lose the bytes.
+    // The result counts once it has its name, and a power cut may keep the name and lose the bytes. The name is on the
+    // disk before the caller records the result as made: lost, it would leave an older result, which may have the
+    // recorded size and pass for this one.
     if (!output_.Sync() || !output_.Close()) return CannotWrite();
-    if (const platform::Status moved = platform::Move(outputPath_, target, {.replace = true}); !moved) {
+    if (const platform::Status moved = platform::Move(outputPath_, target, {.replace = true, .writeThrough = true});
+        !moved) {
       return Fail(fmt::format("cannot write {} ({})", platform::ToUtf8(target), moved.Code()));
     }
     discard.Cancel();

@@ -145,14 +145,19 @@ enum class EarlierBackups { Delete, Keep };
 
 // The first backup name that is free, or, when asked, that an earlier update left and can be deleted now. A name is
 // free only when nothing has it, a link included, since the undo takes whatever has a backup's name for the backup.
-// Fails when that can't be told.
+// So a deletion is on the disk before the name is given, and a power cut after the journal names it can't bring the
+// earlier file back there. Fails when that can't be told, or the deletion can't be put on the disk.
 platform::Result<std::string> BackupName(const fs::path& folder, std::string_view relative, EarlierBackups earlier) {
   for (int number = 1;; ++number) {
     std::string backup = NumberedBackup(relative, number);
     const fs::path path = folder / ToPath(backup);
     const platform::Result<bool> present = platform::IsPresent(path);
     if (!present) return present.GetStatus();
-    if (!*present || (earlier == EarlierBackups::Delete && platform::Remove(path))) return backup;
+    if (!*present) return backup;
+    if (earlier == EarlierBackups::Delete && platform::Remove(path)) {
+      if (const Status synced = platform::SyncFolder(path.parent_path()); !synced) return synced;
+      return backup;
+    }
   }
 }
 

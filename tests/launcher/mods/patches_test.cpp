@@ -1,5 +1,7 @@
 #include <gmock/gmock.h>
 
+#include <set>
+
 #include "launcher/mods/patch.h"
 #include "launcher/mods/preparation.h"
 #include "launcher/mods/prepared_list.h"
@@ -246,6 +248,34 @@ TEST(Preparation, EachResultIsOnTheDiskBeforeItsRenameAndItsRecord) {
   EXPECT_THAT(moved.unflushed, IsEmpty());
   EXPECT_THAT(moved.flushed, ElementsAre(game.pack / "files/B.mid", game.pack / "prepared.txt",
                                          game.pack / "files/a/c.mid", game.pack / "prepared.txt"));
+}
+
+// A power cut may also keep a record and lose the rename that it counts on, and an older result of the same size would
+// then pass for the one recorded: each result's name is on the disk before its record is written.
+TEST(Preparation, EachResultsNameIsOnTheDiskBeforeItsRecord) {
+  const PatchedGame game;
+  std::vector<platform::FileOperationLog::Entry> entries;
+  {
+    const platform::FileOperationLog log;
+    EXPECT_EQ(game.Prepare().state, PreparationState::Done);
+    entries = log.Entries();
+  }
+  using platform::LoggedOperation;
+  std::set<std::filesystem::path> unsynced;  // folders with a rename not yet on the disk
+  int records = 0;
+  for (const platform::FileOperationLog::Entry& entry : entries) {
+    if (entry.operation == LoggedOperation::Move && entry.destination == game.pack / "prepared.txt") {
+      ++records;
+      EXPECT_THAT(unsynced, IsEmpty()) << "at record " << records;
+    } else if (entry.operation == LoggedOperation::Move && entry.writeThrough) {
+      unsynced.erase(entry.destination.parent_path());
+    } else if (entry.operation == LoggedOperation::Move) {
+      unsynced.insert(entry.destination.parent_path());
+    } else if (entry.operation == LoggedOperation::SyncFolder) {
+      unsynced.erase(entry.path);
+    }
+  }
+  EXPECT_EQ(records, 2);
 }
 
 // A launcher killed at any point leaves each result old or new and whole, and the pack counted as prepared only when

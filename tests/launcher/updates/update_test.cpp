@@ -312,8 +312,10 @@ TEST(UpdateSettling, AStartThatFailsPartWayLeavesTheNextOneTheWholeOldOrNewVersi
   }
 }
 
-// A power cut keeps the renames that reached the disk, in any order. So every name that the installation or its undo
-// changes in the launcher folder is on the disk before the journal's commit line, and before the journal goes.
+// A power cut keeps the renames and removals that reached the disk, in any order. So every name that the installation
+// or its undo changes in the launcher folder is on the disk before the journal is written, before its commit line and
+// before it goes: an earlier backup that the plan deletes would otherwise come back under the name that the journal
+// gives the new backup, and the undo would put it in place of the installed file.
 TEST_F(UpdateTest, TheMovesAreOnTheDiskBeforeTheJournalSaysSo) {
   const std::filesystem::path work = UpdateWorkFolder(folder.Path());
   const std::filesystem::path journal = folder / kJournal;
@@ -347,11 +349,14 @@ TEST_F(UpdateTest, TheMovesAreOnTheDiskBeforeTheJournalSaysSo) {
   };
 
   const Release release = Publish(ReleaseFiles());
+  test::WriteFile(folder / "docs/a.old-update", "an earlier update's backup");
+  if (!platform::kWindows) LinkNowhere(folder.Path(), kGameBackup);
   {
     const platform::FileOperationLog log;
     EXPECT_EQ(Install(release).state, UpdateState::Done);
     expectInOrder(log.Entries());
   }
+  EXPECT_EQ(Files(), kNew);
   const auto expectUndoneInOrder = [&](const Tree& stopped, const std::function<void()>& more = {}) {
     test::WriteTree(folder.Path(), stopped);
     if (more) more();
