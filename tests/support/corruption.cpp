@@ -351,7 +351,7 @@ constexpr Ordinary kOrdinaryPictures[] = {
     {"interlaced-16-bit.png", PictureFormat::Png},       // RGBA of 16 bits a sample
     {"palette.png", PictureFormat::Png},                 // of 36 colours
     {"one-colour.jpg", PictureFormat::Jpeg},             // grey, a bit for each block's DC in one scan, the rest in one
-    {"scan-a-component.jpg", PictureFormat::Jpeg},       // sequential YCbCr, each component in a scan of its own
+    {"scan-a-component.jpg", PictureFormat::Jpeg},       // sequential YCbCr, a scan a component, restarts in each
     {"progressive.jpg", PictureFormat::Jpeg},            // YCbCr without subsampling, in 10 scans
     {"progressive-grey.jpg", PictureFormat::Jpeg},       // in 6 scans
     {"progressive-cmyk.jpg", PictureFormat::Jpeg},       // in 18 scans
