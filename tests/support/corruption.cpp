@@ -350,7 +350,7 @@ constexpr Ordinary kOrdinaryPictures[] = {
     {"interlaced.png", PictureFormat::Png},              // RGBA; its inflated rows outgrow the decoder's first guess
     {"interlaced-16-bit.png", PictureFormat::Png},       // RGBA of 16 bits a sample
     {"palette.png", PictureFormat::Png},                 // of 36 colours
-    {"one-colour.jpg", PictureFormat::Jpeg},             // grey, a bit for each block's DC in one scan, the rest in one
+    {"one-colour.jpg", PictureFormat::Jpeg},             // grey: a bit a block for the DCs, next to none for the rest
     {"scan-a-component.jpg", PictureFormat::Jpeg},       // sequential YCbCr, a scan a component, restarts in each
     {"progressive.jpg", PictureFormat::Jpeg},            // YCbCr without subsampling, in 10 scans
     {"progressive-grey.jpg", PictureFormat::Jpeg},       // in 6 scans
