@@ -27,10 +27,11 @@ struct DeclaredPicture {
 struct PictureCheck {
   enum class Outcome : std::uint8_t {
     Taken,
-    Unknown,   // no header of the reader's formats
-    Damaged,   // a header of one of them, which declares no size that can be read
-    TooLarge,  // a side outside 1 to the longest
-    TooThin,   // fewer bytes than the declared size needs at its format's densest
+    Unknown,       // no header of the reader's formats
+    Damaged,       // a header of one of them, which declares no size that can be read, or a side of 0
+    TooLarge,      // a side longer than the longest
+    TooThin,       // fewer bytes than the declared size needs at its format's densest
+    TooManyScans,  // a JPEG whose scans would have the decoder pass over its blocks more often than its kind needs
   };
   Outcome outcome = Outcome::Unknown;
   std::optional<DeclaredPicture> picture;  // when taken

@@ -6,13 +6,14 @@ namespace launcher {
 namespace {
 
 constexpr int kLongestSide = 1024;
-// A camera's photo of up to some 60 megapixels is taken; a header that claims more is refused before any pixel is
-// decoded. The square is scaled from the decoder's own pixels, but the decoder holds more than them while it works:
-// a PNG's inflated rows beside its pixels, at 16 bits a sample for a 16-bit one, and an interlaced PNG's inflated rows
-// in a buffer grown to twice their size, its pixels and those of a pass besides; a progressive JPEG's coefficients
-// beside its samples and its pixels; a GIF's canvas twice. At 8192 a side that comes to some 1 GiB for a picture of 8
-// bits a sample (a progressive CMYK JPEG; 896 MiB for an interlaced PNG) and 1.75 GiB for an interlaced PNG of 16, and
-// never more than its declared size needs.
+// A photo of up to 8192 pixels a side is taken, as a camera's of 44.7 megapixels at 3:2 (8192 x 5461) or 50.3 at 4:3
+// (8192 x 6144); a header that claims a longer side is refused before any pixel is decoded. The square is scaled from
+// the decoder's own pixels, but the decoder holds more than them while it works: a PNG's inflated rows beside its
+// pixels, at 16 bits a sample for a 16-bit one, and an interlaced PNG's inflated rows in a buffer grown to twice their
+// size, its pixels and those of a pass besides; a progressive JPEG's coefficients beside its samples and its pixels; a
+// GIF's canvas twice. At 8192 a side that comes to some 1 GiB for a picture of 8 bits a sample (a progressive CMYK
+// JPEG; 896 MiB for an interlaced PNG) and 1.75 GiB for an interlaced PNG of 16, and never more than its declared size
+// needs.
 constexpr int kLongestPhotoSide = 8192;
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST(PictureCheck, AWebPIsHeldToTheSizeThatItsHeaderDeclares) {
       {"extended", Extended(8192, 5), Outcome::Taken, "", 8192, 5},
       {"lossless, too wide", Lossless(8193, 1), Outcome::TooLarge, "8193x1 pixels, where a side may be 1 to 8192"},
       {"lossy, too tall", Lossy(1, 16383), Outcome::TooLarge, "1x16383 pixels"},
-      {"lossy, of no width", Lossy(0, 2), Outcome::TooLarge, "0x2 pixels"},
+      {"lossy, of no width", Lossy(0, 2), Outcome::Damaged, "a damaged header"},
       {"extended, too large", Extended(1 << 24, 1 << 24), Outcome::TooLarge, "16777216x16777216 pixels"},
       {"lossless, of another signature", Patched(lossless, 20, '\x2E'), Outcome::Damaged, "a damaged header"},
       {"lossless, of version 1", Lossless(2, 1, 1), Outcome::Damaged, "a damaged header"},

@@ -10,6 +10,7 @@
 
 #include "base/crc32.h"
 #include "base/picture_check.h"
+#include "tests/support/files.h"
 
 namespace test {
 namespace {
@@ -62,11 +63,13 @@ base::Bytes PngHeader(Claim claim, const base::Bytes& data = {}) {
   return header;
 }
 
-// Grey, with the tables that a scan needs, and a scan without data.
-base::Bytes JpegHeader(Claim claim) {
+constexpr uint8_t kBaseline = 0xC0, kProgressive = 0xC2;
+
+// Grey, with the tables that a scan needs.
+base::Bytes JpegStart(Claim claim, uint8_t frame) {
   base::Bytes header{0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
   header.insert(header.end(), 64, 1);
-  header.insert(header.end(), {0xFF, 0xC0, 0x00, 0x0B, 0x08});
+  header.insert(header.end(), {0xFF, frame, 0x00, 0x0B, 0x08});
   base::AppendBig(header, static_cast<uint16_t>(claim.height));
   base::AppendBig(header, static_cast<uint16_t>(claim.width));
   header.insert(header.end(), {0x01, 0x01, 0x11, 0x00});
@@ -74,7 +77,21 @@ base::Bytes JpegHeader(Claim claim) {
     header.insert(header.end(), {0xFF, 0xC4, 0x00, 0x14, table, 0x01});
     header.insert(header.end(), 16, 0);
   }
-  header.insert(header.end(), {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00, 0xFF, 0xD9});
+  return header;
+}
+
+// The scan headers of the one component: a sequential scan; a progressive scan of the DC coefficients, and one that
+// refines all the others.
+constexpr uint8_t kSequentialScan[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00};
+constexpr uint8_t kDcScan[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00};
+constexpr uint8_t kRefiningScan[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x01, 0x3F, 0x10};
+constexpr uint8_t kJpegEnd[] = {0xFF, 0xD9};
+
+// Grey, with the tables that a scan needs, and a scan without data.
+base::Bytes JpegHeader(Claim claim) {
+  base::Bytes header = JpegStart(claim, kBaseline);
+  base::Append(header, kSequentialScan);
+  base::Append(header, kJpegEnd);
   return header;
 }
 
@@ -309,6 +326,40 @@ base::Bytes Inflating(uint64_t copies) {
   return stream;
 }
 
+// The first scan holds `data` zero bytes, and each later one none but the byte that a refining scan needs to begin.
+base::Bytes JpegOfScans(Claim claim, bool progressive, uint64_t data, uint64_t scans) {
+  base::Bytes file = JpegStart(claim, progressive ? kProgressive : kBaseline);
+  base::Append(file, progressive ? base::ByteSpan(kDcScan) : base::ByteSpan(kSequentialScan));
+  file.resize(file.size() + data, 0);
+  for (uint64_t i = 1; i < scans; ++i) {
+    base::Append(file, progressive ? base::ByteSpan(kRefiningScan) : base::ByteSpan(kSequentialScan));
+    if (progressive) file.push_back(0);
+  }
+  base::Append(file, kJpegEnd);
+  return file;
+}
+
+struct Ordinary {
+  const char* file;
+  PictureFormat format;
+};
+
+// Made with ImageMagick, and with the reference JPEG encoder's tools where a scan script sets the scans.
+constexpr Ordinary kOrdinaryPictures[] = {
+    {"one-colour.png", PictureFormat::Png},              // RGBA at deflate's densest
+    {"interlaced.png", PictureFormat::Png},              // RGBA; its inflated rows outgrow the decoder's first guess
+    {"interlaced-16-bit.png", PictureFormat::Png},       // RGBA of 16 bits a sample
+    {"palette.png", PictureFormat::Png},                 // of 36 colours
+    {"one-colour.jpg", PictureFormat::Jpeg},             // grey: a bit a block for the DCs, next to none for the rest
+    {"scan-a-component.jpg", PictureFormat::Jpeg},       // sequential YCbCr, a scan a component, restarts in each
+    {"progressive.jpg", PictureFormat::Jpeg},            // YCbCr without subsampling, in 10 scans
+    {"progressive-grey.jpg", PictureFormat::Jpeg},       // in 6 scans
+    {"progressive-cmyk.jpg", PictureFormat::Jpeg},       // in 18 scans
+    {"progressive-100-scans.jpg", PictureFormat::Jpeg},  // CMYK: the DCs, then a scan for each of 24 coefficients
+    {"one-colour.gif", PictureFormat::Gif},
+    {"one-colour.tga", PictureFormat::Tga},  // grey, in runs of 128 pixels: the densest
+};
+
 std::vector<std::pair<std::string, base::Bytes>> GreedyPictures() {
   std::vector<std::pair<std::string, base::Bytes>> pictures;
   for (const uint32_t width : {1u, 2u}) {
@@ -390,6 +441,30 @@ void RefuseThinPictures(const std::vector<PictureFormat>& formats, uint32_t long
     const uint64_t given = base::PictureBytesGiven();
     EXPECT_EQ(read(bytes), "unknown image type") << name;
     EXPECT_EQ(base::PictureBytesGiven(), given) << name;
+  }
+}
+
+void RefuseRepeatedScans(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureReader& read) {
+  if (std::ranges::count(formats, PictureFormat::Jpeg) == 0) return;
+  const Claim claim{longestSide, static_cast<int32_t>(longestSide)};
+  const uint64_t data = Densest(PictureFormat::Jpeg, longestSide, longestSide);
+  for (const bool progressive : {false, true}) {
+    for (const uint64_t scans : progressive ? std::vector<uint64_t>{101, 5000} : std::vector<uint64_t>{2, 1001}) {
+      const uint64_t given = base::PictureBytesGiven();
+      EXPECT_THAT(read(JpegOfScans(claim, progressive, data, scans)),
+                  testing::Optional(testing::StartsWith(std::to_string(scans) + " scans, where")))
+          << (progressive ? "progressive" : "sequential") << ", of " << scans << " scans";
+      EXPECT_EQ(base::PictureBytesGiven(), given) << scans << " scans";
+    }
+  }
+}
+
+void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, const PictureReader& read) {
+  for (const Ordinary& picture : kOrdinaryPictures) {
+    if (std::ranges::count(formats, picture.format) == 0) continue;
+    const std::string bytes = ReadFile(SourceFolder() / "tests/support/pictures" / picture.file);
+    ASSERT_FALSE(bytes.empty()) << picture.file;
+    EXPECT_EQ(read(base::AsBytes(bytes)), std::nullopt) << picture.file;
   }
 }
 

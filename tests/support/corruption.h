@@ -38,6 +38,16 @@ void RefuseOversizedHeaders(const std::vector<PictureFormat>& formats, uint32_t 
 // other formats (and of these outside `formats`) is an unknown image type.
 void RefuseThinPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureReader& read);
 
+// Grey JPEGs of the longest side whose scans have the decoder pass over every block again for each: sequential ones
+// that code their one component in 2 and in 1,001 scans, and progressive ones of 101 and 5,000 scans, each scan but
+// the first empty. The reader must refuse each, naming its scans, before the picture decoder is given any memory.
+void RefuseRepeatedScans(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureReader& read);
+
+// Pictures of 1024 x 1024 that real encoders wrote, near the bounds of the checks: at their format's densest, of the
+// most scans that the reference JPEG encoder's scripts give, and those whose decode holds the most memory for their
+// size (progressive and CMYK JPEGs, interlaced and 16-bit PNGs). The reader must take each of its formats.
+void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, const PictureReader& read);
+
 // PNG pictures of a pixel or two whose data asks for far more memory than their size needs: a second data chunk that
 // claims 2^30 bytes, and data that inflates to 32 MiB. A reader through the picture decoder must refuse each, having
 // given the decoder no more than a few MiB.
@@ -49,9 +59,11 @@ void RefuseGreedyPictures(const PictureReader& read);
 #define CORRUPTION_ROW(Name, sample, ...) \
   TEST(Corruption, Name) { ::test::CutAndCorrupt(sample, __VA_ARGS__); }
 // A picture reader's row, with the formats that it takes.
-#define PICTURE_SIZE_ROW(Name, formats, longestSide, read)                               \
-  TEST(Corruption, Name) { ::test::RefuseOversizedHeaders(formats, longestSide, read); } \
-  TEST(Corruption, Name##Density) { ::test::RefuseThinPictures(formats, longestSide, read); }
+#define PICTURE_SIZE_ROW(Name, formats, longestSide, read)                                    \
+  TEST(Corruption, Name) { ::test::RefuseOversizedHeaders(formats, longestSide, read); }      \
+  TEST(Corruption, Name##Density) { ::test::RefuseThinPictures(formats, longestSide, read); } \
+  TEST(Corruption, Name##Scans) { ::test::RefuseRepeatedScans(formats, longestSide, read); }  \
+  TEST(Corruption, Name##Ordinary) { ::test::TakeOrdinaryPictures(formats, read); }
 // A row of a reader through the picture decoder, whose memory it counts.
 #define PICTURE_MEMORY_ROW(Name, read) \
   TEST(Corruption, Name) { ::test::RefuseGreedyPictures(read); }

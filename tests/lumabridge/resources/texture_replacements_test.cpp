@@ -152,16 +152,33 @@ CORRUPTION_ROW(ReplacementJpeg,
 PICTURE_SIZE_ROW(ReplacementSizes, kImageFormats, 16384, ReplacementRefusal)
 PICTURE_MEMORY_ROW(ReplacementMemory, ReplacementRefusal)
 
-// What the decoder finds wrong at the header, before it takes memory for pixels, is what the log says.
+// What the decoder finds wrong at the header, before it takes memory for pixels, is what the log says: a side of 0
+// too.
 TEST(TextureReplacements, ADamagedHeaderIsRefusedWithTheDecodersReason) {
   std::string png = Png(3, 2, kPixels);
   png.replace(12, 4, "IHDX");
+  std::string narrowPng = Png(3, 2, kPixels);
+  base::StoreBig<uint32_t>(&narrowPng[16], 0);  // the width
+  const std::string jpeg =
+      Image(3, 2, kPixels, [](stbi_write_func* to, void* file, int w, int h, int c, const void* data) {
+        return stbi_write_jpg_to_func(to, file, w, h, c, data, 90);
+      });
+  const auto jpegOfSides = [&](uint16_t width, uint16_t height) {
+    std::string sized = jpeg;
+    const size_t frame = sized.find("\xFF\xC0");
+    base::StoreBig(&sized[frame + 5], height);
+    base::StoreBig(&sized[frame + 7], width);
+    return sized;
+  };
   std::string bmp = Image(3, 2, kPixels, stbi_write_bmp_to_func);
   base::StoreLittle<uint16_t>(&bmp[26], 2);  // planes
   const std::string tga = Image(3, 2, kPixels, stbi_write_tga_to_func);
   const std::string gif("GIF89a\x02\x00\x02\x00\x80\x00\x00", 13);
   for (const auto& [file, reason] : std::vector<std::pair<std::string, std::string>>{
            {png, "first not IHDR"},
+           {narrowPng, "0-pixel image"},
+           {jpegOfSides(0, 2), "0 width"},
+           {jpegOfSides(3, 0), "no header height"},
            {bmp, "bad BMP"},
            {gif, "unknown image type"},
            {"#?RADIANCE\n", "unknown image type"},
