@@ -29,8 +29,8 @@ void StopAtFileOperation(int operation);
 [[nodiscard]] bool FileOperationFails();
 
 // The operations that decide what a power cut leaves of a file, and of a folder's names, and how long a flush waits
-// (StartWriting: the system was asked to begin writing the file's bytes).
-enum class LoggedOperation { Open, Write, Sync, Close, Move, Link, Remove, SyncFolder, StartWriting };
+// (StartWriting: the system was asked to begin writing the file's bytes; MakeFolder: a missing folder was made).
+enum class LoggedOperation { Open, Write, Sync, Close, Move, Link, Remove, SyncFolder, StartWriting, MakeFolder };
 
 // While it lives, notes each of those operations of the process (on any thread) in order, with the path concerned, so
 // that a test can see whether a file's bytes were flushed before it was moved into place. One at a time.
@@ -53,11 +53,12 @@ class FileOperationLog {
   [[nodiscard]] std::vector<Entry> Entries() const;
 };
 
-// The back ends tell the log of those operations, each before it does anything; an open once it has its handle.
+// The back ends tell the log of those operations, each before it does anything; an open once it has its handle, and a
+// folder once it is made, since a folder already there changes nothing.
 void LogFileOpened(intptr_t file, const std::filesystem::path& path);
 void LogFileOperation(LoggedOperation operation, intptr_t file);
 void LogFileMoved(const std::filesystem::path& from, const std::filesystem::path& to, bool writeThrough);
-// A link, a removal or a folder's flush: `path` is the file linked, the path removed or the folder.
+// A link, a removal, a folder made or a folder's flush: `path` is the file linked, the path removed or the folder.
 void LogNameChange(LoggedOperation operation, const std::filesystem::path& path,
                    const std::filesystem::path& destination = {});
 

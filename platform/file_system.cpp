@@ -51,11 +51,21 @@ Status RemoveEntry(const fs::path& path, FileType type) {
   return first ? Remove(path) : first;
 }
 
-Status CreateLevels(const fs::path& folder) {
-  Status status = back_end::CreateFolder(folder);
+Status CreateLevel(const fs::path& folder, std::vector<fs::path>& made) {
+  const Status status = back_end::CreateFolder(folder);
+  if (status) {
+    LogNameChange(LoggedOperation::MakeFolder, folder);
+    made.push_back(folder);
+  }
+  return status;
+}
+
+// `made` gains each level made, from the top one down.
+Status CreateLevels(const fs::path& folder, std::vector<fs::path>& made) {
+  Status status = CreateLevel(folder, made);
   if (status.NotFound() && folder.has_relative_path() && folder.has_parent_path()) {
-    status = CreateLevels(folder.parent_path());
-    if (status) status = back_end::CreateFolder(folder);
+    status = CreateLevels(folder.parent_path(), made);
+    if (status) status = CreateLevel(folder, made);
   }
   std::error_code ignored;
   return status || fs::is_directory(folder, ignored) ? Status() : status;
@@ -87,7 +97,18 @@ Status WalkTree(const fs::path& folder, const std::function<bool(const FolderEnt
   return Walk(folder, visit, stopped);
 }
 
-Status CreateFolders(const fs::path& folder) { return FileOperationFails() ? Status::IoError() : CreateLevels(folder); }
+Status CreateFolders(const fs::path& folder) {
+  std::vector<fs::path> made;
+  return FileOperationFails() ? Status::IoError() : CreateLevels(folder, made);
+}
+
+Status CreateFoldersDurably(const fs::path& folder) {
+  std::vector<fs::path> made;
+  if (FileOperationFails()) return Status::IoError();
+  Status status = CreateLevels(folder, made);
+  for (auto level = made.begin(); status && level != made.end(); ++level) status = SyncFolder(level->parent_path());
+  return status;
+}
 
 Status RemoveTree(const fs::path& path) {
   const Result<FileInfo> info = Examine(path, Links::DontFollow);

@@ -51,6 +51,9 @@ Status WalkTree(const std::filesystem::path& folder, const std::function<bool(co
 
 // Creates every missing level; an existing folder is a success.
 Status CreateFolders(const std::filesystem::path& folder);
+// As CreateFolders, and returns once the name of each level it made is on the disk in its parent, so that a power cut
+// can't take the folder from under what is later put on the disk in it.
+Status CreateFoldersDurably(const std::filesystem::path& folder);
 
 // Removes a file, a link or an empty folder.
 Status Remove(const std::filesystem::path& path);

@@ -295,7 +295,10 @@ class Replacement {
 
   Outcome Replace(const InstallMove& move) {
     const fs::path target = folder_ / ToPath(move.target);
-    std::ignore = platform::CreateFolders(target.parent_path());
+    // A folder new to the installation is on the disk in its parent before the commit counts on what it holds.
+    if (const Status made = platform::CreateFoldersDurably(target.parent_path()); !made) {
+      return UpdateError{fmt::format("cannot write {} ({})", move.target, made.Code())};
+    }
     if (!move.backup.empty()) {
       if (const Status aside = KeepEarlierFile(target, folder_ / ToPath(move.backup)); !aside) {
         return CannotReplace(move.target, aside);
@@ -354,7 +357,8 @@ platform::Result<UpdateWork> UpdateWork::Take(const fs::path& launcherFolder) {
   const fs::path work = UpdateWorkFolder(launcherFolder);
   Status status;
   for (int attempt = 0; attempt < kAttempts && (attempt == 0 || status.NotFound()); ++attempt) {
-    status = platform::CreateFolders(work);
+    // On the disk in the launcher folder before the journal in it can count.
+    status = platform::CreateFoldersDurably(work);
     if (!status) return status;
     platform::Result<FileLock> lock = FileLock::Take(work / kHoldFile);
     if (lock) return UpdateWork(launcherFolder, *std::move(lock));

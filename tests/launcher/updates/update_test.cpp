@@ -315,7 +315,8 @@ TEST(UpdateSettling, AStartThatFailsPartWayLeavesTheNextOneTheWholeOldOrNewVersi
 // A power cut keeps the renames and removals that reached the disk, in any order. So every name that the installation
 // or its undo changes in the launcher folder is on the disk before the journal is written, before its commit line and
 // before it goes: an earlier backup that the plan deletes would otherwise come back under the name that the journal
-// gives the new backup, and the undo would put it in place of the installed file.
+// gives the new backup, and the undo would put it in place of the installed file. A folder that the job makes, the
+// update folder and those of a file new to the installation alike, is as much a name in its parent.
 TEST_F(UpdateTest, TheMovesAreOnTheDiskBeforeTheJournalSaysSo) {
   const std::filesystem::path work = UpdateWorkFolder(folder.Path());
   const std::filesystem::path journal = folder / kJournal;
@@ -326,7 +327,7 @@ TEST_F(UpdateTest, TheMovesAreOnTheDiskBeforeTheJournalSaysSo) {
     for (const platform::FileOperationLog::Entry& entry : entries) {
       const std::filesystem::path& named = entry.destination.empty() ? entry.path : entry.destination;
       const std::filesystem::path withinWork = named.lexically_relative(work);
-      if (!withinWork.empty() && *withinWork.begin() != "..") {
+      if (named != work && !withinWork.empty() && *withinWork.begin() != "..") {
         const bool commitOrRemoval = (entry.operation == LoggedOperation::Move && entry.destination == journal) ||
                                      (entry.operation == LoggedOperation::Remove && entry.path == journal);
         if (commitOrRemoval) {
@@ -340,7 +341,8 @@ TEST_F(UpdateTest, TheMovesAreOnTheDiskBeforeTheJournalSaysSo) {
           (entry.writeThrough ? unflushed.erase(named.parent_path()) : unflushed.insert(named.parent_path()).second);
           break;
         case LoggedOperation::Link:
-        case LoggedOperation::Remove: unflushed.insert(named.parent_path()); break;
+        case LoggedOperation::Remove:
+        case LoggedOperation::MakeFolder: unflushed.insert(named.parent_path()); break;
         case LoggedOperation::SyncFolder: unflushed.erase(entry.path); break;
         default: break;
       }
@@ -348,7 +350,8 @@ TEST_F(UpdateTest, TheMovesAreOnTheDiskBeforeTheJournalSaysSo) {
     EXPECT_GT(journalChanges, 0);
   };
 
-  const Release release = Publish(ReleaseFiles());
+  const Tree added = {{"sounds/menu/click.txt", "new"}};
+  const Release release = Publish(ReleaseFiles({added.begin(), added.end()}));
   test::WriteFile(folder / "docs/a.old-update", "an earlier update's backup");
   if (!platform::kWindows) LinkNowhere(folder.Path(), kGameBackup);
   {
@@ -356,7 +359,7 @@ TEST_F(UpdateTest, TheMovesAreOnTheDiskBeforeTheJournalSaysSo) {
     EXPECT_EQ(Install(release).state, UpdateState::Done);
     expectInOrder(log.Entries());
   }
-  EXPECT_EQ(Files(), kNew);
+  EXPECT_EQ(Files(), With(kNew, added));
   const auto expectUndoneInOrder = [&](const Tree& stopped, const std::function<void()>& more = {}) {
     test::WriteTree(folder.Path(), stopped);
     if (more) more();
