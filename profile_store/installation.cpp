@@ -344,6 +344,7 @@ class Settlement {
 // What a stopped migration left in the store, and what settling it gave.
 struct Recovery {
   fs::path installation;                    // of the journal
+  std::string profile;                      // into which it copied
   bool settled = false;                     // the journal went
   std::optional<MigrationResult> finished;  // once it had been committed
   std::string message;                      // when it could not be settled
@@ -364,7 +365,7 @@ std::optional<Recovery> Recover(const fs::path& root) {
     return Recovery{.settled = static_cast<bool>(removed), .message = removed ? "" : "clear " + ToUtf8(path)};
   }
   Settlement settlement(root, *journal);
-  Recovery recovery{.installation = journal->installation};
+  Recovery recovery{.installation = journal->installation, .profile = journal->profile};
   if (journal->committed) {
     recovery.finished = settlement.Finish();
     recovery.message = recovery.finished->message;
@@ -604,16 +605,18 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
   return Migration(userData, profile, keep, store, note).Run(data);
 }
 
-std::optional<MigrationResult> FinishStoppedMigration(const fs::path& userData, const ProfileStore& store) {
+std::optional<StoppedMigration> FinishStoppedMigration(const fs::path& userData, const ProfileStore& store) {
   if (!store.Writable()) return std::nullopt;
   // A migration under way, of this installation or another, keeps all it has made so far.
   const platform::Result<platform::FileLock> lock = TakeMigrationLock(store);
   if (!lock) return std::nullopt;
   const std::optional<Recovery> recovery = Recover(store.root);
   if (!recovery || recovery->installation.lexically_normal() != userData.lexically_normal()) return std::nullopt;
-  if (recovery->finished) return recovery->finished;
-  if (!recovery->settled) return MigrationResult{.message = recovery->message};
-  return std::nullopt;
+  if (!recovery->finished && recovery->settled) return std::nullopt;
+  StoppedMigration stopped;
+  static_cast<MigrationResult&>(stopped) = recovery->finished.value_or(MigrationResult{.message = recovery->message});
+  stopped.profile = recovery->profile;
+  return stopped;
 }
 
 }  // namespace profile_store

@@ -218,6 +218,18 @@ TEST_F(ProfilePagesTest, AMigrationStoppedPartWayIsFinishedAtTheStartAsChosen) {
   EXPECT_TRUE(Shows("Your Stagelark 2 saves are in your profile now."));
 }
 
+// The saves went into a profile that is not the current one, which does not hold them: nothing says it does.
+TEST_F(ProfilePagesTest, AMigrationFinishedIntoAnotherProfileIsNotShownAsTheCurrentOnes) {
+  const PlayerProfile robin = AddProfile("Robin", "fox", 0);
+  LayOutAStoppedMigration(robin, Folder(), StoreFolder());
+  const PlayerProfile sam = AddProfile("Sam", "owl", 2);
+  ASSERT_EQ(LoadStore().current, sam.id);
+  Begin();
+  EXPECT_EQ(test::ReadFile(robin.folder / kSave), "installation's");
+  EXPECT_FALSE(platform::Exists(StoreFolder() / "migration.journal"));
+  EXPECT_FALSE(Shows("Your Stagelark 2 saves are in your profile now."));
+}
+
 TEST_F(ProfilePagesTest, AfterAFailedMigrationAProfileSwitchedToTakesTheSaves) {
   const PlayerProfile sam = AddProfile("Sam", "owl", 2);
   const PlayerProfile robin = AddProfile("Robin", "fox", 0);
