@@ -549,7 +549,11 @@ TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingFo
               deleted.ExpectBackups(GetParam(), false);
             }
 
-            for (const MadeSince names : {MadeSince::CopyNames, MadeSince::AsideNames, MadeSince::Both}) {
+            // Only a journal names work that a start acts on; under Wine, the names of both kinds at once.
+            std::vector<MadeSince> kinds = {MadeSince::Both};
+            if (!platform::kWindows) kinds = {MadeSince::CopyNames, MadeSince::AsideNames, MadeSince::Both};
+            if (!files.Journaled()) kinds.clear();
+            for (const MadeSince names : kinds) {
               SCOPED_TRACE(::testing::Message() << "the player's folders made since the stop under names of kind "
                                                 << static_cast<int>(names));
               const test::TempFolder elsewhere;
