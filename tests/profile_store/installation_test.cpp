@@ -554,8 +554,9 @@ TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingFo
             if (!platform::kWindows) kinds = {MadeSince::CopyNames, MadeSince::AsideNames, MadeSince::Both};
             if (!files.Journaled()) kinds.clear();
             for (const MadeSince names : kinds) {
-              SCOPED_TRACE(::testing::Message() << "the player's folders made since the stop under names of kind "
-                                                << static_cast<int>(names));
+              constexpr const char* kKinds[] = {"the copies'", "the set-aside folders'", "both kinds of"};
+              SCOPED_TRACE(::testing::Message() << "the player's folders made since the stop under "
+                                                << kKinds[static_cast<int>(names)] << " names");
               const test::TempFolder elsewhere;
               SmallConflict again(elsewhere.Path());
               LayOutAgainWithFoldersMadeSince(folder, again, names);
