@@ -10,6 +10,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The system reads a path only up to a NUL, so a walk would list that shorter path's folder under the longer name, and
+// again below it, without end.
+bool HoldsNul(const fs::path& path) {
+  return path.native().find(fs::path::value_type()) != fs::path::string_type::npos;
+}
+
 bool HasType(const fs::path& path, Links links, FileType type) {
   const Result<FileInfo> info = Examine(path, links);
   return info && info->type == type;
@@ -87,12 +93,14 @@ bool IsFolder(const fs::path& path, Links links) { return HasType(path, links, F
 
 Listing ListFolder(const fs::path& folder) {
   if (FileOperationFails()) return {.status = Status::IoError()};
+  if (HoldsNul(folder)) return {.status = Status::InvalidName()};
   Listing listing = back_end::ReadFolder(folder);
   SortByName(listing.entries);
   return listing;
 }
 
 Status WalkTree(const fs::path& folder, const std::function<bool(const FolderEntry&)>& visit) {
+  if (HoldsNul(folder)) return Status::InvalidName();
   bool stopped = false;
   return Walk(folder, visit, stopped);
 }
@@ -111,6 +119,7 @@ Status CreateFoldersDurably(const fs::path& folder) {
 }
 
 Status RemoveTree(const fs::path& path) {
+  if (HoldsNul(path)) return Status::InvalidName();
   const Result<FileInfo> info = Examine(path, Links::DontFollow);
   if (!info) return info.GetStatus().NotFound() ? Status() : info.GetStatus();
   return RemoveEntry(path, info->type);

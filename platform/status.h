@@ -18,6 +18,8 @@ class [[nodiscard]] Status {
   static Status IoError();
   // A file ended before the bytes that were needed.
   static Status EndOfFile();
+  // A path that no file can have, such as one that holds a NUL.
+  static Status InvalidName();
 
   constexpr explicit operator bool() const { return code_ == 0; }
   constexpr int Code() const { return code_; }

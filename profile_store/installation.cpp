@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 
+#include "base/safe_names.h"
 #include "base/text.h"
 #include "base/utf8.h"
 #include "base/whole_file.h"
@@ -34,6 +36,7 @@ constexpr std::string_view kBackupsFolder = "backups";
 constexpr std::string_view kJournalFile = "migration.journal";
 constexpr std::string_view kCopySuffix = ".part";
 constexpr std::string_view kAsideSuffix = ".old";
+constexpr size_t kWorkTokenLength = 16;  // hexadecimal digits
 
 // A folder of the installation, and its place relative to the profile's folder.
 struct FolderCopy {
@@ -50,45 +53,52 @@ std::vector<FolderCopy> FolderCopies(const InstallationData& data) {
   return copies;
 }
 
-// A folder or a file of the profile that the migration fills, one level below the profile's folder, and the names
-// beside it of its work under way, chosen among those that nothing has.
+// A folder or a file of the profile that the migration fills, one level below the profile's folder.
 struct Place {
-  fs::path in;        // the folder of the profile that holds it
-  fs::path name;      // its own name there
-  fs::path copy;      // what it will hold, until that takes its name
-  fs::path aside;     // what it held, from the moment the copy is to take its name until that goes; empty when it held
-                      // nothing
-  bool file = false;  // a file, which its copy replaces in one move
+  fs::path in;         // the folder of the profile that holds it
+  fs::path name;       // its own name there
+  bool aside = false;  // it held a folder, which waits aside from the moment the copy is to take its name until it goes
+  bool file = false;   // a file, which its copy replaces in one move
 };
 
-// What a migration does, named before any of it is made. Until it is committed, each of its names holds only work
+// What a migration does, named before any of it is made. Until it is committed, each of its work names holds only work
 // under way, and clearing them leaves the profile as it was; from then on each step of finishing it is safe to repeat.
+// Every work name carries the migration's own random token, so that nothing but this migration has made what is there.
 struct Journal {
   std::string profile;
-  Keep keep = Keep::Installation;
   fs::path installation;  // its user data
+  std::string work;       // the token of its work names
   fs::path backup;        // in the store's backups, the folder that keeps what is replaced; empty when nothing is
-  fs::path backupCopy;    // the name it has until it is whole
   std::string note;
   int32_t files = 0;
   bool committed = false;
   std::vector<Place> places;
+
+  fs::path WorkName(const fs::path& name, std::string_view suffix) const {
+    return platform::WithSuffix(name, fmt::format(".{}{}", work, suffix));
+  }
+  fs::path Copy(const Place& place) const { return WorkName(place.name, kCopySuffix); }    // what the place will hold
+  fs::path Aside(const Place& place) const { return WorkName(place.name, kAsideSuffix); }  // what it held
+  fs::path BackupCopy() const { return WorkName(backup, kCopySuffix); }  // the backup, until it is whole
 };
 
-// A name that a journal or a record gives, when it can name only an entry of a folder.
-std::optional<fs::path> PlainName(std::string_view text) {
-  const fs::path name = platform::ToPath(text);
-  if (text.empty() || name != name.filename() || name == "." || name == "..") return std::nullopt;
-  return name;
+std::string NewWorkToken() {
+  std::random_device device;
+  const uint64_t high = device();
+  std::mt19937_64 random((high << 32 | device()) ^ static_cast<uint64_t>(platform::UnixTime()));
+  return fmt::format("{:0{}x}", random(), kWorkTokenLength);
 }
 
-// Whether `work` is a name that FreeNameBeside gives beside `name` with `suffix`: a journal that names anything else
-// for work under way, such as a live folder, is not followed.
-bool NamedBeside(const fs::path& work, const fs::path& name, std::string_view suffix) {
-  const std::string text = ToUtf8(work), stem = ToUtf8(name) + std::string(suffix);
-  if (!text.starts_with(stem)) return false;
-  const std::string_view number = std::string_view(text).substr(stem.size());
-  return number.empty() || (number.front() != '0' && std::ranges::all_of(number, base::IsDigit));
+bool IsWorkToken(std::string_view text) {
+  return text.size() == kWorkTokenLength &&
+         std::ranges::all_of(text, [](char c) { return base::IsDigit(c) || (c >= 'a' && c <= 'f'); });
+}
+
+// A name that a journal or a record gives, when it can name only an entry of a folder that both systems take as it
+// stands: no separator, no NUL or other control character, nothing that Windows reads otherwise.
+std::optional<fs::path> PlainName(std::string_view text) {
+  if (!base::WindowsAcceptsName(text)) return std::nullopt;
+  return platform::ToPath(text);
 }
 
 fs::path ProfileFolder(const fs::path& root, std::string_view id) {
@@ -107,57 +117,47 @@ std::string JournalText(const Journal& journal) {
       "# A migration of an installation's data into a profile, under way while this file is here: the next start\n"
       "# of a launcher of these profiles clears what it names, or, once it is committed, finishes it.\n"
       "profile = {}\n"
-      "keep = {}\n"
       "installation = {}\n"
+      "work = {}\n"
       "backup = {}\n"
-      "backup_copy = {}\n"
       "note = {}\n"
       "files = {}\n"
       "committed = {}\n",
-      TomlQuote(journal.profile), static_cast<int32_t>(journal.keep), TomlQuote(ToUtf8(journal.installation)),
-      TomlQuote(ToUtf8(journal.backup)), TomlQuote(ToUtf8(journal.backupCopy)), TomlQuote(journal.note), journal.files,
-      journal.committed);
+      TomlQuote(journal.profile), TomlQuote(ToUtf8(journal.installation)), TomlQuote(journal.work),
+      TomlQuote(ToUtf8(journal.backup)), TomlQuote(journal.note), journal.files, journal.committed);
   for (const Place& place : journal.places) {
-    text += fmt::format("\n[[place]]\nin = {}\nname = {}\ncopy = {}\naside = {}\nfile = {}\n",
-                        TomlQuote(ToUtf8(place.in)), TomlQuote(ToUtf8(place.name)), TomlQuote(ToUtf8(place.copy)),
-                        TomlQuote(ToUtf8(place.aside)), place.file);
+    text += fmt::format("\n[[place]]\nin = {}\nname = {}\naside = {}\nfile = {}\n", TomlQuote(ToUtf8(place.in)),
+                        TomlQuote(ToUtf8(place.name)), place.aside, place.file);
   }
   return text;
 }
 
-// Nothing for a journal that this program did not write, or that names anything but entries of the profile's
-// folders and of the backups.
+// Nothing for a journal that this program did not write, an earlier build's among them, or that names anything but
+// entries of the profile's folders and of the backups.
 std::optional<Journal> ParseJournal(const TomlFile& file) {
   Journal journal{.profile = file.String("profile"),
                   .installation = platform::ToPath(file.String("installation")),
+                  .work = file.String("work"),
                   .note = file.String("note"),
                   .files = static_cast<int32_t>(file.Integer("files")),
                   .committed = file.Integer("committed") != 0};
-  const std::string backup = file.String("backup");
-  const std::string backupCopy = file.String("backup_copy");
-  if (!PlainName(journal.profile) || backup.empty() != backupCopy.empty()) return std::nullopt;
-  if (!backup.empty()) {
+  const std::string installation = file.String("installation");
+  const bool control = std::ranges::any_of(installation, [](char c) { return static_cast<unsigned char>(c) < ' '; });
+  if (!PlainName(journal.profile) || !IsWorkToken(journal.work) || control) return std::nullopt;
+  if (const std::string backup = file.String("backup"); !backup.empty()) {
     const auto name = PlainName(backup);
-    const auto copy = PlainName(backupCopy);
-    if (!name || !copy || !NamedBeside(*copy, *name, kCopySuffix)) return std::nullopt;
+    if (!name) return std::nullopt;
     journal.backup = *name;
-    journal.backupCopy = *copy;
   }
   const toml::array* places = file.table["place"].as_array();
   if (!places) return journal;
   for (const toml::node& node : *places) {
     const toml::table* table = node.as_table();
     if (!table) return std::nullopt;
-    const auto text = [&](std::string_view key) { return std::string((*table)[key].value_or(std::string_view())); };
-    const auto in = PlainName(text("in"));
-    const auto name = PlainName(text("name"));
-    const auto copy = PlainName(text("copy"));
-    const auto aside = PlainName(text("aside"));
-    if (!in || !name || !copy || (!aside && !text("aside").empty())) return std::nullopt;
-    if (!NamedBeside(*copy, *name, kCopySuffix) || (aside && !NamedBeside(*aside, *name, kAsideSuffix))) {
-      return std::nullopt;
-    }
-    journal.places.push_back({*in, *name, *copy, aside.value_or(fs::path()), (*table)["file"].value_or(false)});
+    const auto in = PlainName((*table)["in"].value_or(std::string_view()));
+    const auto name = PlainName((*table)["name"].value_or(std::string_view()));
+    if (!in || !name) return std::nullopt;
+    journal.places.push_back({*in, *name, (*table)["aside"].value_or(false), (*table)["file"].value_or(false)});
   }
   return journal;
 }
@@ -181,12 +181,6 @@ platform::Result<fs::path> FreeName(const std::function<fs::path(int number)>& c
   }
 }
 
-platform::Result<fs::path> FreeNameBeside(const fs::path& path, std::string_view suffix) {
-  return FreeName([&](int number) {
-    return platform::WithSuffix(path, number == 1 ? std::string(suffix) : fmt::format("{}{}", suffix, number));
-  });
-}
-
 // Only one job at a time, of any launcher, copies into the store, settles what a stopped one left there, or deletes a
 // profile.
 platform::Result<platform::FileLock> TakeMigrationLock(const ProfileStore& store) {
@@ -206,18 +200,19 @@ class Settlement {
     bool cleared = true;
     for (const Place& place : journal_.places) {
       const fs::path in = profileFolder_ / place.in;
-      cleared = Done(platform::RemoveTree(in / place.copy)) && cleared;
+      cleared = Done(platform::RemoveTree(in / journal_.Copy(place))) && cleared;
       std::ignore = platform::SyncFolder(in);
     }
-    if (!journal_.backupCopy.empty()) {
-      cleared = Done(platform::RemoveTree(root_ / kBackupsFolder / journal_.backupCopy)) && cleared;
+    if (!journal_.backup.empty()) {
+      cleared = Done(platform::RemoveTree(root_ / kBackupsFolder / journal_.BackupCopy())) && cleared;
       std::ignore = platform::SyncFolder(root_ / kBackupsFolder);
     }
     return cleared && RemoveJournal();
   }
 
   // Each copy takes its place and the migration is recorded; then what the copies replaced goes, and the journal
-  // last. The result is the migration's: a folder replaced that can't go yet keeps only the journal.
+  // last. The result is the migration's: a place that can't take its copy, or a folder replaced that can't go yet,
+  // keeps the journal.
   MigrationResult Finish() {
     MigrationResult result{.files = journal_.files};
     if (NoSuchProfile(profileFolder_)) {
@@ -226,7 +221,11 @@ class Settlement {
       std::ignore = RemoveJournal();
       return result;
     }
-    for (Place& place : journal_.places) {
+    if (!std::ranges::all_of(journal_.places,
+                             [&](const Place& place) { return CanTakeItsCopy(place, result.message); })) {
+      return result;
+    }
+    for (const Place& place : journal_.places) {
       if (!PutInPlace(place, result.message)) return result;
     }
     result.ok = Record(result.message);
@@ -236,8 +235,6 @@ class Settlement {
     return result;
   }
 
-  const Journal& Named() const { return journal_; }
-
  private:
   bool Done(Status status) { return static_cast<bool>(status); }
 
@@ -246,59 +243,70 @@ class Settlement {
     return removed || removed.NotFound();
   }
 
-  // The place holds the copy, and what it held waits aside. A place that holds something that the journal did not
-  // find there, or beside a folder already under the name it gives for aside, keeps it, and so do both names beside it:
-  // that may as well be the copy in its place after a stop, with a folder of the player's that came under the copy's
-  // name since. Nothing that was not backed up is replaced, and nothing that this migration may not have made goes.
-  bool PutInPlace(Place& place, std::string& message) {
+  static bool Fail(std::string& message, const fs::path& path, Status status) {
+    message = "move " + DescribeFailure(path, status);
+    return false;
+  }
+
+  // Whether the place can take its copy. Only this migration makes its work names, so a copy no longer there has
+  // taken its place, and the place is finished. A place that holds a folder where the journal found none, or again
+  // once its folder was set aside, came to hold it while the migration was stopped: what that holds can't be told,
+  // so no place is finished, and every folder stays as it is, with the journal.
+  bool CanTakeItsCopy(const Place& place, std::string& message) const {
     const fs::path in = profileFolder_ / place.in;
-    const fs::path target = in / place.name, copy = in / place.copy, aside = in / place.aside;
-    const auto present = [&](const fs::path& path) { return platform::IsPresent(path); };
-    const auto fail = [&](const fs::path& path, Status status) {
-      message = "move " + DescribeFailure(path, status);
-      return false;
-    };
-    const platform::Result<bool> copied = present(copy);
-    if (!copied) return fail(copy, copied.GetStatus());
-    if (!*copied) return true;  // it has taken its place
+    const fs::path target = in / place.name, copy = in / journal_.Copy(place), aside = in / journal_.Aside(place);
+    if (place.file) return true;
+    const platform::Result<bool> copied = platform::IsPresent(copy);
+    if (!copied) return Fail(message, copy, copied.GetStatus());
+    if (!*copied) return true;
+    const platform::Result<bool> occupied = platform::IsPresent(target);
+    if (!occupied) return Fail(message, target, occupied.GetStatus());
+    if (!*occupied) return true;
+    const platform::Result<bool> waiting = place.aside ? platform::IsPresent(aside) : platform::Result<bool>(true);
+    if (!waiting) return Fail(message, aside, waiting.GetStatus());
+    if (!*waiting) return true;
+    message =
+        ToUtf8(target) + ": this came while the migration was stopped, and stays as it is, with the copy beside it";
+    return false;
+  }
+
+  // The place holds the copy, and what it held waits aside.
+  bool PutInPlace(const Place& place, std::string& message) {
+    const fs::path in = profileFolder_ / place.in;
+    const fs::path target = in / place.name, copy = in / journal_.Copy(place), aside = in / journal_.Aside(place);
+    const platform::Result<bool> copied = platform::IsPresent(copy);
+    if (!copied) return Fail(message, copy, copied.GetStatus());
+    if (!*copied) return true;
     if (place.file) {
       const Status moved = platform::Move(copy, target, {.replace = true, .writeThrough = true});
-      if (!moved) return fail(target, moved);
+      if (!moved) return Fail(message, target, moved);
       SyncAncestors(in, profileFolder_);
       return true;
     }
-    platform::Result<bool> occupied = present(target);
-    if (!occupied) return fail(target, occupied.GetStatus());
-    if (*occupied && !place.aside.empty()) {
-      const platform::Result<bool> waiting = present(aside);
-      if (!waiting) return fail(aside, waiting.GetStatus());
-      if (*waiting) {
-        // Not of this migration's making: the journal stops naming it before the copy goes.
-        place.aside.clear();
-        if (!WriteFileAtomically(root_ / kJournalFile, JournalText(journal_))) return fail(aside, Status::IoError());
-      } else {
-        if (const Status moved = platform::Move(target, aside, {.writeThrough = true}); !moved) {
-          return fail(target, moved);
-        }
-        occupied = false;
+    const platform::Result<bool> occupied = platform::IsPresent(target);
+    if (!occupied) return Fail(message, target, occupied.GetStatus());
+    if (*occupied) {
+      if (const Status moved = platform::Move(target, aside, {.writeThrough = true}); !moved) {
+        return Fail(message, target, moved);
       }
     }
-    if (*occupied) return true;
-    if (const Status moved = platform::Move(copy, target, {.writeThrough = true}); !moved) return fail(target, moved);
+    if (const Status moved = platform::Move(copy, target, {.writeThrough = true}); !moved) {
+      return Fail(message, target, moved);
+    }
     SyncAncestors(in, profileFolder_);
     return true;
   }
 
   // What waits aside goes once its place holds the copy; should its place be empty, it comes back.
   bool RemoveAside(const Place& place) {
-    if (place.aside.empty()) return true;
-    const fs::path in = profileFolder_ / place.in;
-    const platform::Result<bool> waiting = platform::IsPresent(in / place.aside);
+    if (!place.aside) return true;
+    const fs::path in = profileFolder_ / place.in, aside = in / journal_.Aside(place);
+    const platform::Result<bool> waiting = platform::IsPresent(aside);
     if (!waiting || !*waiting) return static_cast<bool>(waiting);
     const platform::Result<bool> occupied = platform::IsPresent(in / place.name);
     if (!occupied) return false;
-    const Status status = *occupied ? platform::RemoveTree(in / place.aside)
-                                    : platform::Move(in / place.aside, in / place.name, {.writeThrough = true});
+    const Status status =
+        *occupied ? platform::RemoveTree(aside) : platform::Move(aside, in / place.name, {.writeThrough = true});
     // Before the journal, which alone names it, can go.
     std::ignore = platform::SyncFolder(in);
     return static_cast<bool>(status);
@@ -336,6 +344,7 @@ class Settlement {
 // What a stopped migration left in the store, and what settling it gave.
 struct Recovery {
   fs::path installation;                    // of the journal
+  std::string profile;                      // into which it copied
   bool settled = false;                     // the journal went
   std::optional<MigrationResult> finished;  // once it had been committed
   std::string message;                      // when it could not be settled
@@ -356,7 +365,7 @@ std::optional<Recovery> Recover(const fs::path& root) {
     return Recovery{.settled = static_cast<bool>(removed), .message = removed ? "" : "clear " + ToUtf8(path)};
   }
   Settlement settlement(root, *journal);
-  Recovery recovery{.installation = journal->installation};
+  Recovery recovery{.installation = journal->installation, .profile = journal->profile};
   if (journal->committed) {
     recovery.finished = settlement.Finish();
     recovery.message = recovery.finished->message;
@@ -376,7 +385,8 @@ class Migration {
             std::string_view note)
       : root_(store.root),
         profileFolder_(ProfileFolder(store.root, profile.id)),
-        journal_{.profile = profile.id, .keep = keep, .installation = userData, .note = std::string(note)} {}
+        keep_(keep),
+        journal_{.profile = profile.id, .installation = userData, .work = NewWorkToken(), .note = std::string(note)} {}
 
   // Call it holding the migration lock, with no journal in the store.
   MigrationResult Run(const InstallationData& data) {
@@ -425,17 +435,13 @@ class Migration {
       });
       if (!walk) return Fail(target, walk);
     }
-    if (occupied && journal_.keep == Keep::Profile) return true;
+    if (occupied && keep_ == Keep::Profile) return true;
 
-    Place place{.in = copy.place.parent_path(), .name = copy.place.filename()};
-    const platform::Result<fs::path> incoming = FreeNameBeside(target, kCopySuffix);
-    if (!incoming) return Fail(target, incoming.GetStatus());
-    place.copy = incoming->filename();
     // An empty folder is in the way too, and holds nothing to back up.
-    if (info) {
-      const platform::Result<fs::path> aside = FreeNameBeside(target, kAsideSuffix);
-      if (!aside) return Fail(target, aside.GetStatus());
-      place.aside = aside->filename();
+    Place place{.in = copy.place.parent_path(), .name = copy.place.filename(), .aside = static_cast<bool>(info)};
+    if (!NameIsFree(target.parent_path() / journal_.Copy(place)) ||
+        !NameIsFree(target.parent_path() / journal_.Aside(place))) {
+      return false;
     }
     sources_.push_back({.place = journal_.places.size(), .folder = copy.source, .backUp = occupied});
     journal_.places.push_back(std::move(place));
@@ -450,11 +456,10 @@ class Migration {
     if (!installation) return Fail("read " + ToUtf8(source));
     MergeUnlockState(*state, *installation);
 
-    const platform::Result<fs::path> incoming = FreeNameBeside(target, kCopySuffix);
-    if (!incoming) return Fail(target, incoming.GetStatus());
+    const Place place{.in = kAchievementsFolder, .name = source.filename(), .file = true};
+    if (!NameIsFree(target.parent_path() / journal_.Copy(place))) return false;
     sources_.push_back({.place = journal_.places.size(), .unlocks = FormatUnlockState(*state)});
-    journal_.places.push_back(
-        {.in = kAchievementsFolder, .name = source.filename(), .copy = incoming->filename(), .file = true});
+    journal_.places.push_back(place);
     return true;
   }
 
@@ -469,11 +474,15 @@ class Migration {
       return number == 1 ? stamped : platform::WithSuffix(stamped, fmt::format(" ({})", number));
     });
     if (!backup) return Fail(stamped, backup.GetStatus());
-    const platform::Result<fs::path> incoming = FreeNameBeside(*backup, kCopySuffix);
-    if (!incoming) return Fail(*backup, incoming.GetStatus());
     journal_.backup = backup->filename();
-    journal_.backupCopy = incoming->filename();
-    return true;
+    return NameIsFree(root_ / kBackupsFolder / journal_.BackupCopy());
+  }
+
+  // A work name is this migration's alone: should anything have it already, the migration makes nothing.
+  bool NameIsFree(const fs::path& path) {
+    const platform::Result<bool> present = platform::IsPresent(path);
+    if (!present) return Fail(path, present.GetStatus());
+    return !*present || Fail(ToUtf8(path) + ": it is there already");
   }
 
   bool WriteJournal() {
@@ -492,18 +501,22 @@ class Migration {
   bool Copy(const Source& source) {
     const Place& place = journal_.places[source.place];
     const fs::path in = profileFolder_ / place.in;
+    const fs::path copy = in / journal_.Copy(place);
     if (place.file) {
       Status written = platform::CreateFolders(in);
-      if (written) written = base::WriteDurably(in / place.copy, source.unlocks);
+      if (written) written = base::WriteDurably(copy, source.unlocks);
       if (!written) return Fail("write " + ToUtf8(in / place.name));
       ++journal_.files;
-      return true;
+    } else {
+      int32_t backedUp = 0;
+      const fs::path backup = root_ / kBackupsFolder / journal_.BackupCopy() / place.in / place.name;
+      if (source.backUp && !CopyChecked(in / place.name, backup, backedUp)) return false;
+      if (source.backUp) SyncAncestors(backup, root_ / kBackupsFolder / journal_.BackupCopy());
+      if (!CopyChecked(source.folder, copy, journal_.files)) return false;
     }
-    int32_t backedUp = 0;
-    const fs::path backup = root_ / kBackupsFolder / journal_.backupCopy / place.in / place.name;
-    if (source.backUp && !CopyChecked(in / place.name, backup, backedUp)) return false;
-    if (source.backUp) SyncAncestors(backup, root_ / kBackupsFolder / journal_.backupCopy);
-    return CopyChecked(source.folder, in / place.copy, journal_.files);
+    // The copy's name, and that of a folder made for it in the profile, are on the disk before the commit.
+    SyncAncestors(copy, profileFolder_);
+    return true;
   }
 
   // The backup is whole under its own name before anything of the profile can go.
@@ -511,7 +524,7 @@ class Migration {
     if (journal_.backup.empty()) return true;
     const fs::path backups = root_ / kBackupsFolder;
     const Status moved =
-        platform::Move(backups / journal_.backupCopy, backups / journal_.backup, {.writeThrough = true});
+        platform::Move(backups / journal_.BackupCopy(), backups / journal_.backup, {.writeThrough = true});
     if (!moved) return Fail("move " + DescribeFailure(backups / journal_.backup, moved));
     SyncAncestors(backups / journal_.backup, root_);
     return true;
@@ -526,6 +539,7 @@ class Migration {
 
   fs::path root_;
   fs::path profileFolder_;
+  Keep keep_;
   Journal journal_;
   std::vector<Source> sources_;
   bool journaled_ = false;
@@ -591,16 +605,18 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
   return Migration(userData, profile, keep, store, note).Run(data);
 }
 
-std::optional<MigrationResult> FinishStoppedMigration(const fs::path& userData, const ProfileStore& store) {
+std::optional<StoppedMigration> FinishStoppedMigration(const fs::path& userData, const ProfileStore& store) {
   if (!store.Writable()) return std::nullopt;
   // A migration under way, of this installation or another, keeps all it has made so far.
   const platform::Result<platform::FileLock> lock = TakeMigrationLock(store);
   if (!lock) return std::nullopt;
   const std::optional<Recovery> recovery = Recover(store.root);
   if (!recovery || recovery->installation.lexically_normal() != userData.lexically_normal()) return std::nullopt;
-  if (recovery->finished) return recovery->finished;
-  if (!recovery->settled) return MigrationResult{.message = recovery->message};
-  return std::nullopt;
+  if (!recovery->finished && recovery->settled) return std::nullopt;
+  StoppedMigration stopped;
+  static_cast<MigrationResult&>(stopped) = recovery->finished.value_or(MigrationResult{.message = recovery->message});
+  stopped.profile = recovery->profile;
+  return stopped;
 }
 
 }  // namespace profile_store

@@ -29,7 +29,9 @@ std::string SavesMovedNote(const PlayerProfile& profile) {
 void App::FinishStoppedProfileWork() {
   const profile_store::ProfileStore store = profile_store::LoadStore();
   FinishStoppedProfileCreations(store);
-  if (const auto finished = FinishStoppedMigration(ContentRoot(launcherFolder), store)) {
+  // The saves are the player's own only in the profile that is current; a failure is told whichever it was.
+  if (const auto finished = FinishStoppedMigration(ContentRoot(launcherFolder), store);
+      finished && (!finished->ok || finished->profile == store.current)) {
     ShowMigrationResult(*finished);
   }
 }

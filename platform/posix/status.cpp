@@ -11,6 +11,8 @@ Status Status::IoError() { return Status(EIO); }
 
 Status Status::EndOfFile() { return Status(ENODATA); }
 
+Status Status::InvalidName() { return Status(EINVAL); }
+
 bool Status::NotFound() const { return code_ == ENOENT || code_ == ENOTDIR; }
 
 bool Status::AlreadyExists() const { return code_ == EEXIST; }

@@ -11,6 +11,8 @@ Status Status::IoError() { return Status(ERROR_IO_DEVICE); }
 
 Status Status::EndOfFile() { return Status(ERROR_HANDLE_EOF); }
 
+Status Status::InvalidName() { return Status(ERROR_INVALID_NAME); }
+
 bool Status::NotFound() const {
   return code_ == ERROR_FILE_NOT_FOUND || code_ == ERROR_PATH_NOT_FOUND || code_ == ERROR_MOD_NOT_FOUND ||
          code_ == ERROR_DIRECTORY;

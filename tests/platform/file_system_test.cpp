@@ -98,6 +98,18 @@ TEST_F(FileSystem, RemoveTreeSucceedsOnlyWhenAllIsGone) {
   });
 }
 
+// The system would read the path up to its NUL: the folder "tree", listed again below itself without end.
+TEST_F(FileSystem, TreeWalksRefuseAPathHoldingANul) {
+  test::WriteTree(folder_ / "tree", {{"a/b", "1"}});
+  const std::filesystem::path cut = folder_.Path() / ToPath(std::string_view("tree\0x", 6));
+  EXPECT_FALSE(ListFolder(cut).status);
+  int visited = 0;
+  EXPECT_FALSE(WalkTree(cut, [&](const FolderEntry&) { return ++visited < 100; }));
+  EXPECT_EQ(visited, 0);
+  EXPECT_FALSE(RemoveTree(cut));
+  EXPECT_EQ(Contents(), (Tree{{"tree/a/b", "1"}}));
+}
+
 TEST_F(FileSystem, RemoveTreeSparesWhatALinkPointsAt) {
   if (kWindows) GTEST_SKIP() << "Wine can't make links";
   test::WriteTree(folder_.Path(), {{"saves/slot", "precious"}, {"tree/file", ""}});

@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <regex>
 #include <set>
 
 #include "platform/clock.h"
@@ -21,6 +22,7 @@ namespace profile_store {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 using test::Tree;
 using ::testing::AllOf;
 using ::testing::Contains;
@@ -128,57 +130,73 @@ TEST_F(Migration, LeavesItsRecordAndNoteAndHandsTheGameTheCurrentProfile) {
   EXPECT_FALSE(ProfileHasInstallationData(*second, data));
 }
 
-// The places that a migration into the Conflict's profile names, as it would name them had the free names been these.
+// The places that a migration into the Conflict's profile names, and their work names for the token below.
 const char kPlaces[] =
-    "[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\ncopy = '5D4E0711.part2'\naside = '5D4E0711.old2'\n"
-    "[[place]]\nin = '5D4E0711'\nname = 'profile'\ncopy = 'profile.part2'\naside = ''\n"
-    "[[place]]\nin = 'achievements'\nname = '5D4E0711.toml'\ncopy = '5D4E0711.toml.part2'\nfile = true\n";
+    "[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\naside = true\n"
+    "[[place]]\nin = '5D4E0711'\nname = 'profile'\n"
+    "[[place]]\nin = 'achievements'\nname = '5D4E0711.toml'\nfile = true\n";
+constexpr char kSavesCopy[] = "B13EBABEBABEBABE/5D4E0711.0123456789abcdef.part";
+constexpr char kSavesAside[] = "B13EBABEBABEBABE/5D4E0711.0123456789abcdef.old";
 
 std::string JournalText(const Conflict& conflict, bool committed, std::string_view places = kPlaces) {
   return fmt::format(
-      "profile = 'A'\nkeep = 0\ninstallation = {}\nbackup = 'stopped A'\nbackup_copy = 'stopped A.part2'\n"
-      "note = 'Moved'\nfiles = 4\ncommitted = {}\n{}",
+      "profile = 'A'\ninstallation = {}\nwork = '0123456789abcdef'\nbackup = 'stopped A'\nnote = 'Moved'\n"
+      "files = 4\ncommitted = {}\n{}",
       TomlQuote(platform::ToUtf8(conflict.userData)), committed, places);
 }
 
 // Stopped while it copied: a copy and the backup under way.
 void LayOutUncommitted(const Conflict& conflict) {
-  test::WriteTree(conflict.profileFolder, {{"B13EBABEBABEBABE/5D4E0711.part2/band/slot", "half a copy"}});
-  test::WriteTree(conflict.root / "backups/stopped A.part2", {{"B13EBABEBABEBABE/5D4E0711/band", "half"}});
+  test::WriteTree(conflict.profileFolder, {{kSavesCopy + "/band/slot"s, "half a copy"}});
+  test::WriteTree(conflict.root / "backups/stopped A.0123456789abcdef.part",
+                  {{"B13EBABEBABEBABE/5D4E0711/band", "half"}});
   test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, false));
 }
 
 // Stopped just after its journal committed: every copy made and checked beside its place, the backup whole.
 void LayOutCommitted(const Conflict& conflict) {
-  test::WriteTree(conflict.profileFolder, {{"B13EBABEBABEBABE/5D4E0711.part2/band/slot", "installation's band"},
-                                           {"B13EBABEBABEBABE/5D4E0711.part2/scores", "installation's scores"},
-                                           {"5D4E0711/profile.part2/options", "installation's options"},
-                                           {"achievements/5D4E0711.toml.part2", kMergedUnlocks}});
+  test::WriteTree(conflict.profileFolder, {{kSavesCopy + "/band/slot"s, "installation's band"},
+                                           {kSavesCopy + "/scores"s, "installation's scores"},
+                                           {"5D4E0711/profile.0123456789abcdef.part/options", "installation's options"},
+                                           {"achievements/5D4E0711.toml.0123456789abcdef.part", kMergedUnlocks}});
   test::WriteTree(conflict.root / "backups/stopped A", kProfileSaves);
   test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true));
 }
 
+// Each names, once the store's and the installation's folders are put before it, a profile, a place or a backup that
+// the migration would clear, move or write to. A NUL ends a name where the system reads it.
 TEST(MigrationJournal, OneNotOfOursIsDroppedAndNothingItNamesIsTouched) {
-  const char* const journals[] = {
+  constexpr std::string_view kCommitted = "work = '0123456789abcdef'\ncommitted = true\n";
+  const std::string journals[] = {
       "profile = ",
-      "profile = '..'\ncommitted = true\n[[place]]\nin = 'A'\nname = 'B13EBABEBABEBABE'\ncopy = 'x'\naside = 'y'\n",
-      "profile = 'A'\ncommitted = true\n[[place]]\nin = '..'\nname = 'A'\ncopy = 'x'\naside = 'y'\n",
-      "profile = 'A'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = 'x'\ncopy = '../../A'\n",
-      "profile = 'A'\nbackup = 'stopped A'\n",
-      "profile = 'A'\nplace = 3\n",
-      // Work under way only ever has a name beside its place's: none of these is taken for it.
-      "profile = 'A'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = 'x'\ncopy = '5D4E0711'\n",
-      "profile = 'A'\ncommitted = true\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = 'x'\ncopy = 'x.part'\n"
-      "aside = '5D4E0711'\n",
-      "profile = 'A'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E071'\ncopy = '5D4E0711.part'\n",
+      fmt::format("profile = '..'\n{}[[place]]\nin = 'A'\nname = 'B13EBABEBABEBABE'\naside = true\n", kCommitted),
+      fmt::format("profile = 'A'\n{}[[place]]\nin = '..'\nname = 'A'\naside = true\n", kCommitted),
+      fmt::format("profile = 'A'\n{}[[place]]\nin = 'B13EBABEBABEBABE/../..'\nname = 'A'\n", kCommitted),
+      fmt::format("profile = 'A'\n{}place = 3\n", kCommitted),
+      fmt::format("profile = 'A'\n{}backup = '../profiles'\n", kCommitted),
+      // Work names are the migration's own only with its token.
+      "profile = 'A'\ncommitted = true\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\naside = true\n",
+      "profile = 'A'\nwork = '../5D4E0711'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = 'x'\n",
+      "profile = 'A'\nwork = '0123456789ABCDEF'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\n",
+      // An earlier build's, which gave the names of its work beside each place.
+      "profile = 'A'\ncommitted = true\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\n"
+      "copy = '5D4E0711.part'\naside = '5D4E0711.old2'\n",
+      // Names cut short by a NUL, or holding another control character.
+      fmt::format("profile = 'A'\n{}[[place]]\nin = \"profile.toml\\u0000x\"\nname = 'x'\nfile = true\n", kCommitted),
+      fmt::format("profile = \"A\\u0000x\"\n{}", kCommitted),
+      fmt::format("profile = 'A'\n{}[[place]]\nin = \"B13EBABEBABEBABE\\u0000\"\nname = '5D4E0711'\n", kCommitted),
+      fmt::format("profile = 'A'\n{}[[place]]\nin = 'B13EBABEBABEBABE'\nname = \"5D4E0711\\u0000.x\"\n", kCommitted),
+      fmt::format("profile = 'A'\n{}[[place]]\nin = 'B13EBABEBABEBABE'\nname = \"5D4E0711\\u0001\"\n", kCommitted),
+      fmt::format("profile = 'A'\n{}backup = \"\\u0000\"\n", kCommitted),
+      fmt::format("profile = 'A'\ninstallation = \"x\\u0000y\"\n{}", kCommitted),
   };
-  for (const char* journal : journals) {
+  for (const std::string& journal : journals) {
     const Conflict conflict;
     test::WriteFile(conflict.root / "migration.journal", journal);
+    Tree before = test::ReadTree(conflict.folder.Path());
+    before.erase("store/migration.journal");
     EXPECT_FALSE(FinishStoppedMigration(conflict.userData, conflict.store)) << journal;
-    EXPECT_FALSE(JournalIn(conflict.root)) << journal;
-    EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::Original()) << journal;
-    EXPECT_THAT(conflict.BackedUp(), IsEmpty()) << journal;
+    EXPECT_EQ(test::ReadTree(conflict.folder.Path()), before) << journal;
   }
 }
 
@@ -254,7 +272,7 @@ TEST(MigrationJournal, ACommittedOneIsFinishedIntoItsProfileWhicheverIsCurrent) 
 // launcher's answer meanwhile finds the installation migrated, and the start removes what waits.
 TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   ASSERT_EQ(Migrate(Keep::Installation).message, "");
-  test::WriteTree(profileFolder, {{"B13EBABEBABEBABE/5D4E0711.old2/band/slot", "profile's band"}});
+  test::WriteTree(profileFolder, {{kSavesAside + "/band/slot"s, "profile's band"}});
   test::WriteFile(root / "migration.journal", JournalText(*this, true));
   fs::remove_all(userData / "B13EBABEBABEBABE");
 
@@ -267,36 +285,50 @@ TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
 }
 
-// A folder that came under the name that the journal gives for what its copy replaces is not the migration's: it
-// stays, and so do the profile's saves that it would have replaced, and the copy that can't be told from a folder of
-// the player's.
-TEST_F(Migration, TheStartLeavesAFolderUnderTheAsideNameThatItDidNotMake) {
-  LayOutCommitted(*this);
-  test::WriteTree(profileFolder / "B13EBABEBABEBABE/5D4E0711.old2", {{"slot", "the player's"}});
-  const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
-  EXPECT_TRUE(finishing && finishing->ok);
-  EXPECT_FALSE(JournalIn(root));
-  EXPECT_EQ(test::ReadTree(profileFolder), With(MigratedProfile(Keep::Profile),
-                                                {{"B13EBABEBABEBABE/5D4E0711.old2/slot", "the player's"},
-                                                 {"B13EBABEBABEBABE/5D4E0711.part2/band/slot", "installation's band"},
-                                                 {"B13EBABEBABEBABE/5D4E0711.part2/scores", "installation's scores"}}));
+// Committed, and stopped with a place that came to hold a folder while it waited for its copy: with its saves set
+// aside, or where nothing was when the migration began. What that folder holds can't be told, so no start moves or
+// clears anything, keeps the journal, and says so, as does an answer meanwhile.
+TEST(MigrationJournal, APlaceThatCameToHoldAFolderWhileItWasStoppedStopsTheFinish) {
+  const struct {
+    std::string_view name;
+    std::string place;
+    bool setAside;
+  } cases[] = {
+      {"the saves set aside", "B13EBABEBABEBABE/5D4E0711", true},
+      {"the settings that were not there", "5D4E0711/profile", false},
+  };
+  for (const auto& row : cases) {
+    const Conflict conflict;
+    LayOutCommitted(conflict);
+    if (row.setAside) fs::rename(conflict.profileFolder / row.place, conflict.profileFolder / kSavesAside);
+    test::WriteTree(conflict.profileFolder / row.place, {{"career", "the player's"}});
+    const Tree before = test::ReadTree(conflict.folder.Path());
+    const std::string named = platform::ToUtf8((conflict.profileFolder / row.place).make_preferred());
+    for (int start = 0; start < 2; ++start) {
+      const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, LoadStore());
+      ASSERT_TRUE(finishing) << row.name;
+      EXPECT_FALSE(finishing->ok) << row.name;
+      EXPECT_THAT(finishing->message, HasSubstr(named)) << row.name;
+    }
+    EXPECT_THAT(conflict.Migrate(Keep::Profile).message, HasSubstr(named)) << row.name;
+    EXPECT_EQ(test::ReadTree(conflict.folder.Path()), before) << row.name;
+  }
 }
 
-// Stopped once a copy had taken its place, and the player made a folder under the copy's name before the next start:
-// the start, which can't tell it from the copy, keeps it, and what waits aside too.
-TEST_F(Migration, TheStartLeavesAFolderUnderTheCopysNameOnceTheCopyIsInPlace) {
+// Stopped once a copy had taken its place, and the player made folders under names beside it before the next start:
+// the start, which finishes each place once, keeps them and clears only what waits aside.
+TEST_F(Migration, TheStartLeavesFoldersBesideAFinishedPlaceAsTheyAre) {
   LayOutCommitted(*this);
   const fs::path saves = profileFolder / "B13EBABEBABEBABE";
-  fs::rename(saves / "5D4E0711", saves / "5D4E0711.old2");
-  fs::rename(saves / "5D4E0711.part2", saves / "5D4E0711");
-  test::WriteTree(saves / "5D4E0711.part2", {{"career", "the player's"}});
+  fs::rename(saves / "5D4E0711", profileFolder / kSavesAside);
+  fs::rename(profileFolder / kSavesCopy, saves / "5D4E0711");
+  const Tree players = {{"B13EBABEBABEBABE/5D4E0711.part2/career", "the player's"},
+                        {"B13EBABEBABEBABE/5D4E0711.old2/career", "the player's too"}};
+  test::WriteTree(profileFolder, players);
   const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
   EXPECT_TRUE(finishing && finishing->ok);
   EXPECT_FALSE(JournalIn(root));
-  EXPECT_EQ(test::ReadTree(profileFolder),
-            With(MigratedProfile(Keep::Installation), {{"B13EBABEBABEBABE/5D4E0711.part2/career", "the player's"},
-                                                       {"B13EBABEBABEBABE/5D4E0711.old2/band/slot", "profile's band"},
-                                                       {"B13EBABEBABEBABE/5D4E0711.old2/extra", "profile's extra"}}));
+  EXPECT_EQ(test::ReadTree(profileFolder), With(MigratedProfile(Keep::Installation), players));
 }
 
 TEST_F(Migration, SaysWhatKeepsItFromTakingTheLockUnlessAnotherHasIt) {
@@ -316,7 +348,9 @@ TEST_F(Migration, LeavesAFolderThePlayerSetAsideAsItIs) {
   EXPECT_THAT(BackedUp(), IsEmpty());
 }
 
+// The settings' copy makes the title's folder in the profile.
 TEST_F(Migration, PutsTheNamesOfEachFolderOfACopyOnTheDiskBeforeTheCopyCounts) {
+  fs::remove_all(profileFolder / "5D4E0711");
   std::vector<platform::FileOperationLog::Entry> entries;
   {
     const platform::FileOperationLog log;
@@ -338,6 +372,36 @@ TEST_F(Migration, PutsTheNamesOfEachFolderOfACopyOnTheDiskBeforeTheCopyCounts) {
     EXPECT_TRUE(synced.contains(entry.path.lexically_normal())) << platform::ToUtf8(entry.path);
   }
   EXPECT_EQ(copies, 3);  // the saves, the backup and the settings
+
+  // Up to the commit, the journal's second move into its name: each file written is on the disk, and so is the name of
+  // each copy and of each folder made for it, up to the profile's folder. A power cut that keeps the commit keeps them.
+  const fs::path journal = (root / "migration.journal").lexically_normal();
+  std::set<fs::path> written, flushed, syncedBefore;
+  int journalMoves = 0;
+  size_t at = 0;
+  for (; at < entries.size() && journalMoves < 2; ++at) {
+    const platform::FileOperationLog::Entry& entry = entries[at];
+    const fs::path path = entry.path.lexically_normal();
+    if (entry.operation == platform::LoggedOperation::Write) written.insert(path);
+    if (entry.operation == platform::LoggedOperation::Sync) flushed.insert(path);
+    if (entry.operation == platform::LoggedOperation::SyncFolder) syncedBefore.insert(path);
+    if (entry.operation == platform::LoggedOperation::Move && entry.destination.lexically_normal() == journal) {
+      ++journalMoves;
+    }
+  }
+  ASSERT_EQ(journalMoves, 2);
+  for (const fs::path& file : written) EXPECT_TRUE(flushed.contains(file)) << platform::ToUtf8(file);
+  int placed = 0;
+  for (; at < entries.size(); ++at) {
+    const fs::path copy = entries[at].path.lexically_normal();
+    if (entries[at].operation != platform::LoggedOperation::Move || !platform::ToUtf8(copy).ends_with(".part"))
+      continue;
+    ++placed;
+    for (fs::path folder = copy.parent_path(); folder != profileFolder.parent_path(); folder = folder.parent_path()) {
+      EXPECT_TRUE(syncedBefore.contains(folder)) << platform::ToUtf8(copy) << " in " << platform::ToUtf8(folder);
+    }
+  }
+  EXPECT_EQ(placed, 3);  // the saves, the settings and the unlock state
 }
 
 TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
@@ -383,6 +447,79 @@ TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
 
 class MigrationStopped : public ::testing::TestWithParam<Keep> {};
 
+// The next start after a stop, and the player's answer when it leaves the installation unmigrated: each keeps the
+// profile as it was or makes it as the choice makes it, whole, with the player's folders as they were.
+void StartAndAnswer(const SmallConflict& files, Keep keep, bool finished) {
+  const ProfileStore store = files.LoadStoreAt();
+  FinishStoppedProfileCreations(store);
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(files.userData, store);
+  EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
+  EXPECT_THAT(test::ReadTree(files.userData), IsSupersetOf(files.Installation()));
+  files.ExpectWholeAfterTheStart(keep);
+  const bool migrated = IsInstallationMigrated(files.userData, store);
+  EXPECT_TRUE(migrated || !finished);
+  if (!migrated) {
+    // Stopped before it committed, so the player is asked again.
+    EXPECT_EQ(files.Migrate(files.Store(), keep).message, "");
+    files.ExpectWholeAfterTheStart(keep);
+    EXPECT_TRUE(IsInstallationMigrated(files.userData, store));
+  }
+  if (keep == Keep::Installation) {
+    EXPECT_THAT(BackedUpIn(files.root), IsSupersetOf(SmallConflict::kProfileData));
+  }
+}
+
+// Which names beside each place a player gives folders of their own between a stop and the next start: those that an
+// earlier build gave the copies, those it gave what they replace, or both.
+enum class MadeSince { CopyNames, AsideNames, Both };
+
+// A stopped round's folder, again elsewhere, with the player's folders under every such name that nothing has beside
+// each place of the profile and beside the backup that the journal names. The journal names the new folder's
+// installation.
+void LayOutAgainWithFoldersMadeSince(const fs::path& stopped, SmallConflict& files, MadeSince names) {
+  for (const std::string& below : test::ListTree(stopped)) {
+    const fs::path from = stopped / platform::ToPath(below), to = files.root.parent_path() / platform::ToPath(below);
+    if (fs::is_directory(from)) {
+      fs::create_directories(to);
+    } else {
+      test::WriteFile(to, test::ReadFile(from));
+    }
+  }
+  const SmallConflict original(stopped);
+  for (const fs::path& journal : {files.root / "migration.journal", files.root / "migration.journal.tmp"}) {
+    std::string text = test::ReadFile(journal);
+    const std::string from = TomlQuote(platform::ToUtf8(original.userData));
+    if (const size_t at = text.find(from); at != std::string::npos) {
+      text.replace(at, from.size(), TomlQuote(platform::ToUtf8(files.userData)));
+      test::WriteFile(journal, text);
+    }
+  }
+
+  std::vector<std::string> copies = {".part", ".part2"}, asides = {".old", ".old2"}, suffixes;
+  if (names != MadeSince::AsideNames) suffixes.insert(suffixes.end(), copies.begin(), copies.end());
+  if (names != MadeSince::CopyNames) suffixes.insert(suffixes.end(), asides.begin(), asides.end());
+  for (const std::string_view place : {"B13EBABEBABEBABE/5D4E0711", "5D4E0711/profile"}) {
+    for (const std::string& suffix : suffixes) {
+      const std::string name = std::string(place) + suffix;
+      if (!fs::exists(files.profileFolder / platform::ToPath(name))) {
+        files.madeSince.insert({name + "/career", "the player's, made since the stop"});
+      }
+    }
+  }
+  std::smatch backup;
+  const std::string journal = test::ReadFile(files.root / "migration.journal");
+  if (names != MadeSince::AsideNames && std::regex_search(journal, backup, std::regex("backup = \"([^\"]+)\""))) {
+    for (const std::string& suffix : copies) {
+      const std::string name = backup[1].str() + suffix;
+      if (!fs::exists(files.root / "backups" / platform::ToPath(name))) {
+        files.backupsMadeSince.insert({name + "/career", "the player's, made since the stop"});
+      }
+    }
+  }
+  test::WriteTree(files.profileFolder, files.madeSince);
+  test::WriteTree(files.root / "backups", files.backupsMadeSince);
+}
+
 // Each stop is looked at before any start runs, so that a copy made straight onto its place's name, or a backup left
 // half made, shows even where the start would make it whole again. Then two starts: where the profile's data is
 // replaced, one of another launcher after the journal's profile was deleted, which can't finish the migration and
@@ -412,23 +549,20 @@ TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingFo
               deleted.ExpectBackups(GetParam(), false);
             }
 
-            const ProfileStore store = files.LoadStoreAt();
-            FinishStoppedProfileCreations(store);
-            const std::optional<MigrationResult> finishing = FinishStoppedMigration(files.userData, store);
-            EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
-            EXPECT_THAT(test::ReadTree(files.userData), IsSupersetOf(files.Installation()));
-            files.ExpectWholeAfterTheStart(GetParam());
-            const bool migrated = IsInstallationMigrated(files.userData, store);
-            EXPECT_TRUE(migrated || !finished);
-            if (!migrated) {
-              // Stopped before it committed, so the player is asked again.
-              EXPECT_EQ(files.Migrate(files.Store(), GetParam()).message, "");
-              files.ExpectWholeAfterTheStart(GetParam());
-              EXPECT_TRUE(IsInstallationMigrated(files.userData, store));
+            // Only a journal names work that a start acts on; under Wine, the names of both kinds at once.
+            std::vector<MadeSince> kinds = {MadeSince::Both};
+            if (!platform::kWindows) kinds = {MadeSince::CopyNames, MadeSince::AsideNames, MadeSince::Both};
+            if (!files.Journaled()) kinds.clear();
+            for (const MadeSince names : kinds) {
+              constexpr const char* kKinds[] = {"the copies'", "the set-aside folders'", "both kinds of"};
+              SCOPED_TRACE(::testing::Message() << "the player's folders made since the stop under "
+                                                << kKinds[static_cast<int>(names)] << " names");
+              const test::TempFolder elsewhere;
+              SmallConflict again(elsewhere.Path());
+              LayOutAgainWithFoldersMadeSince(folder, again, names);
+              StartAndAnswer(again, GetParam(), finished);
             }
-            if (GetParam() == Keep::Installation) {
-              EXPECT_THAT(BackedUpIn(files.root), IsSupersetOf(SmallConflict::kProfileData));
-            }
+            StartAndAnswer(files, GetParam(), finished);
           },
       .onStop =
           [](const fs::path& folder, int, bool) {

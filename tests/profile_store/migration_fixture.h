@@ -11,8 +11,9 @@ namespace profile_store {
 
 // A migration's two sides in a folder of a stopped-job sweep: the installation and profile A both hold saves and
 // settings, and unlock state unless it is left out, so that the copy replaces two folders and merges a file. Profile A
-// also holds folders of the player's own named as work under way, the store an earlier backup, and another profile is
-// current. The checks tell whether each stop and each start kept all of it.
+// also holds folders of the player's own named as work under way, and so does the installation; the store holds an
+// earlier backup, and another profile is current. A round may add folders of the player's made after the stop, in the
+// profile and in the backups. The checks tell whether each stop and each start kept all of it.
 struct SmallConflict {
   explicit SmallConflict(const std::filesystem::path& folder, bool withUnlocks = true)
       : root(folder / "store"),
@@ -26,10 +27,18 @@ struct SmallConflict {
                                                  {"5D4E0711/profile/options", "profile's"}};
   inline static const test::Tree kInstallationData = {{"B13EBABEBABEBABE/5D4E0711/slot", "installation's"},
                                                       {"5D4E0711/profile/options", "installation's"}};
+  // In the installation, beside what it copies from there.
+  inline static const test::Tree kInstallationsOwnFolders = {
+      {"B13EBABEBABEBABE/5D4E0711.part/slot", "the installation's, put by"},
+      {"B13EBABEBABEBABE/5D4E0711.old2/slot", "the installation's, put by again"},
+      {"5D4E0711/profile.part2/User/options", "the installation's options, put by"},
+      {"5D4E0711/profile/User.old/options", "the installation's old options"},
+  };
 
   test::Tree Installation() const {
-    test::Tree files = {{"B13EBABEBABEBABE/5D4E0711/slot", "installation's"},
-                        {"5D4E0711/profile/User/options", "installation's"}};
+    test::Tree files = With(
+        {{"B13EBABEBABEBABE/5D4E0711/slot", "installation's"}, {"5D4E0711/profile/User/options", "installation's"}},
+        kInstallationsOwnFolders);
     if (unlocks) files.insert({"achievements/5D4E0711.toml", "[unlocked]\n4.filetime = 100\n"});
     return files;
   }
@@ -37,7 +46,7 @@ struct SmallConflict {
   test::Tree ProfileWith(test::Tree data, const UnlockState& state) const {
     data.insert({"profile.toml", ""});
     if (unlocks) data.insert({"achievements/5D4E0711.toml", FormatUnlockState(state)});
-    return With(data, kPlayersOwnFolders);
+    return With(With(data, kPlayersOwnFolders), madeSince);
   }
   test::Tree Profile() const { return ProfileWith(kProfileData, {{5, 7}}); }
   test::Tree Migrated(Keep keep) const {
@@ -104,9 +113,11 @@ struct SmallConflict {
 
   void ExpectPlayersOwn(const test::Tree& profile) const {
     std::set<std::string> folders;
-    for (const auto& [path, contents] : kPlayersOwnFolders) folders.insert(path.substr(0, path.rfind('/') + 1));
+    for (const auto& [path, contents] : With(kPlayersOwnFolders, madeSince)) {
+      folders.insert(path.substr(0, path.rfind('/') + 1));
+    }
     for (const std::string& folder : folders) {
-      EXPECT_EQ(Below(profile, folder), Below(kPlayersOwnFolders, folder)) << folder;
+      EXPECT_EQ(Below(profile, folder), Below(With(kPlayersOwnFolders, madeSince), folder)) << folder;
     }
   }
 
@@ -118,6 +129,8 @@ struct SmallConflict {
       const test::Tree backup = test::ReadTree(entry.path);
       if (entry.name == kEarlierBackup) {
         EXPECT_EQ(backup, kEarlierBackupFiles);
+      } else if (const test::Tree players = Below(backupsMadeSince, entry.name + "/"); !players.empty()) {
+        EXPECT_EQ(backup, players) << entry.name;
       } else if (std::regex_match(entry.name, kBackupName)) {
         EXPECT_EQ(keep, Keep::Installation) << entry.name;
         EXPECT_EQ(backup, Backup()) << entry.name << " is not whole";
@@ -145,6 +158,8 @@ struct SmallConflict {
 
   std::filesystem::path root, userData, profileFolder;
   bool unlocks;
+  // Folders of the player's made after a stop: in the profile, and in the store's backups.
+  test::Tree madeSince, backupsMadeSince;
 };
 
 }  // namespace profile_store

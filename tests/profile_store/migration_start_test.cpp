@@ -32,14 +32,14 @@ TEST(MigrationStart, TheStartDropsAJournalOnlyOnceItsWorkIsDone) {
     test::WriteTree(temp.root, {{"store.toml", "current = 'B'\n"},
                                 {"profiles/A/profile.toml", ""},
                                 {"profiles/B/profile.toml", "created = 2\n"},
-                                {"profiles/A/B13EBABEBABEBABE/5D4E0711.old2/slot", "profile's"},
-                                {"profiles/A/B13EBABEBABEBABE/5D4E0711.part2/slot", "installation's"},
+                                {"profiles/A/B13EBABEBABEBABE/5D4E0711.0123456789abcdef.old/slot", "profile's"},
+                                {"profiles/A/B13EBABEBABEBABE/5D4E0711.0123456789abcdef.part/slot", "installation's"},
                                 {"backups/b/B13EBABEBABEBABE/5D4E0711/slot", "profile's"}});
     test::WriteTree(temp.root / "profiles/A", kPlayersOwnFolders);
     test::WriteFile(temp.root / "migration.journal",
-                    fmt::format("profile = 'A'\ninstallation = {}\nbackup = 'b'\nbackup_copy = 'b.part'\nnote = ''\n"
+                    fmt::format("profile = 'A'\ninstallation = {}\nwork = '0123456789abcdef'\nbackup = 'b'\nnote = ''\n"
                                 "committed = true\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\n"
-                                "copy = '5D4E0711.part2'\naside = '5D4E0711.old2'\n",
+                                "aside = true\n",
                                 TomlQuote(platform::ToUtf8(userData))));
     std::optional<MigrationResult> stopped;
     run([&] { stopped = FinishStoppedMigration(userData, LoadStore()); });
@@ -85,9 +85,36 @@ TEST_F(Store, TheMigrationLockOfAnotherProcessHoldsUntilItIsKilled) {
 // player's files too. The unlock state's merge is a whole-file write, swept with the migration's own stops.
 class MigrationStartStopped : public ::testing::TestWithParam<Keep> {};
 
-// The job names its backup and dates its record by the clock: the same stop, run again, is to leave the same files.
+// The token that the job's work names carry, once its journal, or the journal's first write, is there.
+std::optional<std::string> WorkToken(const SmallConflict& files) {
+  static const std::regex kWork("work = \"([0-9a-f]+)\"");
+  for (const fs::path& path : {files.root / "migration.journal", files.root / "migration.journal.tmp"}) {
+    const std::string text = test::ReadFile(path);
+    if (std::smatch work; std::regex_search(text, work, kWork)) return work[1].str();
+  }
+  return std::nullopt;
+}
+
+// The job names its backup and dates its record by the clock, and takes a new token for its work names: the same
+// stop, run again, is to leave the same files.
 void SetTheClockAside(const fs::path& folder) {
   const SmallConflict files(folder);
+  if (const std::optional<std::string> token = WorkToken(files)) {
+    constexpr std::string_view kSameToken = "00000000000000aa";
+    const std::set<std::string> names = test::ListTree(folder);
+    // Deepest first, so that each name still holds the path where it is.
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+      const fs::path path = folder / platform::ToPath(*name);
+      std::string leaf = platform::ToUtf8(path.filename());
+      if (const size_t at = leaf.find(*token); at != std::string::npos) {
+        fs::rename(path, path.parent_path() / platform::ToPath(leaf.replace(at, token->size(), kSameToken)));
+      }
+    }
+    for (const fs::path& path : {files.root / "migration.journal", files.root / "migration.journal.tmp"}) {
+      if (!fs::exists(path)) continue;
+      test::WriteFile(path, std::regex_replace(test::ReadFile(path), std::regex(*token), std::string(kSameToken)));
+    }
+  }
   const std::regex stamp("[0-9]{8}-[0-9]{6} A");
   for (const auto& entry : platform::ListFolder(files.root / "backups").entries) {
     if (entry.name != kEarlierBackup) {

@@ -28,8 +28,11 @@ inline const test::Tree kPlayersOwnFolders = {
     {"B13EBABEBABEBABE/5D4E0711.part/slot", "the player's, half done"},
     {"B13EBABEBABEBABE/4D5307E6.old/slot", "the player's, put by"},
     {"B13EBABEBABEBABE/4D5307E6.part/slot", "the player's, put by too"},
+    {"B13EBABEBABEBABE/4D5307E6.part2/slot", "the player's second, put by"},
+    {"B13EBABEBABEBABE/4D5307E6.old2/slot", "the player's second career"},
     {"5D4E0711/profile.old/options", "the player's old options"},
     {"4D5307E6/profile.part/options", "the player's options, put by"},
+    {"4D5307E6/profile.old2/options", "the player's options, put by again"},
 };
 // A backup that an earlier migration made, with folders of the same shapes in it, and its name in the store's backups.
 inline constexpr char kEarlierBackup[] = "20240101-000000 A";

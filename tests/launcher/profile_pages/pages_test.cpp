@@ -191,20 +191,24 @@ TEST_F(ProfilePagesTest, ASecondInstallationAsksWhoseSavesToKeep) {
   EXPECT_THAT(test::ReadTree(StoreFolder() / "backups"), testing::Contains(testing::Pair(testing::_, "profile's")));
 }
 
+// As a stop leaves a migration into the profile once the player chose the installation's saves and their copy and
+// backup were made; and the player's own folder, named as a copy under way could be.
+void LayOutAStoppedMigration(const PlayerProfile& profile, const fs::path& folder, const fs::path& store) {
+  test::WriteFile(profile.folder / kSave, "profile's");
+  test::WriteFile(folder / "userdata" / kSave, "installation's");
+  test::WriteFile(profile.folder / "B13EBABEBABEBABE/5D4E0711.part/career", "the player's");
+  test::WriteFile(profile.folder / "B13EBABEBABEBABE/5D4E0711.0123456789abcdef.part/career", "installation's");
+  test::WriteFile(store / "backups/b/B13EBABEBABEBABE/5D4E0711/career", "profile's");
+  test::WriteFile(store / "migration.journal",
+                  fmt::format("profile = '{}'\ninstallation = {}\nwork = '0123456789abcdef'\nbackup = 'b'\n"
+                              "note = 'Moved'\nfiles = 1\ncommitted = true\n[[place]]\nin = 'B13EBABEBABEBABE'\n"
+                              "name = '5D4E0711'\naside = true\n",
+                              profile.id, profile_store::TomlQuote(platform::ToUtf8(folder / "userdata"))));
+}
+
 TEST_F(ProfilePagesTest, AMigrationStoppedPartWayIsFinishedAtTheStartAsChosen) {
   const PlayerProfile profile = AddProfile("Robin", "fox", 0);
-  test::WriteFile(profile.folder / kSave, "profile's");
-  test::WriteFile(Folder() / "userdata" / kSave, "installation's");
-  // The player's own, named as a copy under way could be.
-  test::WriteFile(profile.folder / "B13EBABEBABEBABE/5D4E0711.part/career", "the player's");
-  // As a stop leaves it once the player chose the installation's saves and their copy and backup were made.
-  test::WriteFile(profile.folder / "B13EBABEBABEBABE/5D4E0711.part2/career", "installation's");
-  test::WriteFile(StoreFolder() / "backups/b/B13EBABEBABEBABE/5D4E0711/career", "profile's");
-  test::WriteFile(StoreFolder() / "migration.journal",
-                  fmt::format("profile = '{}'\nkeep = 0\ninstallation = {}\nbackup = 'b'\nbackup_copy = 'b.part'\n"
-                              "note = 'Moved'\nfiles = 1\ncommitted = true\n[[place]]\nin = 'B13EBABEBABEBABE'\n"
-                              "name = '5D4E0711'\ncopy = '5D4E0711.part2'\naside = '5D4E0711.old'\n",
-                              profile.id, profile_store::TomlQuote(platform::ToUtf8(Folder() / "userdata"))));
+  LayOutAStoppedMigration(profile, Folder(), StoreFolder());
   Begin();
   EXPECT_EQ(app().profileDialogMode, ProfileDialogMode::None);
   EXPECT_TRUE(profile_store::IsInstallationMigrated(Folder() / "userdata", LoadStore()));
@@ -212,6 +216,18 @@ TEST_F(ProfilePagesTest, AMigrationStoppedPartWayIsFinishedAtTheStartAsChosen) {
             (test::Tree{{"5D4E0711/career", "installation's"}, {"5D4E0711.part/career", "the player's"}}));
   EXPECT_FALSE(platform::Exists(StoreFolder() / "migration.journal"));
   EXPECT_TRUE(Shows("Your Stagelark 2 saves are in your profile now."));
+}
+
+// The saves went into a profile that is not the current one, which does not hold them: nothing says it does.
+TEST_F(ProfilePagesTest, AMigrationFinishedIntoAnotherProfileIsNotShownAsTheCurrentOnes) {
+  const PlayerProfile robin = AddProfile("Robin", "fox", 0);
+  LayOutAStoppedMigration(robin, Folder(), StoreFolder());
+  const PlayerProfile sam = AddProfile("Sam", "owl", 2);
+  ASSERT_EQ(LoadStore().current, sam.id);
+  Begin();
+  EXPECT_EQ(test::ReadFile(robin.folder / kSave), "installation's");
+  EXPECT_FALSE(platform::Exists(StoreFolder() / "migration.journal"));
+  EXPECT_FALSE(Shows("Your Stagelark 2 saves are in your profile now."));
 }
 
 TEST_F(ProfilePagesTest, AfterAFailedMigrationAProfileSwitchedToTakesTheSaves) {
