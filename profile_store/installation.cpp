@@ -613,10 +613,8 @@ std::optional<StoppedMigration> FinishStoppedMigration(const fs::path& userData,
   const std::optional<Recovery> recovery = Recover(store.root);
   if (!recovery || recovery->installation.lexically_normal() != userData.lexically_normal()) return std::nullopt;
   if (!recovery->finished && recovery->settled) return std::nullopt;
-  StoppedMigration stopped;
-  static_cast<MigrationResult&>(stopped) = recovery->finished.value_or(MigrationResult{.message = recovery->message});
-  stopped.profile = recovery->profile;
-  return stopped;
+  return StoppedMigration{recovery->finished.value_or(MigrationResult{.message = recovery->message}),
+                          recovery->profile};
 }
 
 }  // namespace profile_store
