@@ -416,15 +416,16 @@ class OutlineCheck {
 
     // The x coordinates, then the y ones, each a change from the point before, which the loader sums and keeps in 16
     // bits. Every point it draws, a midpoint of two of them among them, lies within those it reads. Each change is
-    // read both ways before its flags choose.
+    // read both ways before its flags choose, from a copy with a byte to spare.
     const base::ByteSpan changes = rest.subspan(at, coordinates);
+    changes_.assign(changes.begin(), changes.end());
+    changes_.push_back(0);
     std::size_t read = 0;
     const auto extent = [&](std::uint8_t shortBit, std::uint8_t sameBit, std::int32_t& least, std::int32_t& most) {
       std::int32_t sum = 0;
       for (const std::uint8_t flags : flags_) {
-        const std::int32_t byte = read < changes.size() ? changes[read] : 0;
-        const std::int32_t word =
-            static_cast<std::int16_t>(byte << 8 | (read + 1 < changes.size() ? changes[read + 1] : 0));
+        const std::int32_t byte = changes_[read];
+        const std::int32_t word = static_cast<std::int16_t>(byte << 8 | changes_[read + 1]);
         const bool isShort = flags & shortBit, isSame = flags & sameBit;
         sum += isShort ? (isSame ? byte : -byte) : (isSame ? 0 : word);
         read += isShort ? 1 : isSame ? 0 : 2;
@@ -494,6 +495,10 @@ class OutlineCheck {
     // fall outside the 16 bits that it keeps them in.
     [[nodiscard]] bool Into(const Extent& part, Extent& placed) const {
       if (part.Empty()) return true;
+      if (a == 1 && b == 0 && c == 0 && d == 1) {  // moved only, which the loader does exactly
+        return Moved(part.left, part.right, e, placed.left, placed.right) &&
+               Moved(part.bottom, part.top, f, placed.bottom, placed.top);
+      }
       const double m = std::hypot(a, b), n = std::hypot(c, d);
       const double x = std::max(std::abs(part.left), std::abs(part.right));
       const double y = std::max(std::abs(part.bottom), std::abs(part.top));
@@ -517,6 +522,13 @@ class OutlineCheck {
       };
       return side(m, a, c, e, placed.left, placed.right) && side(n, b, d, f, placed.bottom, placed.top);
     }
+
+    static bool Moved(std::int32_t low, std::int32_t high, double by, std::int32_t& least, std::int32_t& most) {
+      const auto offset = static_cast<std::int32_t>(by);
+      if (low + offset < INT16_MIN || high + offset > INT16_MAX) return false;
+      least = std::min(least, low + offset), most = std::max(most, high + offset);
+      return true;
+    }
   };
 
   base::ByteSpan offsets_;
@@ -528,8 +540,10 @@ class OutlineCheck {
   // box of its design rather than of where it places them: a CJK font's composite letters overrun theirs by up to half
   // an em. An em on each side bounds the loader's work by that of a box two ems wider.
   std::int32_t margin_;
-  std::vector<Shape> glyphs_;        // one for each glyph counted
-  std::vector<std::uint8_t> flags_;  // of each point of the glyph being read
+  std::vector<Shape> glyphs_;  // one for each glyph counted
+  // Of the glyph being read: the flags of each point, and the changes of their coordinates.
+  std::vector<std::uint8_t> flags_;
+  base::Bytes changes_;
 };
 
 // Every letter that ImGui can name is looked up within the file; every one that the atlas draws from the font gives a
