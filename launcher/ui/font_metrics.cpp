@@ -311,9 +311,9 @@ class OutlineCheck {
   };
   // The loader flattens every curve of a letter and sorts and sweeps every edge, so the first draw of a letter grows
   // with its points, as it counts them: two more for each contour. The largest ordinary letters have some 900 (a Latin
-  // font's ornaments), a CJK font's some 300. At 8,192, a letter whose every edge crosses a box of 4 ems takes some
-  // 10 ms to draw at 16 pixels.
-  static constexpr std::uint32_t kMostPoints = 1 << 13;
+  // font's ornaments), a CJK font's some 300. At 4,096, a letter whose every edge crosses a box of 4 ems takes some
+  // 6 ms to draw at 16 pixels, and 11 ms with its points an em beyond the box.
+  static constexpr std::uint32_t kMostPoints = 1 << 12;
   // The loader reads a part again wherever it is used, and joins the parts one at a time, copying the points it holds
   // so far and the part's own each time: the work of one draw grows with the square of its parts. Ordinary fonts build
   // a letter of at most ten or so parts (an accented Greek capital), copying a few hundred points, and no letter of a
@@ -416,10 +416,11 @@ class OutlineCheck {
 
     // The x coordinates, then the y ones, each a change from the point before, which the loader sums and keeps in 16
     // bits. Every point it draws, a midpoint of two of them among them, lies within those it reads. Each change is
-    // read both ways before its flags choose, from a copy with a byte to spare.
+    // read both ways before its flags choose, from a copy with two bytes to spare: a point that takes none may come
+    // after the last.
     const base::ByteSpan changes = rest.subspan(at, coordinates);
     changes_.assign(changes.begin(), changes.end());
-    changes_.push_back(0);
+    changes_.resize(changes_.size() + 2);
     std::size_t read = 0;
     const auto extent = [&](std::uint8_t shortBit, std::uint8_t sameBit, std::int32_t& least, std::int32_t& most) {
       std::int32_t sum = 0;

@@ -509,8 +509,8 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
       {"16385 units to the em", unitsPerEm(16385, 500)},
       {"試 made of 40,000 glyphs of a point", dots(40000)},
       {"試 made of 80,000 glyphs of a point", dots(80000)},
-      {"試 made of 105 glyphs of a point, copying 16,695 points", dots(105)},
-      {"試 of 8,193 points", zigzag(8191)},
+      {"試 made of 74 glyphs of a point, copying 8,325 points", dots(74)},
+      {"試 of 4,097 points", zigzag(4095)},
       {"試's points more than an em right of its box",
        withOutlines({Through({0, 0, 500, 500}, SquareAt(1001, 0)), MadeOf({1})})},
       {"試's points more than an em below its box",
@@ -559,8 +559,8 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
     base::Bytes font;
   } nearBounds[] = {
       {"1024 parts", withOutlines({MadeOf(std::vector<std::uint16_t>(1024, 3)), Square(), {}})},
-      {"104 parts of a point, copying 16,380 points", dots(104)},
-      {"8,192 points", zigzag(8190)},
+      {"73 parts of a point, copying 8,103 points", dots(73)},
+      {"4,096 points", zigzag(4094)},
       {"points an em outside each side of the box",
        withOutlines(
            {Through({0, 0, 500, 500}, {{-1000, -1000}, {1500, -1000}, {1500, 1500}, {-1000, 1500}}), MadeOf({1})})},
