@@ -504,8 +504,9 @@ class OutlineCheck {
       const double x = std::max(std::abs(part.left), std::abs(part.right));
       const double y = std::max(std::abs(part.bottom), std::abs(part.top));
       // Each coordinate is linear in the point, so it is least and most at the extent's corners. The loader works it
-      // out in floats, rounding a few times, each by at most 2^-24 of the most it can come to, and then drops its
-      // fraction; that only ever moves it towards zero, never past a whole number that the exact value stays within.
+      // out in floats, in a few steps that each round by at most 2^-24 of the most it can come to (2^-20 of that
+      // covers them all), and then drops the fraction, which only moves it towards zero: so it lies within the
+      // corners' bounds widened by that rounding, fractions dropped.
       const auto side = [&](double scale, double alongX, double alongY, double offset, std::int32_t& least,
                             std::int32_t& most) {
         const double rounding = scale * (std::abs(alongX) * x + std::abs(alongY) * y + std::abs(offset)) / (1 << 20);
@@ -536,10 +537,10 @@ class OutlineCheck {
   base::ByteSpan outlines_;
   bool longOffsets_;
   std::int32_t longestSide_;  // of a box, in units
-  // How far outside its box a letter's points may lie, in units: an em. An ordinary glyph's own points lie within a
-  // unit or two of its box (some 30 of 2,048 at most, in a monospaced bold), but a glyph made of parts often keeps the
-  // box of its design rather than of where it places them: a CJK font's composite letters overrun theirs by up to half
-  // an em. An em on each side bounds the loader's work by that of a box two ems wider.
+  // How far outside its box a letter's points may lie, in units: an em. Ordinary glyphs lie within a few units of
+  // their box (some 30 of 2,048 at most, in a monospaced bold), but a glyph made of parts often keeps the box of its
+  // design rather than of where it places them: a CJK font's composite letters overrun theirs by up to half an em
+  // (1,077 of 2,048). An em on each side bounds the loader's work by that of a box two ems wider.
   std::int32_t margin_;
   std::vector<Shape> glyphs_;  // one for each glyph counted
   // Of the glyph being read: the flags of each point, and the changes of their coordinates.
