@@ -98,7 +98,11 @@ base::Bytes PlacedPart(std::uint16_t flags, std::int16_t x, std::int16_t y, std:
   for (const std::int16_t box : {0, 0, 500, 500}) base::AppendBig(outline, box);
   for (const std::uint16_t value : {flags, std::uint16_t{1}}) base::AppendBig(outline, value);
   for (const std::int16_t offset : {x, y}) {
-    flags& kWordOffsets ? base::AppendBig(outline, offset) : outline.push_back(static_cast<std::uint8_t>(offset));
+    if (flags & kWordOffsets) {
+      base::AppendBig(outline, offset);
+    } else {
+      outline.push_back(static_cast<std::uint8_t>(offset));
+    }
   }
   for (const double fraction : fractions) base::AppendBig(outline, static_cast<std::int16_t>(fraction * 16384));
   if (outline.size() % 2) outline.push_back(0);
