@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
 #include <vector>
 
 #include "base/byte_reader.h"
@@ -257,8 +258,8 @@ std::uint32_t GlyphOf(base::ByteReader& reader, std::uint32_t lookup, std::uint3
 }
 
 // Whether the loader draws a glyph reading within the outlines table: the glyph's outline, and those of the glyphs it
-// is made of, which the loader follows however deep they nest; and whether the atlas can size its bitmap. Each glyph
-// is read once, whichever letters share it.
+// is made of, which the loader follows however deep they nest; whether the atlas can size its bitmap; and whether
+// drawing it into that bitmap is bounded. Each glyph is read once, whichever letters share it.
 class OutlineCheck {
  public:
   OutlineCheck(base::ByteSpan file, const Layout& layout)
@@ -266,18 +267,34 @@ class OutlineCheck {
         outlines_(file.subspan(layout.outlines.offset, layout.outlines.size)),
         longOffsets_(layout.longOffsets),
         longestSide_(std::int32_t{kMostEms} * layout.unitsPerEm),
+        margin_(layout.unitsPerEm),
         glyphs_(layout.glyphs) {}
 
   // The atlas makes the glyph's bitmap as large as its box, and packs it; a box whose sides lie the wrong way round
   // gives a negative size, which the packer follows out of its own memory, and one of many ems a bitmap that grows the
-  // atlas past what it may hold.
+  // atlas past what it may hold. The loader then flattens the whole outline, wherever its points lie, and keeps every
+  // flattened point and edge: points far outside the box cost time and memory for nothing drawn.
   [[nodiscard]] bool Drawable(std::uint32_t glyph) {
     const Shape shape = Read(glyph, 0);
-    return shape.points <= kMostPoints && 0 <= shape.width && shape.width <= longestSide_ && 0 <= shape.height &&
-           shape.height <= longestSide_;
+    const Extent& box = shape.box;
+    const Extent& placed = shape.placed;
+    const std::int32_t width = box.right - box.left, height = box.top - box.bottom;
+    if (shape.points > kMostPoints || width < 0 || width > longestSide_ || height < 0 || height > longestSide_) {
+      return false;
+    }
+    if (placed.Empty()) return true;
+    // The rasteriser starts at the bitmap's top row, and where that row is the baseline's (a box whose top lies at
+    // or just below it) it asserts that no edge ends above it.
+    return box.left - margin_ <= placed.left && placed.right <= box.right + margin_ &&
+           box.bottom - margin_ <= placed.bottom && placed.top <= box.top + margin_ && (box.top > 0 || placed.top <= 0);
   }
 
  private:
+  // A rectangle in a glyph's units, given as its sides; empty where left lies right of right.
+  struct Extent {
+    std::int32_t left = INT32_MAX, bottom = INT32_MAX, right = INT32_MIN, top = INT32_MIN;
+    [[nodiscard]] bool Empty() const { return left > right; }
+  };
   // What the loader makes of a glyph: the points it allocates for, its own and its parts', and how deep its parts
   // nest; the parts it reads, its parts' parts among them, and the points it copies as it joins them. An outline read
   // outside the table, one that the loader asserts on or overruns its points with, and parts within themselves (which
@@ -287,18 +304,22 @@ class OutlineCheck {
     int nesting = 0;
     std::uint64_t parts = 0;
     std::uint64_t copied = 0;
-    // Its own box, in units: the atlas sizes a letter's bitmap by its glyph's box, never its parts'.
-    std::int32_t width = 0;
-    std::int32_t height = 0;
+    // Where the loader puts its points (or beyond), its parts' among them once placed.
+    Extent placed;
+    // Its own box: the atlas sizes a letter's bitmap by its glyph's box, never its parts'.
+    Extent box{0, 0, 0, 0};
   };
-  static constexpr std::uint32_t kMostPoints = 1 << 20;
+  // The loader flattens every curve of a letter and sorts and sweeps every edge, so the first draw of a letter grows
+  // with its points, as it counts them: two more for each contour. The largest ordinary letters have some 900 (a Latin
+  // font's ornaments), a CJK font's some 300. At 4,096, a letter whose every edge crosses a box of 4 ems takes some
+  // 6 ms to draw at 16 pixels, and 11 ms with its points an em beyond the box.
+  static constexpr std::uint32_t kMostPoints = 1 << 12;
   // The loader reads a part again wherever it is used, and joins the parts one at a time, copying the points it holds
   // so far and the part's own each time: the work of one draw grows with the square of its parts. Ordinary fonts build
   // a letter of at most ten or so parts (an accented Greek capital), copying a few hundred points, and no letter of a
-  // CJK font comes near that. A hundred times as many parts, and twice the 65,536 points that one outline of its own
-  // can hold, keep the first draw of any letter to a few milliseconds of joining, and its outline no longer to draw
-  // than two such outlines.
-  static constexpr std::uint64_t kMostParts = 1 << 10, kMostCopied = 2 * (1 << 16);
+  // CJK font comes near that. A hundred times as many parts, and twice the points that a letter may have (enough to
+  // join any such letter of two parts), keep the joining of any letter to well under a millisecond.
+  static constexpr std::uint64_t kMostParts = 1 << 10, kMostCopied = 2 * kMostPoints;
   // A few ems a side: the widest ordinary letters, a dash of three ems among them, and nothing that the atlas's bitmap
   // of a letter can't hold at any size the launcher draws.
   static constexpr std::int32_t kMostEms = 4;
@@ -337,36 +358,32 @@ class OutlineCheck {
     const auto contours = outline.Seek(start).Big<std::int16_t>();
     const auto left = outline.Big<std::int16_t>(), bottom = outline.Big<std::int16_t>();
     const auto right = outline.Big<std::int16_t>(), top = outline.Big<std::int16_t>();
-    Shape shape = contours > 0   ? Shape{Contours(outline, contours), 0}
-                  : contours < 0 ? Parts(outline, depth)
-                                 : Shape{0, 0};
-    shape.width = right - left;
-    shape.height = top - bottom;
+    Shape shape{0, 0};
+    if (contours > 0) {
+      shape.points = Contours(outline, contours, shape.placed);
+    } else if (contours < 0) {
+      shape = Parts(outline, depth);
+    }
+    shape.box = {left, bottom, right, top};
     return outline.Ok() ? shape : Shape{kRefused, 0};
   }
 
-  // A glyph of its own contours: their last points, the instructions, then the points' flags and coordinates.
-  std::uint32_t Contours(base::ByteReader& outline, std::int16_t contours) {
+  // A glyph of its own contours: their last points, the instructions, then the points' flags and coordinates, which
+  // give where the points lie.
+  std::uint32_t Contours(base::ByteReader& outline, std::int16_t contours, Extent& placed) {
     const base::ByteSpan lastPoints = outline.Take(2 * static_cast<std::uint64_t>(contours));
     outline.Skip(outline.Big<std::uint16_t>());  // the instructions
     if (!outline.Ok()) return kRefused;
     const auto lastPoint = [&](std::size_t contour) { return base::LoadBig<std::uint16_t>(&lastPoints[2 * contour]); };
     const std::size_t count = std::size_t{lastPoint(contours - 1)} + 1;
     const std::uint32_t points = static_cast<std::uint32_t>(count) + 2 * static_cast<std::uint32_t>(contours);
-
-    // For each point the loader reads at most two bytes of flags and four of coordinates. Where the table holds that
-    // much and no contour can begin at the last point (see below), there is no need to read them.
-    const base::ByteSpan rest = outlines_.subspan(outline.Position());
-    bool lastMayBegin = count == 1;
-    for (std::size_t contour = 0; contour + 1 < lastPoints.size() / 2; ++contour) {
-      lastMayBegin |= lastPoint(contour) + std::size_t{2} == count;
-    }
-    if (!lastMayBegin && rest.size() / 6 >= count) return points;
+    if (points > kMostPoints) return kRefused;
 
     // The points' flags come in runs of the same flags; a coordinate takes 0, 1 or 2 bytes.
+    const base::ByteSpan rest = outlines_.subspan(outline.Position());
     std::size_t at = 0;
     std::uint64_t coordinates = 0;
-    runs_.clear();
+    flags_.resize(count);
     for (std::size_t flagged = 0; flagged < count;) {
       if (at >= rest.size()) return kRefused;
       const std::uint8_t flags = rest[at++];
@@ -376,20 +393,16 @@ class OutlineCheck {
         times += rest[at++];
       }
       times = std::min(times, count - flagged);
+      flags_[flagged] = flags;
+      if (times > 1) std::fill_n(flags_.begin() + static_cast<std::ptrdiff_t>(flagged), times, flags);
       flagged += times;
-      coordinates +=
-          times * (CoordinateSize(flags, kShortX, kSameOrPositiveX) + CoordinateSize(flags, kShortY, kSameOrPositiveY));
-      runs_.push_back({flagged, flags});
+      coordinates += times * kCoordinateBytes[flags];
     }
     if (coordinates > rest.size() - at) return kRefused;
 
     // The loader begins a contour that begins off the curve with the point after it, which the last point lacks. It
-    // begins the next contour only where it has not gone past yet. Points are asked for in order.
-    std::size_t run = 0;
-    const auto onCurve = [&](std::size_t point) {
-      while (runs_[run].end <= point) ++run;
-      return (runs_[run].flags & kOnCurve) != 0;
-    };
+    // begins the next contour only where it has not gone past yet.
+    const auto onCurve = [&](std::size_t point) { return (flags_[point] & kOnCurve) != 0; };
     for (std::size_t contour = 0, start = 0; start < count; ++contour) {
       std::size_t after = start + 1;
       if (!onCurve(start)) {
@@ -400,14 +413,46 @@ class OutlineCheck {
       if (next < after) break;
       start = next;
     }
+
+    // The x coordinates, then the y ones, each a change from the point before, which the loader sums and keeps in 16
+    // bits. Every point it draws, a midpoint of two of them among them, lies within those it reads. Each change is
+    // read both ways before its flags choose, from a copy with two bytes to spare: a point that takes none may come
+    // after the last.
+    const base::ByteSpan changes = rest.subspan(at, coordinates);
+    changes_.assign(changes.begin(), changes.end());
+    changes_.resize(changes_.size() + 2);
+    std::size_t read = 0;
+    const auto extent = [&](std::uint8_t shortBit, std::uint8_t sameBit, std::int32_t& least, std::int32_t& most) {
+      std::int32_t sum = 0;
+      for (const std::uint8_t flags : flags_) {
+        const std::int32_t byte = changes_[read];
+        const std::int32_t word = static_cast<std::int16_t>(byte << 8 | changes_[read + 1]);
+        const bool isShort = flags & shortBit, isSame = flags & sameBit;
+        sum += isShort ? (isSame ? byte : -byte) : (isSame ? 0 : word);
+        read += isShort ? 1 : isSame ? 0 : 2;
+        const std::int32_t point = static_cast<std::int16_t>(sum);
+        least = std::min(least, point), most = std::max(most, point);
+      }
+    };
+    extent(kShortX, kSameOrPositiveX, placed.left, placed.right);
+    extent(kShortY, kSameOrPositiveY, placed.bottom, placed.top);
     return points;
   }
 
-  static constexpr std::uint64_t CoordinateSize(std::uint8_t flags, std::uint8_t shortBit, std::uint8_t sameBit) {
-    return flags & shortBit ? 1 : flags & sameBit ? 0 : 2;
-  }
+  // The bytes of a point's two coordinates, by its flags.
+  static constexpr std::array<std::uint8_t, 256> kCoordinateBytes = [] {
+    std::array<std::uint8_t, 256> bytes{};
+    const auto size = [](std::size_t flags, std::uint8_t shortBit, std::uint8_t sameBit) {
+      return flags & shortBit ? 1 : flags & sameBit ? 0 : 2;
+    };
+    for (std::size_t flags = 0; flags < bytes.size(); ++flags) {
+      bytes[flags] =
+          static_cast<std::uint8_t>(size(flags, kShortX, kSameOrPositiveX) + size(flags, kShortY, kSameOrPositiveY));
+    }
+    return bytes;
+  }();
 
-  // A glyph made of other glyphs, each placed at an offset and maybe scaled.
+  // A glyph made of other glyphs, each placed at an offset and maybe scaled, turned or slanted.
   Shape Parts(base::ByteReader& outline, int depth) {
     Shape shape{0, 0};
     for (std::uint16_t flags = kMoreParts; flags & kMoreParts && outline.Ok();) {
@@ -415,31 +460,92 @@ class OutlineCheck {
       const auto glyph = outline.Big<std::uint16_t>();
       // The loader places no part on matching points, and asserts on one.
       if (!(flags & kArgumentsAreOffsets)) return {kRefused, 0};
-      outline.Skip(flags & kWordArguments ? 4 : 2);
-      outline.Skip(flags & kScale ? 2 : flags & kScalesXY ? 4 : flags & kTwoByTwo ? 8 : 0);
+      // The loader's matrix: x' = m (a x + c y + e) and y' = n (b x + d y + f), where m and n are the lengths of (a, b)
+      // and (c, d), and a to d are numbers of 14 fractional bits.
+      Placement place;
+      if (flags & kWordArguments) {
+        place.e = outline.Big<std::int16_t>(), place.f = outline.Big<std::int16_t>();
+      } else {
+        place.e = outline.Big<std::int8_t>(), place.f = outline.Big<std::int8_t>();
+      }
+      const auto fraction = [&] { return outline.Big<std::int16_t>() / 16384.0; };
+      if (flags & kScale) {
+        place.a = place.d = fraction();
+      } else if (flags & kScalesXY) {
+        place.a = fraction(), place.d = fraction();
+      } else if (flags & kTwoByTwo) {
+        place.a = fraction(), place.b = fraction(), place.c = fraction(), place.d = fraction();
+      }
       const Shape part = Read(glyph, depth + 1);
       shape.parts += 1 + part.parts;
       shape.copied += part.copied + (part.points > 0 ? shape.points + part.points : 0);
       shape.points += std::min(part.points, kRefused);
       shape.nesting = std::max(shape.nesting, part.nesting + 1);
       if (shape.points > kMostPoints || shape.parts > kMostParts || shape.copied > kMostCopied ||
-          depth + shape.nesting > kDeepestParts) {
+          depth + shape.nesting > kDeepestParts || !place.Into(part.placed, shape.placed)) {
         return {kRefused, 0};
       }
     }
     return shape;
   }
 
+  struct Placement {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+
+    // Takes where the loader puts the points of a part that lie within `part` into `placed`; false where one may
+    // fall outside the 16 bits that it keeps them in.
+    [[nodiscard]] bool Into(const Extent& part, Extent& placed) const {
+      if (part.Empty()) return true;
+      if (a == 1 && b == 0 && c == 0 && d == 1) {  // moved only, which the loader does exactly
+        return Moved(part.left, part.right, e, placed.left, placed.right) &&
+               Moved(part.bottom, part.top, f, placed.bottom, placed.top);
+      }
+      const double m = std::hypot(a, b), n = std::hypot(c, d);
+      const double x = std::max(std::abs(part.left), std::abs(part.right));
+      const double y = std::max(std::abs(part.bottom), std::abs(part.top));
+      // Each coordinate is linear in the point, so it is least and most at the extent's corners. The loader works it
+      // out in floats, in a few steps that each round by at most 2^-24 of the most it can come to (2^-20 of that
+      // covers them all), and then drops the fraction, which only moves it towards zero: so it lies within the
+      // corners' bounds widened by that rounding, fractions dropped.
+      const auto side = [&](double scale, double alongX, double alongY, double offset, std::int32_t& least,
+                            std::int32_t& most) {
+        const double rounding = scale * (std::abs(alongX) * x + std::abs(alongY) * y + std::abs(offset)) / (1 << 20);
+        double low = INFINITY, high = -INFINITY;
+        for (const double cornerX : {part.left, part.right}) {
+          for (const double cornerY : {part.bottom, part.top}) {
+            const double value = scale * (alongX * cornerX + alongY * cornerY + offset);
+            low = std::min(low, value), high = std::max(high, value);
+          }
+        }
+        low = std::trunc(low - rounding), high = std::trunc(high + rounding);
+        if (low < INT16_MIN || high > INT16_MAX) return false;
+        least = std::min(least, static_cast<std::int32_t>(low)), most = std::max(most, static_cast<std::int32_t>(high));
+        return true;
+      };
+      return side(m, a, c, e, placed.left, placed.right) && side(n, b, d, f, placed.bottom, placed.top);
+    }
+
+    static bool Moved(std::int32_t low, std::int32_t high, double by, std::int32_t& least, std::int32_t& most) {
+      const auto offset = static_cast<std::int32_t>(by);
+      if (low + offset < INT16_MIN || high + offset > INT16_MAX) return false;
+      least = std::min(least, low + offset), most = std::max(most, high + offset);
+      return true;
+    }
+  };
+
   base::ByteSpan offsets_;
   base::ByteSpan outlines_;
   bool longOffsets_;
-  std::int32_t longestSide_;   // of a box, in units
+  std::int32_t longestSide_;  // of a box, in units
+  // How far outside its box a letter's points may lie, in units: an em. Ordinary glyphs lie within a few units of
+  // their box (some 30 of 2,048 at most, in a monospaced bold), but a glyph made of parts often keeps the box of its
+  // design rather than of where it places them: a CJK font's composite letters overrun theirs by up to half an em
+  // (1,077 of 2,048). An em on each side bounds the loader's work by that of a box two ems wider.
+  std::int32_t margin_;
   std::vector<Shape> glyphs_;  // one for each glyph counted
-  struct Run {
-    std::size_t end;  // the point after it
-    std::uint8_t flags;
-  };
-  std::vector<Run> runs_;  // of the glyph being read
+  // Of the glyph being read: the flags of each point, and the changes of their coordinates.
+  std::vector<std::uint8_t> flags_;
+  base::Bytes changes_;
 };
 
 // Every letter that ImGui can name is looked up within the file; every one that the atlas draws from the font gives a

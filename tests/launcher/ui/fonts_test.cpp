@@ -40,7 +40,7 @@ base::Bytes Zeros(std::size_t size) { return base::Bytes(size); }
 // The flags of a point whose coordinates take two bytes each, on the curve or off it; and of a part placed at an offset
 // of two two-byte numbers.
 constexpr std::uint8_t kOnCurve = 1, kOffCurve = 0;
-constexpr std::uint16_t kPartAtOffset = 3, kMorePartsFollow = 32;
+constexpr std::uint16_t kPartAtOffset = 3, kWordOffsets = 1, kMorePartsFollow = 32, kScaled = 8, kTwoByTwo = 128;
 
 // A square outline from (0, 0) to (500, 500) of four points, in contours that end at these points.
 base::Bytes Square(std::initializer_list<std::uint16_t> lastPoints = {3}, std::uint8_t lastPointFlags = kOnCurve) {
@@ -62,6 +62,50 @@ base::Bytes Dot() {
   outline.push_back(kOnCurve);
   for (const std::int16_t coordinate : {0, 0}) base::AppendBig(outline, coordinate);
   outline.push_back(0);
+  return outline;
+}
+
+// An outline of one contour through these points on the curve, with its box given as its left, bottom, right and top
+// sides.
+base::Bytes Through(std::initializer_list<std::int16_t> box, const std::vector<std::pair<int, int>>& points) {
+  base::Bytes outline;
+  base::AppendBig<std::int16_t>(outline, 1);
+  for (const std::int16_t side : box) base::AppendBig(outline, side);
+  base::AppendBig(outline, static_cast<std::uint16_t>(points.size() - 1));
+  base::AppendBig<std::uint16_t>(outline, 0);  // instructions
+  outline.insert(outline.end(), points.size(), kOnCurve);
+  for (const bool isX : {true, false}) {
+    int last = 0;
+    for (const auto& [x, y] : points) {
+      base::AppendBig(outline, static_cast<std::int16_t>((isX ? x : y) - last));
+      last = isX ? x : y;
+    }
+  }
+  if (outline.size() % 2) outline.push_back(0);
+  return outline;
+}
+
+// A square of a side of 500 with its bottom left corner here.
+std::vector<std::pair<int, int>> SquareAt(int x, int y) {
+  return {{x, y}, {x + 500, y}, {x + 500, y + 500}, {x, y + 500}};
+}
+
+// An outline of glyph 1 alone, placed at an offset of the size that its flags give, and transformed by the fractions
+// that they give, each in 14 bits.
+base::Bytes PlacedPart(std::uint16_t flags, std::int16_t x, std::int16_t y, std::initializer_list<double> fractions) {
+  base::Bytes outline;
+  base::AppendBig<std::int16_t>(outline, -1);
+  for (const std::int16_t box : {0, 0, 500, 500}) base::AppendBig(outline, box);
+  for (const std::uint16_t value : {flags, std::uint16_t{1}}) base::AppendBig(outline, value);
+  for (const std::int16_t offset : {x, y}) {
+    if (flags & kWordOffsets) {
+      base::AppendBig(outline, offset);
+    } else {
+      outline.push_back(static_cast<std::uint8_t>(offset));
+    }
+  }
+  for (const double fraction : fractions) base::AppendBig(outline, static_cast<std::int16_t>(fraction * 16384));
+  if (outline.size() % 2) outline.push_back(0);
   return outline;
 }
 
@@ -400,6 +444,12 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
   const auto dots = [](std::size_t parts) {
     return LayOut({SampleTables({MadeOf(std::vector<std::uint16_t>(parts, 3)), Square(), Dot()}, true)});
   };
+  // 試 of one contour through this many points, zigzagging across its box, and 験 made of it.
+  const auto zigzag = [&](std::size_t points) {
+    std::vector<std::pair<int, int>> through;
+    for (std::size_t point = 0; point < points; ++point) through.emplace_back(point % 2 * 500, point % 4 / 2 * 500);
+    return withOutlines({Through({0, 0, 500, 500}, through), MadeOf({1})});
+  };
   // Both letters a dot in a square box of this side, with this many units to the em.
   const auto unitsPerEm = [&](std::uint16_t units, std::int16_t side) {
     FontTables tables = SampleTables({boxed(Dot(), {0, 0, side, side}), boxed(MadeOf({1}), {0, 0, side, side})});
@@ -463,6 +513,22 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
       {"16385 units to the em", unitsPerEm(16385, 500)},
       {"試 made of 40,000 glyphs of a point", dots(40000)},
       {"試 made of 80,000 glyphs of a point", dots(80000)},
+      {"試 made of 74 glyphs of a point, copying 8,325 points", dots(74)},
+      {"試 of 4,097 points", zigzag(4095)},
+      {"試's points more than an em right of its box",
+       withOutlines({Through({0, 0, 500, 500}, SquareAt(1001, 0)), MadeOf({1})})},
+      {"試's points more than an em below its box",
+       withOutlines({Through({0, 0, 500, 500}, SquareAt(0, -1001)), MadeOf({1})})},
+      {"試's points above its box, whose top is the baseline",
+       withOutlines({Through({0, -500, 500, 0}, SquareAt(0, 100)), MadeOf({1})})},
+      {"験 placing 試 more than an em above its box", withOutlines({Square(), PlacedPart(kPartAtOffset, 0, 1001, {})})},
+      {"験 placing 試 more than an em left of its box, at an offset of a byte",
+       withOutlines(
+           {Through({0, 0, 500, 500}, SquareAt(-900, 0)), PlacedPart(kPartAtOffset & ~kWordOffsets, -101, 0, {})})},
+      {"験 placing 試 scaled by 1.5, which the loader scales by again, at an offset",
+       withOutlines({Square(), PlacedPart(kPartAtOffset | kScaled, 300, 0, {1.5})})},
+      {"験 placing 試 slanted, which the loader scales by the length of its first column",
+       withOutlines({Square(), PlacedPart(kPartAtOffset | kTwoByTwo, 0, 0, {1.5, 1.5, 0, 1})})},
       {"験 made of 400 glyphs, each of 400 glyphs, each of 400 without an outline",
        withOutlines({Square(),
                      MadeOf(std::vector<std::uint16_t>(400, 3)),
@@ -490,13 +556,25 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
   EXPECT_TRUE(ui::FontLoaderOpens(nested(16), kIdeographs));
   EXPECT_TRUE(ui::FontLoaderOpens(withOutlines({Square(), Square({2, 3})}), kIdeographs));
   // And, drawn as the atlas draws them, fonts as far as the loader's work and the atlas's bitmaps are bounded: 試 of a
-  // thousand parts, boxes of 4 ems, and the least and most units to the em.
+  // thousand parts, of as many points as a letter may have, or copying as many; boxes of 4 ems; points as far outside
+  // their box as they may lie, placed or not; and the least and most units to the em.
   const struct {
     const char* bound;
     base::Bytes font;
   } nearBounds[] = {
       {"1024 parts", withOutlines({MadeOf(std::vector<std::uint16_t>(1024, 3)), Square(), {}})},
-      {"256 parts of a point", dots(256)},
+      {"73 parts of a point, copying 8,103 points", dots(73)},
+      {"4,096 points", zigzag(4094)},
+      {"points an em outside each side of the box",
+       withOutlines(
+           {Through({0, 0, 500, 500}, {{-1000, -1000}, {1500, -1000}, {1500, 1500}, {-1000, 1500}}), MadeOf({1})})},
+      {"points on the baseline, the top of their box",
+       withOutlines({Through({0, -500, 500, 0}, SquareAt(0, -500)), MadeOf({1})})},
+      {"試 placed an em left of 験's box, at an offset of a byte",
+       withOutlines(
+           {Through({0, 0, 500, 500}, SquareAt(-873, 0)), PlacedPart(kPartAtOffset & ~kWordOffsets, -127, 0, {})})},
+      {"試 placed an em right of 験's box, scaled by 1.5, which the loader scales by again",
+       withOutlines({Square(), PlacedPart(kPartAtOffset | kScaled, 250, 0, {1.5})})},
       {"4 ems a side",
        withOutlines({boxed(Square(), {0, 0, 4000, 4000}), boxed(MadeOf({1}), {-2000, -1000, 2000, 3000})})},
       {"16 units to the em", unitsPerEm(16, 64)},
