@@ -562,6 +562,8 @@ LoadedPicture LoadPicture(std::span<const std::uint8_t> bytes, std::span<const P
     } else if (!pixels && reason && *reason != '\0') {
       loaded.refusal = reason;
     }
+    // The decoder refuses a GIF without a frame in no words.
+    if (loaded.refusal.empty()) loaded.refusal = "data that the decoder could not read";
     return loaded;
   }
   if (static_cast<std::uint32_t>(width) != check.picture->width ||

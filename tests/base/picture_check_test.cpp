@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/bytes.h"
@@ -220,14 +221,21 @@ TEST(PictureCheck, AJpegsScanHeadersCostAFewStepsAByte) {
   EXPECT_EQ(LoadPicture(AsBytes(empty), kJpeg, 16).refusal, "bad SOS component count");
 }
 
-// A GIF without a frame is refused by the decoder without a word: the check's reason stands.
-TEST(PictureCheck, ALoadRefusedWithoutTheDecodersReasonKeepsTheChecks) {
+// A GIF without a frame is refused by the decoder without a word: the check's reason stands, and when the header
+// was sound, a reason is given all the same.
+TEST(PictureCheck, ALoadRefusedWithoutTheDecodersReasonSaysWhy) {
   constexpr PictureFormat kGif[] = {PictureFormat::Gif};
-  const std::string noWidth("GIF89a\0\0\x02\0\x80\0\0\0\0\0\xFF\xFF\xFF;", 20);
-  const LoadedPicture loaded = LoadPicture(AsBytes(noWidth), kGif, 1024);
-  EXPECT_EQ(loaded.outcome, Outcome::Damaged);
-  EXPECT_EQ(loaded.refusal, "a damaged header");
-  EXPECT_FALSE(loaded.pixels);
+  const auto withoutFrame = [](char width) {
+    return std::string("GIF89a\0\0\x02\0\x80\0\0\0\0\0\xFF\xFF\xFF;", 20).replace(6, 1, 1, width);
+  };
+  for (const auto& [width, outcome, refusal] :
+       {std::tuple{'\0', Outcome::Damaged, "a damaged header"},
+        std::tuple{'\2', Outcome::Taken, "data that the decoder could not read"}}) {
+    const LoadedPicture loaded = LoadPicture(AsBytes(withoutFrame(width)), kGif, 1024);
+    EXPECT_EQ(loaded.outcome, outcome);
+    EXPECT_EQ(loaded.refusal, refusal);
+    EXPECT_FALSE(loaded.pixels);
+  }
 }
 
 bool Taken(ByteSpan bytes) { return CheckPicture(bytes, kPhotos, 8192).picture.has_value(); }
