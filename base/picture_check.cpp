@@ -3,6 +3,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <climits>
 #include <cstdlib>
@@ -46,10 +47,14 @@ constexpr std::uint8_t kJpegScan = 0xDA, kJpegEnd = 0xD9, kJpegStuffed = 0x00, k
 // The decoder passes over every block of a scan's components for each scan, however few bytes the scan holds, so
 // that a picture of many empty scans holds it for minutes. A sequential picture codes each component in one scan. A
 // progressive one sends its coefficients in stages: encoders write 6 scans for grey, 10 for YCbCr and 18 for CMYK,
-// and the reference encoder's scan scripts hold at most 100. A scan costs most when it refines every coefficient of a
-// grey picture: 100 such scans of 1024 x 1024 decode in 180 ms, where an ordinary progressive grey photo of that size
-// takes 23 ms and a colour one 45 ms (and 5,000 scans of 8192 x 8192 held the decoder for 41 s).
+// and the reference encoder's scan scripts hold at most 100. Each scan of a coefficient sends the next bit down and
+// none twice (JpegScanOrder), so that it is in 14 scans at most. The costliest picture so left has four components,
+// each in 14 DC scans and in 14 of all its AC coefficients, 70 scans of next to no data: 1024 x 1024 of them (3 KB)
+// decode in 155 ms and 8192 x 8192 (132 KB) in 8.9 s, where ordinary progressive photos take 21 to 29 ms (colour) and
+// 26 to 51 ms (CMYK) at 1024 x 1024, and 2.35 s for 10 MB at 8192 x 8192.
 constexpr std::uint64_t kMostProgressiveScans = 100;
+// A frame's components, a block's coefficients, and the most that a scan may shift its coefficients down (Al).
+constexpr std::uint8_t kMostJpegComponents = 4, kJpegCoefficients = 64, kMostJpegShift = 13;
 // What the decoder adds to each JPEG component's buffers: 15 bytes to align each of two, and 3 to its line.
 constexpr std::uint64_t kJpegAlignment = 15, kJpegLineSlack = 3;
 
@@ -207,20 +212,96 @@ std::optional<std::uint8_t> NextJpegSegment(const Header& header, std::uint64_t&
   }
 }
 
-// Counts the scans from `at`, after the frame, to the end of the picture. A segment that the decoders pass over by its
-// length is passed over so, and the bytes of any other are looked at: this counts a scan that a decoder would stop
-// before, and never one fewer than it decodes.
-std::string ExcessScans(const Header& header, std::uint64_t at, bool progressive) {
-  std::uint64_t scans = 0;
-  bool repeated = false;
-  std::bitset<256> coded;  // the components of a sequential picture's scans so far, by identifier
+// A scan's header, as the decoder takes it: its components by their place in the frame, its spectral band and the
+// bits of successive approximation that it sends.
+struct JpegScan {
+  std::uint8_t count = 0;
+  std::array<std::uint8_t, kMostJpegComponents> components{};
+  std::uint8_t bandStart = 0, bandEnd = 0, high = 0, low = 0;
+};
+
+// The header of the scan whose length is at `at`; none when the decoder refuses it, and so decodes no scan from it on:
+// 1 to 4 components, no more than the frame's, each one of the frame's, and a length that holds just these.
+std::optional<JpegScan> ReadJpegScan(const Header& header, std::uint64_t at, std::uint64_t frame) {
+  JpegScan scan{.count = header.U8(at + 2)};
+  const std::uint8_t frameCount = header.U8(frame + 7);
+  if (scan.count < 1 || scan.count > kMostJpegComponents || scan.count > frameCount ||
+      header.Big16(at) != 6 + 2 * scan.count) {
+    return std::nullopt;
+  }
+  for (std::uint8_t i = 0; i < scan.count; ++i) {
+    const std::uint8_t id = header.U8(at + 3 + 2 * i);
+    std::uint8_t place = 0;
+    while (place < frameCount && header.U8(frame + 8 + 3 * place) != id) ++place;
+    if (place == frameCount) return std::nullopt;
+    scan.components[i] = place;
+  }
+  const std::uint64_t band = at + 3 + 2 * std::uint64_t{scan.count};
+  scan.bandStart = header.U8(band);
+  scan.bandEnd = header.U8(band + 1);
+  scan.high = header.U8(band + 2) >> 4;
+  scan.low = header.U8(band + 2) & 0xF;
+  return scan;
+}
+
+// What a picture's scans have coded so far: for a sequential picture, its components; for a progressive one, the bit
+// of each coefficient of each component that was sent last.
+class JpegScanOrder {
+ public:
+  explicit JpegScanOrder(bool progressive) : progressive_(progressive) {
+    for (auto& coefficients : sent_) coefficients.fill(kUnsent);
+  }
+
+  // Why the format forbids the scan after those so far; empty when it allows it. A sequential picture codes each
+  // component in one scan. A progressive one sends a coefficient's high bits, down to bit Al, in its first scan, and
+  // each later scan of it sends the next bit down, so that no bit is sent twice.
+  std::string_view Fault(const JpegScan& scan) {
+    if (!progressive_) {
+      for (std::uint8_t i = 0; i < scan.count; ++i) {
+        if (coded_[scan.components[i]]) return "codes a component in a second scan";
+        coded_[scan.components[i]] = true;
+      }
+      return {};
+    }
+    if (scan.bandStart > scan.bandEnd || scan.bandEnd >= kJpegCoefficients) return "codes a band out of order";
+    if (scan.bandStart == 0 && scan.bandEnd != 0) return "codes the DC and AC coefficients together";
+    if (scan.bandStart != 0 && scan.count != 1) return "codes the AC coefficients of more than one component";
+    if (scan.low > kMostJpegShift) return "sends a bit finer than the coefficients have";
+    if (scan.high != 0 && scan.low + 1 != scan.high) return "refines by other than one bit";
+    for (std::uint8_t i = 0; i < scan.count; ++i) {
+      std::array<std::int8_t, kJpegCoefficients>& coefficients = sent_[scan.components[i]];
+      for (std::uint8_t k = scan.bandStart; k <= scan.bandEnd; ++k) {
+        if (scan.high == 0 && coefficients[k] != kUnsent) return "sends a coefficient's first bits again";
+        if (scan.high != 0 && coefficients[k] == kUnsent) return "refines a coefficient before its first bits";
+        if (scan.high != 0 && coefficients[k] != scan.high) return "sends a coefficient's bit again";
+        coefficients[k] = static_cast<std::int8_t>(scan.low);
+      }
+    }
+    return {};
+  }
+
+ private:
+  static constexpr std::int8_t kUnsent = -1;
+  bool progressive_;
+  std::bitset<kMostJpegComponents> coded_;
+  std::array<std::array<std::int8_t, kJpegCoefficients>, kMostJpegComponents> sent_;
+};
+
+// Counts the scans after the frame whose length is at `frame`, to the end of the picture. A segment that the decoders
+// pass over by its length is passed over so, and the bytes of any other are looked at: this counts a scan that a
+// decoder would stop before, and never one fewer than it decodes up to the first scan header that it refuses, where
+// it stops. Once a scan is forbidden, the headers after it are not read, so that the work is a few steps a byte.
+std::string ExcessScans(const Header& header, std::uint64_t frame, bool progressive) {
+  std::uint64_t scans = 0, at = frame + header.Big16(frame);
+  std::string fault;
+  JpegScanOrder order(progressive);
   for (std::optional<std::uint8_t> marker; (marker = NextJpegSegment(header, at)) && *marker != kJpegEnd;) {
-    if (*marker == kJpegScan) {
-      ++scans;
-      for (std::uint64_t i = 0; !progressive && i < header.U8(at + 2); ++i) {
-        const std::uint8_t component = header.U8(at + 3 + 2 * i);
-        repeated = repeated || coded[component];
-        coded[component] = true;
+    if (*marker == kJpegScan) ++scans;
+    if (*marker == kJpegScan && fault.empty()) {
+      const std::optional<JpegScan> scan = ReadJpegScan(header, at, frame);
+      if (!scan) break;
+      if (const std::string_view found = order.Fault(*scan); !found.empty()) {
+        fault = "scan " + std::to_string(scans) + " " + std::string(found);
       }
     }
     if (const std::uint64_t length = header.Big16(at);
@@ -232,8 +313,10 @@ std::string ExcessScans(const Header& header, std::uint64_t at, bool progressive
     return std::to_string(scans) + " scans, where a progressive picture has at most " +
            std::to_string(kMostProgressiveScans);
   }
-  if (repeated) return std::to_string(scans) + " scans, where a sequential picture codes each component in one";
-  return {};
+  if (!progressive && !fault.empty()) {
+    return std::to_string(scans) + " scans, where a sequential picture codes each component in one";
+  }
+  return fault;
 }
 
 std::optional<Reading> ReadJpeg(const Header& header, std::uint32_t longestSide) {
@@ -248,7 +331,7 @@ std::optional<Reading> ReadJpeg(const Header& header, std::uint32_t longestSide)
       const bool progressive = *marker == kJpegProgressive;
       std::optional<Reading> reading = ReadJpegFrame(header, at, progressive, longestSide);
       if (reading && Within(*reading, longestSide)) {
-        reading->excessScans = ExcessScans(header, at + header.Big16(at), progressive);
+        reading->excessScans = ExcessScans(header, at, progressive);
       }
       return reading;
     }
@@ -476,9 +559,11 @@ LoadedPicture LoadPicture(std::span<const std::uint8_t> bytes, std::span<const P
       loaded.refusal = check.picture
                            ? "data for more than " + SizeText(check.picture->width, check.picture->height) + " pixels"
                            : "data for more than its header";
-    } else if (!pixels && reason) {
+    } else if (!pixels && reason && *reason != '\0') {
       loaded.refusal = reason;
     }
+    // The decoder refuses a GIF without a frame in no words.
+    if (loaded.refusal.empty()) loaded.refusal = "data that the decoder could not read";
     return loaded;
   }
   if (static_cast<std::uint32_t>(width) != check.picture->width ||

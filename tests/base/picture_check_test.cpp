@@ -2,8 +2,11 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "base/bytes.h"
 #include "tests/support/corruption.h"
@@ -127,6 +130,112 @@ TEST(PictureCheck, AHeicIsToldByItsBrand) {
   }
   constexpr PictureFormat kPng[] = {PictureFormat::Png};
   EXPECT_EQ(CheckPicture(AsBytes(FileType("heic")), kPng, 8192).outcome, Outcome::Unknown);
+}
+
+// A progressive JPEG of 64 x 64 whose frame has `components` of 1 x 1, ids 1 to 4, and then the scans, each with a byte
+// of data: the components by their ids, the band from `start` to `end`, and the bits, Ah and Al.
+struct Scan {
+  std::string ids;
+  uint8_t start, end, high, low;
+};
+
+std::string Progressive(uint8_t components, const std::vector<Scan>& scans) {
+  std::string file("\xFF\xD8\xFF\xC2", 4);
+  file += {0, static_cast<char>(8 + 3 * components), 8, 0, 64, 0, 64, static_cast<char>(components)};
+  for (char id = 1; id <= components; ++id) file += {id, 0x11, 0};
+  for (const Scan& scan : scans) {
+    file += {'\xFF', '\xDA', 0, static_cast<char>(6 + 2 * scan.ids.size()), static_cast<char>(scan.ids.size())};
+    for (const char id : scan.ids) file += {id, 0};
+    file += {static_cast<char>(scan.start), static_cast<char>(scan.end), static_cast<char>(scan.high << 4 | scan.low)};
+    file += '\0';
+  }
+  return file + "\xFF\xD9";
+}
+
+// A coefficient's first scan sends its bits down to Al, and each later one the next bit down: no bit twice. A
+// progression that sends one again has the decoder pass over every block once more, so that 100 scans of it cost many
+// times a legal picture; it is refused from the scans' headers. The most that the format allows is taken: 14 bits of
+// each coefficient, one a scan.
+TEST(PictureCheck, AProgressiveJpegSendsEachBitOfACoefficientOnce) {
+  std::vector<Scan> mostBits{{"\1\2\3\4", 0, 0, 0, 13}};
+  for (uint8_t bit = 13; bit > 0; --bit) mostBits.push_back({"\1\2\3\4", 0, 0, bit, static_cast<uint8_t>(bit - 1)});
+  for (const char id : std::string("\1\2\3\4")) {
+    mostBits.push_back({std::string(1, id), 1, 63, 0, 13});
+    for (uint8_t bit = 13; bit > 0; --bit) mostBits.push_back({std::string(1, id), 1, 63, bit, uint8_t(bit - 1)});
+  }
+  const std::vector<Scan> sent{{"\1", 0, 0, 0, 1}, {"\1", 1, 63, 0, 1}, {"\1", 1, 63, 1, 0}};
+  const auto then = [&](const Scan& scan) {
+    std::vector<Scan> scans = sent;
+    scans.push_back(scan);
+    return Progressive(1, scans);
+  };
+  const std::vector<Scan> dcTwice{{"\1\2\3\4", 0, 0, 0, 1}, {"\1\2\3\4", 0, 0, 0, 0}};
+  const std::vector<Scan> refinedFirst{{"\1", 0, 0, 0, 0}, {"\1", 1, 63, 1, 0}};
+  const std::vector<Scan> bandByBand{
+      {"\1", 0, 0, 0, 0}, {"\1", 1, 5, 0, 2}, {"\1", 6, 63, 0, 1}, {"\1", 1, 5, 2, 1}, {"\1", 1, 63, 1, 0}};
+  std::vector<Scan> bandAgain = bandByBand;
+  bandAgain.back() = {"\1", 1, 63, 2, 1};  // 1 to 5 are at bit 1 already
+  const std::pair<std::string, std::string> cases[] = {
+      {Progressive(4, mostBits), ""},
+      {Progressive(1, sent), ""},
+      {Progressive(1, bandByBand), ""},
+      {Progressive(1, bandAgain), "scan 5 sends a coefficient's bit again"},
+      {then({"\1", 1, 63, 1, 0}), "scan 4 sends a coefficient's bit again"},
+      {then({"\1", 0, 0, 0, 0}), "scan 4 sends a coefficient's first bits again"},
+      {Progressive(4, dcTwice), "scan 2 sends a coefficient's first bits again"},
+      {Progressive(1, refinedFirst), "scan 2 refines a coefficient before its first bits"},
+      {then({"\1", 0, 0, 3, 1}), "scan 4 refines by other than one bit"},
+      {then({"\1", 0, 0, 1, 0}), ""},
+      {Progressive(1, {{"\1", 0, 0, 0, 14}}), "scan 1 sends a bit finer than the coefficients have"},
+      {Progressive(1, {{"\1", 0, 5, 0, 0}}), "scan 1 codes the DC and AC coefficients together"},
+      {Progressive(3, {{"\1\2\3", 0, 0, 0, 0}, {"\1\2", 1, 63, 0, 0}}),
+       "scan 2 codes the AC coefficients of more than one component"},
+      {Progressive(1, {{"\1", 0, 0, 0, 0}, {"\1", 9, 8, 0, 0}}), "scan 2 codes a band out of order"},
+      {Progressive(1, {{"\1", 0, 0, 0, 0}, {"\1", 1, 64, 0, 0}}), "scan 2 codes a band out of order"},
+  };
+  constexpr PictureFormat kJpeg[] = {PictureFormat::Jpeg};
+  for (const auto& [file, refusal] : cases) {
+    const PictureCheck check = CheckPicture(AsBytes(file), kJpeg, 64);
+    EXPECT_EQ(check.outcome, refusal.empty() ? Outcome::Taken : Outcome::TooManyScans) << refusal;
+    EXPECT_THAT(check.refusal, testing::StartsWith(refusal));
+  }
+}
+
+// A scan's header is read no further than its length and the frame allow, and not past one that the decoder refuses:
+// scans of no component, each of whose next marker would read as 255 of them, cost no more to check than one scan of
+// as many bytes of data, which the check passes over as the decoder does.
+TEST(PictureCheck, AJpegsScanHeadersCostAFewStepsAByte) {
+  constexpr size_t kBytes = 16 << 20;
+  const std::string frame("\xFF\xD8\xFF\xC0\0\x0B\x08\0\x10\0\x10\x01\x01\x11\0", 15);
+  std::string empty = frame, ordinary = frame + std::string("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10);
+  for (size_t i = 0; i < kBytes / 4; ++i) empty.append("\xFF\xDA\0\x02", 4);
+  ordinary.append(kBytes, '\x55');
+  constexpr PictureFormat kJpeg[] = {PictureFormat::Jpeg};
+  const auto checked = [&](const std::string& file) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(CheckPicture(AsBytes(file + "\xFF\xD9"), kJpeg, 16).outcome, Outcome::Taken);
+    return std::chrono::steady_clock::now() - start;
+  };
+  const auto ordinaryTime = checked(ordinary), emptyTime = checked(empty);
+  EXPECT_LT(emptyTime, 4 * ordinaryTime);
+  EXPECT_EQ(LoadPicture(AsBytes(empty), kJpeg, 16).refusal, "bad SOS component count");
+}
+
+// A GIF without a frame is refused by the decoder without a word: the check's reason stands, and when the header
+// was sound, a reason is given all the same.
+TEST(PictureCheck, ALoadRefusedWithoutTheDecodersReasonSaysWhy) {
+  constexpr PictureFormat kGif[] = {PictureFormat::Gif};
+  const auto withoutFrame = [](char width) {
+    return std::string("GIF89a\0\0\x02\0\x80\0\0\0\0\0\xFF\xFF\xFF;", 20).replace(6, 1, 1, width);
+  };
+  for (const auto& [width, outcome, refusal] :
+       {std::tuple{'\0', Outcome::Damaged, "a damaged header"},
+        std::tuple{'\2', Outcome::Taken, "data that the decoder could not read"}}) {
+    const LoadedPicture loaded = LoadPicture(AsBytes(withoutFrame(width)), kGif, 1024);
+    EXPECT_EQ(loaded.outcome, outcome);
+    EXPECT_EQ(loaded.refusal, refusal);
+    EXPECT_FALSE(loaded.pixels);
+  }
 }
 
 bool Taken(ByteSpan bytes) { return CheckPicture(bytes, kPhotos, 8192).picture.has_value(); }

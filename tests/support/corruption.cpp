@@ -342,6 +342,7 @@ base::Bytes JpegOfScans(Claim claim, bool progressive, uint64_t data, uint64_t s
 struct Ordinary {
   const char* file;
   PictureFormat format;
+  uint32_t side = 1024;
 };
 
 // Made with ImageMagick, and with the reference JPEG encoder's tools where a scan script sets the scans.
@@ -357,7 +358,8 @@ constexpr Ordinary kOrdinaryPictures[] = {
     {"progressive-cmyk.jpg", PictureFormat::Jpeg},       // in 18 scans
     {"progressive-100-scans.jpg", PictureFormat::Jpeg},  // CMYK: the DCs, then a scan for each of 24 coefficients
     {"one-colour.gif", PictureFormat::Gif},
-    {"one-colour.tga", PictureFormat::Tga},  // grey, in runs of 128 pixels: the densest
+    {"one-colour-8192.gif", PictureFormat::Gif, 8192},  // its codes, at their longest, near the densest
+    {"one-colour.tga", PictureFormat::Tga},             // grey, in runs of 128 pixels: the densest
 };
 
 std::vector<std::pair<std::string, base::Bytes>> GreedyPictures() {
@@ -459,9 +461,9 @@ void RefuseRepeatedScans(const std::vector<PictureFormat>& formats, uint32_t lon
   }
 }
 
-void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, const PictureReader& read) {
+void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureReader& read) {
   for (const Ordinary& picture : kOrdinaryPictures) {
-    if (std::ranges::count(formats, picture.format) == 0) continue;
+    if (std::ranges::count(formats, picture.format) == 0 || picture.side > longestSide) continue;
     const std::string bytes = ReadFile(SourceFolder() / "tests/support/pictures" / picture.file);
     ASSERT_FALSE(bytes.empty()) << picture.file;
     EXPECT_EQ(read(base::AsBytes(bytes)), std::nullopt) << picture.file;

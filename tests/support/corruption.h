@@ -43,10 +43,11 @@ void RefuseThinPictures(const std::vector<PictureFormat>& formats, uint32_t long
 // the first empty. The reader must refuse each, naming its scans, before the picture decoder is given any memory.
 void RefuseRepeatedScans(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureReader& read);
 
-// Pictures of 1024 x 1024 that real encoders wrote, near the bounds of the checks: at their format's densest, of the
-// most scans that the reference JPEG encoder's scripts give, and those whose decode holds the most memory for their
-// size (progressive and CMYK JPEGs, interlaced and 16-bit PNGs). The reader must take each of its formats.
-void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, const PictureReader& read);
+// Pictures that real encoders wrote, near the bounds of the checks: at their format's densest, of the most scans that
+// the reference JPEG encoder's scripts give, and those whose decode holds the most memory for their size (progressive
+// and CMYK JPEGs, interlaced and 16-bit PNGs). They are of 1024 x 1024, and a GIF, whose densest needs a larger
+// picture, of 8192 x 8192. The reader must take each of its formats within `longestSide`.
+void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureReader& read);
 
 // PNG pictures of a pixel or two whose data asks for far more memory than their size needs: a second data chunk that
 // claims 2^30 bytes, and data that inflates to 32 MiB. A reader through the picture decoder must refuse each, having
@@ -63,7 +64,7 @@ void RefuseGreedyPictures(const PictureReader& read);
   TEST(Corruption, Name) { ::test::RefuseOversizedHeaders(formats, longestSide, read); }      \
   TEST(Corruption, Name##Density) { ::test::RefuseThinPictures(formats, longestSide, read); } \
   TEST(Corruption, Name##Scans) { ::test::RefuseRepeatedScans(formats, longestSide, read); }  \
-  TEST(Corruption, Name##Ordinary) { ::test::TakeOrdinaryPictures(formats, read); }
+  TEST(Corruption, Name##Ordinary) { ::test::TakeOrdinaryPictures(formats, longestSide, read); }
 // A row of a reader through the picture decoder, whose memory it counts.
 #define PICTURE_MEMORY_ROW(Name, read) \
   TEST(Corruption, Name) { ::test::RefuseGreedyPictures(read); }
