@@ -2,7 +2,6 @@
 
 #include <gmock/gmock.h>
 
-#include <chrono>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -201,23 +200,15 @@ TEST(PictureCheck, AProgressiveJpegSendsEachBitOfACoefficientOnce) {
   }
 }
 
-// A scan's header is read no further than its length and the frame allow, and not past one that the decoder refuses:
-// scans of no component, each of whose next marker would read as 255 of them, cost no more to check than one scan of
-// as many bytes of data, which the check passes over as the decoder does.
-TEST(PictureCheck, AJpegsScanHeadersCostAFewStepsAByte) {
-  constexpr size_t kBytes = 16 << 20;
-  const std::string frame("\xFF\xD8\xFF\xC0\0\x0B\x08\0\x10\0\x10\x01\x01\x11\0", 15);
-  std::string empty = frame, ordinary = frame + std::string("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10);
-  for (size_t i = 0; i < kBytes / 4; ++i) empty.append("\xFF\xDA\0\x02", 4);
-  ordinary.append(kBytes, '\x55');
+// A scan's header is read no further than its length and the frame allow, and not past one that the decoder refuses
+// (bench/picture_check_bench holds the cost of scans of no component to that of a scan's data): the check takes the
+// picture, and the decoder gives its own reason.
+TEST(PictureCheck, AScanHeaderOfNoComponentIsLeftToTheDecoder) {
+  std::string empty("\xFF\xD8\xFF\xC0\0\x0B\x08\0\x10\0\x10\x01\x01\x11\0", 15);
+  for (int scan = 0; scan < 1000; ++scan) empty.append("\xFF\xDA\0\x02", 4);
+  empty.append("\xFF\xD9");
   constexpr PictureFormat kJpeg[] = {PictureFormat::Jpeg};
-  const auto checked = [&](const std::string& file) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(CheckPicture(AsBytes(file + "\xFF\xD9"), kJpeg, 16).outcome, Outcome::Taken);
-    return std::chrono::steady_clock::now() - start;
-  };
-  const auto ordinaryTime = checked(ordinary), emptyTime = checked(empty);
-  EXPECT_LT(emptyTime, 4 * ordinaryTime);
+  EXPECT_EQ(CheckPicture(AsBytes(empty), kJpeg, 16).outcome, Outcome::Taken);
   EXPECT_EQ(LoadPicture(AsBytes(empty), kJpeg, 16).refusal, "bad SOS component count");
 }
 
