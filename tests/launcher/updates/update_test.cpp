@@ -352,8 +352,13 @@ TEST_F(UpdateTest, TheMovesAreOnTheDiskBeforeTheJournalSaysSo) {
 
   const Tree added = {{"sounds/menu/click.txt", "new"}};
   const Release release = Publish(ReleaseFiles({added.begin(), added.end()}));
-  test::WriteFile(folder / "docs/a.old-update", "an earlier update's backup");
-  if (!platform::kWindows) LinkNowhere(folder.Path(), kGameBackup);
+  // In a folder of its own, so that its deletion's flush is not the launcher folder's, which the update folder's
+  // making needs alone.
+  if (platform::kWindows) {
+    test::WriteFile(folder / "docs/a.old-update", "an earlier update's backup");
+  } else {
+    LinkNowhere(folder.Path(), "docs/a.old-update");
+  }
   {
     const platform::FileOperationLog log;
     EXPECT_EQ(Install(release).state, UpdateState::Done);
