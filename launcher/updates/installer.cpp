@@ -436,11 +436,15 @@ void RemoveUpdateLeftovers(const fs::path& launcherFolder) {
   const platform::Result<std::string> text = base::ReadWholeText(list);
   if (!text) return;
 
+  // A deletion is on the disk before the list drops its line: a power cut could otherwise bring the leftover back
+  // unlisted, for good, and under a name that a later update hands out as free to its new backup.
   std::string kept;
   for (const std::string_view line : base::SplitLines(*text)) {
     if (!IsSafeRelativePath(line)) continue;
     const fs::path leftover = launcherFolder / ToPath(line);
-    if (platform::Exists(leftover) && !platform::Remove(leftover)) kept += fmt::format("{}\n", line);
+    if (!platform::Exists(leftover)) continue;
+    const bool gone = platform::Remove(leftover) && platform::SyncFolder(leftover.parent_path());
+    if (!gone) kept += fmt::format("{}\n", line);
   }
   std::ignore = kept.empty() ? platform::Remove(list) : base::WriteWholeFile(list, kept);
 }

@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 #include <gmock/gmock.h>
 
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -316,23 +317,29 @@ TEST(UpdateSettling, AStartThatFailsPartWayLeavesTheNextOneTheWholeOldOrNewVersi
 // or its undo changes in the launcher folder is on the disk before the journal is written, before its commit line and
 // before it goes: an earlier backup that the plan deletes would otherwise come back under the name that the journal
 // gives the new backup, and the undo would put it in place of the installed file. A folder that the job makes, the
-// update folder and those of a file new to the installation alike, is as much a name in its parent.
+// update folder and those of a file new to the installation alike, is as much a name in its parent. The same holds for
+// the leftovers that a start deletes and the list of them: a leftover back after the list let it go would stay for
+// good, and under a name that the next update takes for free.
 TEST_F(UpdateTest, TheMovesAreOnTheDiskBeforeTheJournalSaysSo) {
   const std::filesystem::path work = UpdateWorkFolder(folder.Path());
   const std::filesystem::path journal = folder / kJournal;
+  const std::filesystem::path leftovers = folder / "update-leftovers.txt";
   const auto expectInOrder = [&](const std::vector<platform::FileOperationLog::Entry>& entries) {
     using platform::LoggedOperation;
     std::set<std::filesystem::path> unflushed;  // folders of the installation with a change not yet on the disk
-    int journalChanges = 0;
+    int listChanges = 0;                        // of the journal or the leftovers list
     for (const platform::FileOperationLog::Entry& entry : entries) {
       const std::filesystem::path& named = entry.destination.empty() ? entry.path : entry.destination;
       const std::filesystem::path withinWork = named.lexically_relative(work);
-      if (named != work && !withinWork.empty() && *withinWork.begin() != "..") {
-        const bool commitOrRemoval = (entry.operation == LoggedOperation::Move && entry.destination == journal) ||
-                                     (entry.operation == LoggedOperation::Remove && entry.path == journal);
-        if (commitOrRemoval) {
-          ++journalChanges;
-          EXPECT_THAT(unflushed, testing::IsEmpty()) << "at change " << journalChanges << " of the journal";
+      const bool inWork = named != work && !withinWork.empty() && *withinWork.begin() != "..";
+      // The journal and the list are each written whole, as a copy beside it moved over its name: that move, or the
+      // name's removal, is what a power cut must find everything before on the disk.
+      if (inWork || named == leftovers || named == platform::WithSuffix(leftovers, ".tmp")) {
+        const bool change = (entry.operation == LoggedOperation::Move || entry.operation == LoggedOperation::Remove) &&
+                            (named == journal || named == leftovers);
+        if (change) {
+          ++listChanges;
+          EXPECT_THAT(unflushed, testing::IsEmpty()) << "at change " << listChanges << ", of " << named;
         }
         continue;
       }
@@ -347,13 +354,18 @@ TEST_F(UpdateTest, TheMovesAreOnTheDiskBeforeTheJournalSaysSo) {
         default: break;
       }
     }
-    EXPECT_GT(journalChanges, 0);
+    EXPECT_GT(listChanges, 0);
   };
 
   const Tree added = {{"sounds/menu/click.txt", "new"}};
   const Release release = Publish(ReleaseFiles({added.begin(), added.end()}));
-  test::WriteFile(folder / "docs/a.old-update", "an earlier update's backup");
-  if (!platform::kWindows) LinkNowhere(folder.Path(), kGameBackup);
+  // In a folder of its own, so that its deletion's flush is not the launcher folder's, which the update folder's
+  // making needs alone.
+  if (platform::kWindows) {
+    test::WriteFile(folder / "docs/a.old-update", "an earlier update's backup");
+  } else {
+    LinkNowhere(folder.Path(), "docs/a.old-update");
+  }
   {
     const platform::FileOperationLog log;
     EXPECT_EQ(Install(release).state, UpdateState::Done);
@@ -376,6 +388,28 @@ TEST_F(UpdateTest, TheMovesAreOnTheDiskBeforeTheJournalSaysSo) {
     stopped.erase(launcherBackup);
     expectUndoneInOrder(stopped,
                         [&] { ASSERT_TRUE(platform::Link(folder / kLauncherProgram, folder / launcherBackup)); });
+  }
+
+  // A start deletes the leftovers, in a folder of the installation and at its top, and then removes the list or, while
+  // one stays (a folder with something in it), writes it anew. That one is listed first: the log notes its removal as
+  // tried, though it changes nothing, and the flushes come after it.
+  Tree settled = Files();
+  std::erase_if(settled, [](const auto& file) { return file.first.starts_with("update/"); });
+  for (const bool oneStays : {false, true}) {
+    SCOPED_TRACE(oneStays ? "one stays" : "all go");
+    test::WriteTree(folder.Path(),
+                    {{"docs/a.old-update", "left"},
+                     {kGameBackup, "left"},
+                     {"update-leftovers.txt", "held.old-update\ndocs/a.old-update\n" + kGameBackup + "\n"}});
+    const Tree held = {{"held.old-update/in use", ""}};
+    if (oneStays) test::WriteTree(folder.Path(), held);
+    {
+      const platform::FileOperationLog log;
+      RemoveUpdateLeftovers(folder.Path());
+      expectInOrder(log.Entries());
+    }
+    EXPECT_EQ(Files(), oneStays ? With(With(settled, held), {{"update-leftovers.txt", "held.old-update\n"}}) : settled);
+    std::filesystem::remove_all(folder / "held.old-update");
   }
 }
 
@@ -408,6 +442,23 @@ TEST_F(UpdateTest, LeftoversGoAtTheNextStartButNothingOutsideDoes) {
                                     {"update-leftovers.txt", "a.old-update\r\n\n../docs/a\ngone\n"}});
   EXPECT_EQ(NextStart(folder / "game").outcome, InterruptedInstall::Undone);
   EXPECT_EQ(Files(), kOld);
+}
+
+// Its deletion may still come undone at a power cut, so the next start sees to it again.
+TEST_F(UpdateTest, ALeftoverWhoseDeletionCannotBePutOnTheDiskStaysListed) {
+  test::WriteTree(folder.Path(), {{"docs/a.old-update", "left"},
+                                  {kGameBackup, "left"},
+                                  {"update-leftovers.txt", "docs/a.old-update\n" + kGameBackup + "\n"}});
+  std::optional<platform::FileFault> fault;
+  {
+    // Noted just before the operation asks whether it fails.
+    const platform::FileOperationLog log([&](const platform::FileOperationLog::Entry& entry) {
+      if (entry.operation == platform::LoggedOperation::SyncFolder && entry.path == folder / "docs") fault.emplace(1);
+    });
+    RemoveUpdateLeftovers(folder.Path());
+  }
+  ASSERT_TRUE(fault && fault->Happened());
+  EXPECT_EQ(Files(), With(kOld, {{"update-leftovers.txt", "docs/a.old-update\n"}}));
 }
 
 }  // namespace
