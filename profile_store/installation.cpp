@@ -377,7 +377,7 @@ std::optional<Recovery> Recover(const fs::path& root) {
   return recovery;
 }
 
-// The Part's steps for one migration, the profile's data left as it was until the journal commits. Each step gives
+// The steps of one migration, the profile's data left as it was until the journal commits. Each step gives
 // false after it has put its failure into the message.
 class Migration {
  public:
