@@ -297,16 +297,15 @@ class Settlement {
     return true;
   }
 
-  // What waits aside goes once its place holds the copy; should its place be empty, it comes back.
+  // What waits aside goes once every place holds its copy: it is whole in the backup, or it was an empty folder. A
+  // place is finished once its copy has taken it, and is never acted on again, even should the player have emptied it
+  // since.
   bool RemoveAside(const Place& place) {
     if (!place.aside) return true;
     const fs::path in = profileFolder_ / place.in, aside = in / journal_.Aside(place);
     const platform::Result<bool> waiting = platform::IsPresent(aside);
     if (!waiting || !*waiting) return static_cast<bool>(waiting);
-    const platform::Result<bool> occupied = platform::IsPresent(in / place.name);
-    if (!occupied) return false;
-    const Status status =
-        *occupied ? platform::RemoveTree(aside) : platform::Move(aside, in / place.name, {.writeThrough = true});
+    const Status status = platform::RemoveTree(aside);
     // Before the journal, which alone names it, can go.
     std::ignore = platform::SyncFolder(in);
     return static_cast<bool>(status);

@@ -331,6 +331,46 @@ TEST_F(Migration, TheStartLeavesFoldersBesideAFinishedPlaceAsTheyAre) {
   EXPECT_EQ(test::ReadTree(profileFolder), With(MigratedProfile(Keep::Installation), players));
 }
 
+// Stopped once the saves' copy had taken its place, and the player emptied that place before the next start: the place
+// is finished, and its saves set aside go, as they are whole in the backup. The rest is finished as ever.
+TEST(MigrationJournal, APlaceThePlayerEmptiedOnceItWasFinishedStaysAsItIs) {
+  const struct {
+    std::string_view name;
+    std::string renamedTo;  // empty: deleted
+  } cases[] = {{"renamed", "B13EBABEBABEBABE/my career"}, {"deleted", ""}};
+  for (const auto& row : cases) {
+    const Conflict conflict;
+    LayOutCommitted(conflict);
+    const fs::path saves = conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711";
+    fs::rename(saves, conflict.profileFolder / kSavesAside);
+    fs::rename(conflict.profileFolder / kSavesCopy, saves);
+    // The migrated profile, its saves where the player put them.
+    constexpr std::string_view kSaves = "B13EBABEBABEBABE/5D4E0711/";
+    Tree expected;
+    for (const auto& [path, contents] : Conflict::MigratedProfile(Keep::Installation)) {
+      if (!path.starts_with(kSaves)) {
+        expected.emplace(path, contents);
+      } else if (!row.renamedTo.empty()) {
+        expected.emplace(row.renamedTo + "/" + path.substr(kSaves.size()), contents);
+      }
+    }
+    if (row.renamedTo.empty()) {
+      fs::remove_all(saves);
+    } else {
+      fs::rename(saves, conflict.profileFolder / row.renamedTo);
+    }
+
+    const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, LoadStore());
+    ASSERT_TRUE(finishing) << row.name;
+    EXPECT_EQ(finishing->message, "") << row.name;
+    EXPECT_FALSE(JournalIn(conflict.root)) << row.name;
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder), expected) << row.name;
+    EXPECT_EQ(conflict.BackedUp(),
+              (std::set<std::pair<std::string, std::string>>(kProfileSaves.begin(), kProfileSaves.end())))
+        << row.name;
+  }
+}
+
 TEST_F(Migration, SaysWhatKeepsItFromTakingTheLockUnlessAnotherHasIt) {
   fs::create_directories(root / "migration.lock");  // a lock that no one holds and no one can take
   EXPECT_THAT(Migrate(Keep::Installation).message, StartsWith(platform::ToUtf8(root / "migration.lock") + ": "));
