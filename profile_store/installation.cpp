@@ -101,6 +101,15 @@ std::optional<fs::path> PlainName(std::string_view text) {
   return platform::ToPath(text);
 }
 
+// Whether the text names a folder by its full path, as the migration was given it: nothing relative to wherever the
+// program runs, no "." or "..", no NUL or other control character.
+bool IsPlainFolder(std::string_view text) {
+  if (std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < ' '; })) return false;
+  const fs::path path = platform::ToPath(text);
+  return path.is_absolute() &&
+         std::ranges::none_of(path, [](const fs::path& part) { return part == "." || part == ".."; });
+}
+
 fs::path ProfileFolder(const fs::path& root, std::string_view id) {
   return root / kProfilesFolder / platform::ToPath(id);
 }
@@ -141,16 +150,17 @@ std::optional<Journal> ParseJournal(const TomlFile& file) {
                   .note = file.String("note"),
                   .files = static_cast<int32_t>(file.Integer("files")),
                   .committed = file.Integer("committed") != 0};
-  const std::string installation = file.String("installation");
-  const bool control = std::ranges::any_of(installation, [](char c) { return static_cast<unsigned char>(c) < ' '; });
-  if (!PlainName(journal.profile) || !IsWorkToken(journal.work) || control) return std::nullopt;
+  if (!PlainName(journal.profile) || !IsWorkToken(journal.work) || !IsPlainFolder(file.String("installation"))) {
+    return std::nullopt;
+  }
   if (const std::string backup = file.String("backup"); !backup.empty()) {
     const auto name = PlainName(backup);
     if (!name) return std::nullopt;
     journal.backup = *name;
   }
+  if (!file.table.contains("place")) return journal;
   const toml::array* places = file.table["place"].as_array();
-  if (!places) return journal;
+  if (!places) return std::nullopt;
   for (const toml::node& node : *places) {
     const toml::table* table = node.as_table();
     if (!table) return std::nullopt;

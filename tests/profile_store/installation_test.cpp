@@ -189,9 +189,22 @@ TEST(MigrationJournal, OneNotOfOursIsDroppedAndNothingItNamesIsTouched) {
       fmt::format("profile = 'A'\n{}[[place]]\nin = 'B13EBABEBABEBABE'\nname = \"5D4E0711\\u0001\"\n", kCommitted),
       fmt::format("profile = 'A'\n{}backup = \"\\u0000\"\n", kCommitted),
       fmt::format("profile = 'A'\ninstallation = \"x\\u0000y\"\n{}", kCommitted),
+      // An installation named otherwise than by its full path, here each one that leads to the installation's folder.
+      fmt::format("profile = 'A'\ninstallation = {{relative}}\n{}", kCommitted),
+      fmt::format("profile = 'A'\ninstallation = {{dot}}\n{}", kCommitted),
+      fmt::format("profile = 'A'\ninstallation = {{dotdot}}\n{}", kCommitted),
+      fmt::format("profile = 'A'\ninstallation = ''\n{}", kCommitted),
   };
-  for (const std::string& journal : journals) {
+  for (std::string journal : journals) {
     const Conflict conflict;
+    const auto name = [](const fs::path& path) { return TomlQuote(platform::ToUtf8(path)); };
+    for (const auto& [mark, path] :
+         {std::pair{"{relative}"s, fs::relative(conflict.userData)}, std::pair{"{dot}"s, conflict.userData / "."},
+          std::pair{"{dotdot}"s, conflict.userData / ".." / "userdata"}}) {
+      if (const size_t at = journal.find(mark); at != std::string::npos) journal.replace(at, mark.size(), name(path));
+    }
+    if (journal.find("installation = ") == std::string::npos)
+      journal = "installation = " + name(conflict.userData) + "\n" + journal;
     test::WriteFile(conflict.root / "migration.journal", journal);
     Tree before = test::ReadTree(conflict.folder.Path());
     before.erase("store/migration.journal");
