@@ -36,6 +36,7 @@ constexpr std::string_view kBackupsFolder = "backups";
 constexpr std::string_view kJournalFile = "migration.journal";
 constexpr std::string_view kCopySuffix = ".part";
 constexpr std::string_view kAsideSuffix = ".old";
+constexpr std::string_view kMergeSuffix = ".merge";
 constexpr size_t kWorkTokenLength = 16;  // hexadecimal digits
 
 // A folder of the installation, and its place relative to the profile's folder.
@@ -58,6 +59,7 @@ struct Place {
   fs::path in;         // the folder of the profile that holds it
   fs::path name;       // its own name there
   bool aside = false;  // it held a folder, which waits aside from the moment the copy is to take its name until it goes
+  bool empty = false;  // that folder held no file, so it has no backup; otherwise its files are in the backup
   bool file = false;   // a file, which its copy replaces in one move
 };
 
@@ -79,6 +81,8 @@ struct Journal {
   }
   fs::path Copy(const Place& place) const { return WorkName(place.name, kCopySuffix); }    // what the place will hold
   fs::path Aside(const Place& place) const { return WorkName(place.name, kAsideSuffix); }  // what it held
+  // A file's copy, merged again with what the place holds.
+  fs::path Merge(const Place& place) const { return WorkName(place.name, kMergeSuffix); }
   fs::path BackupCopy() const { return WorkName(backup, kCopySuffix); }  // the backup, until it is whole
 };
 
@@ -99,6 +103,15 @@ bool IsWorkToken(std::string_view text) {
 std::optional<fs::path> PlainName(std::string_view text) {
   if (!base::WindowsAcceptsName(text)) return std::nullopt;
   return platform::ToPath(text);
+}
+
+// Whether the text names a folder by its full path, as the migration was given it: nothing relative to wherever the
+// program runs, no "." or "..", no NUL or other control character.
+bool IsPlainFolder(std::string_view text) {
+  if (std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) < ' '; })) return false;
+  const fs::path path = platform::ToPath(text);
+  return path.is_absolute() &&
+         std::ranges::none_of(path, [](const fs::path& part) { return part == "." || part == ".."; });
 }
 
 fs::path ProfileFolder(const fs::path& root, std::string_view id) {
@@ -126,8 +139,9 @@ std::string JournalText(const Journal& journal) {
       TomlQuote(journal.profile), TomlQuote(ToUtf8(journal.installation)), TomlQuote(journal.work),
       TomlQuote(ToUtf8(journal.backup)), TomlQuote(journal.note), journal.files, journal.committed);
   for (const Place& place : journal.places) {
-    text += fmt::format("\n[[place]]\nin = {}\nname = {}\naside = {}\nfile = {}\n", TomlQuote(ToUtf8(place.in)),
-                        TomlQuote(ToUtf8(place.name)), place.aside, place.file);
+    text +=
+        fmt::format("\n[[place]]\nin = {}\nname = {}\naside = {}\nempty = {}\nfile = {}\n", TomlQuote(ToUtf8(place.in)),
+                    TomlQuote(ToUtf8(place.name)), place.aside, place.empty, place.file);
   }
   return text;
 }
@@ -141,23 +155,25 @@ std::optional<Journal> ParseJournal(const TomlFile& file) {
                   .note = file.String("note"),
                   .files = static_cast<int32_t>(file.Integer("files")),
                   .committed = file.Integer("committed") != 0};
-  const std::string installation = file.String("installation");
-  const bool control = std::ranges::any_of(installation, [](char c) { return static_cast<unsigned char>(c) < ' '; });
-  if (!PlainName(journal.profile) || !IsWorkToken(journal.work) || control) return std::nullopt;
+  if (!PlainName(journal.profile) || !IsWorkToken(journal.work) || !IsPlainFolder(file.String("installation"))) {
+    return std::nullopt;
+  }
   if (const std::string backup = file.String("backup"); !backup.empty()) {
     const auto name = PlainName(backup);
     if (!name) return std::nullopt;
     journal.backup = *name;
   }
+  if (!file.table.contains("place")) return journal;
   const toml::array* places = file.table["place"].as_array();
-  if (!places) return journal;
+  if (!places) return std::nullopt;
   for (const toml::node& node : *places) {
     const toml::table* table = node.as_table();
     if (!table) return std::nullopt;
     const auto in = PlainName((*table)["in"].value_or(std::string_view()));
     const auto name = PlainName((*table)["name"].value_or(std::string_view()));
     if (!in || !name) return std::nullopt;
-    journal.places.push_back({*in, *name, (*table)["aside"].value_or(false), (*table)["file"].value_or(false)});
+    journal.places.push_back({*in, *name, (*table)["aside"].value_or(false), (*table)["empty"].value_or(false),
+                              (*table)["file"].value_or(false)});
   }
   return journal;
 }
@@ -244,14 +260,18 @@ class Settlement {
   }
 
   static bool Fail(std::string& message, const fs::path& path, Status status) {
-    message = "move " + DescribeFailure(path, status);
+    return Fail(message, "move " + DescribeFailure(path, status));
+  }
+  static bool Fail(std::string& message, std::string text) {
+    message = std::move(text);
     return false;
   }
 
   // Whether the place can take its copy. Only this migration makes its work names, so a copy no longer there has
   // taken its place, and the place is finished. A place that holds a folder where the journal found none, or again
-  // once its folder was set aside, came to hold it while the migration was stopped: what that holds can't be told,
-  // so no place is finished, and every folder stays as it is, with the journal.
+  // once its folder was set aside, came to hold it while the migration was stopped, and so did a file in a folder
+  // that was empty or that differs from its backup: what that holds can't be told, or would be lost, so no place is
+  // finished, and every folder stays as it is, with the journal.
   bool CanTakeItsCopy(const Place& place, std::string& message) const {
     const fs::path in = profileFolder_ / place.in;
     const fs::path target = in / place.name, copy = in / journal_.Copy(place), aside = in / journal_.Aside(place);
@@ -264,10 +284,52 @@ class Settlement {
     if (!*occupied) return true;
     const platform::Result<bool> waiting = place.aside ? platform::IsPresent(aside) : platform::Result<bool>(true);
     if (!waiting) return Fail(message, aside, waiting.GetStatus());
-    if (!*waiting) return true;
+    if (!*waiting) {
+      if (HoldsWhatItHeld(place, target)) return true;
+      message = ToUtf8(target) +
+                ": this changed while the migration was stopped, and stays as it is, with the copy beside it";
+      return false;
+    }
     message =
         ToUtf8(target) + ": this came while the migration was stopped, and stays as it is, with the copy beside it";
     return false;
+  }
+
+  // Whether a folder about to be set aside still holds what the migration found there: no file, or the same files as
+  // its backup, byte for byte, and no other. What can't be read counts as changed.
+  bool HoldsWhatItHeld(const Place& place, const fs::path& target) const {
+    const auto info = platform::Examine(target, platform::Links::DontFollow);
+    if (!info || info->type != FileType::Folder) return false;
+    if (place.empty) return !ExamineForFiles(target).ValueOr(true);
+    const fs::path backup = root_ / kBackupsFolder / journal_.backup / place.in / place.name;
+    std::string differs;
+    if (journal_.backup.empty() || !VerifyCopy(backup, target, differs)) return false;
+    bool same = true;
+    const Status walk = platform::WalkTree(target, [&](const FolderEntry& entry) {
+      same = entry.type != FileType::File ||
+             platform::IsPresent(backup / entry.path.lexically_relative(target)).ValueOr(false);
+      return same;
+    });
+    return walk && same;
+  }
+
+  // An unlock written into the profile's file since the copy was merged is merged into it again, under a name of the
+  // migration's own, before the copy takes the file's place. Merging keeps the earliest time known, so it is safe to
+  // repeat, and a copy that already holds it all is left as it is.
+  bool MergeAgain(const Place& place, std::string& message) {
+    const fs::path in = profileFolder_ / place.in;
+    const fs::path target = in / place.name, copy = in / journal_.Copy(place), merge = in / journal_.Merge(place);
+    const std::optional<UnlockState> current = ParseUnlockState(target);
+    if (!current) return Fail(message, "read " + ToUtf8(target));
+    std::optional<UnlockState> merged = ParseUnlockState(copy);
+    if (!merged) return Fail(message, "read " + ToUtf8(copy));
+    const std::string copied = FormatUnlockState(*merged);
+    MergeUnlockState(*merged, *current);
+    const std::string text = FormatUnlockState(*merged);
+    if (text == copied) return true;
+    if (!base::WriteDurably(merge, text)) return Fail(message, "write " + ToUtf8(target));
+    const Status moved = platform::Move(merge, copy, {.replace = true, .writeThrough = true});
+    return moved || Fail(message, copy, moved);
   }
 
   // The place holds the copy, and what it held waits aside.
@@ -278,6 +340,7 @@ class Settlement {
     if (!copied) return Fail(message, copy, copied.GetStatus());
     if (!*copied) return true;
     if (place.file) {
+      if (!MergeAgain(place, message)) return false;
       const Status moved = platform::Move(copy, target, {.replace = true, .writeThrough = true});
       if (!moved) return Fail(message, target, moved);
       SyncAncestors(in, profileFolder_);
@@ -297,16 +360,15 @@ class Settlement {
     return true;
   }
 
-  // What waits aside goes once its place holds the copy; should its place be empty, it comes back.
+  // What waits aside goes once every place holds its copy: it is whole in the backup, or it was an empty folder. A
+  // place is finished once its copy has taken it, and is never acted on again, even should the player have emptied it
+  // since.
   bool RemoveAside(const Place& place) {
     if (!place.aside) return true;
     const fs::path in = profileFolder_ / place.in, aside = in / journal_.Aside(place);
     const platform::Result<bool> waiting = platform::IsPresent(aside);
     if (!waiting || !*waiting) return static_cast<bool>(waiting);
-    const platform::Result<bool> occupied = platform::IsPresent(in / place.name);
-    if (!occupied) return false;
-    const Status status =
-        *occupied ? platform::RemoveTree(aside) : platform::Move(aside, in / place.name, {.writeThrough = true});
+    const Status status = platform::RemoveTree(aside);
     // Before the journal, which alone names it, can go.
     std::ignore = platform::SyncFolder(in);
     return static_cast<bool>(status);
@@ -377,7 +439,7 @@ std::optional<Recovery> Recover(const fs::path& root) {
   return recovery;
 }
 
-// The Part's steps for one migration, the profile's data left as it was until the journal commits. Each step gives
+// The steps of one migration, the profile's data left as it was until the journal commits. Each step gives
 // false after it has put its failure into the message.
 class Migration {
  public:
@@ -438,7 +500,10 @@ class Migration {
     if (occupied && keep_ == Keep::Profile) return true;
 
     // An empty folder is in the way too, and holds nothing to back up.
-    Place place{.in = copy.place.parent_path(), .name = copy.place.filename(), .aside = static_cast<bool>(info)};
+    Place place{.in = copy.place.parent_path(),
+                .name = copy.place.filename(),
+                .aside = static_cast<bool>(info),
+                .empty = info && !occupied};
     if (!NameIsFree(target.parent_path() / journal_.Copy(place)) ||
         !NameIsFree(target.parent_path() / journal_.Aside(place))) {
       return false;

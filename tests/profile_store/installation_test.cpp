@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -135,6 +136,11 @@ const char kPlaces[] =
     "[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\naside = true\n"
     "[[place]]\nin = '5D4E0711'\nname = 'profile'\n"
     "[[place]]\nin = 'achievements'\nname = '5D4E0711.toml'\nfile = true\n";
+// The same, where the profile held an empty settings folder.
+const char kPlacesWithEmptySettings[] =
+    "[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\naside = true\n"
+    "[[place]]\nin = '5D4E0711'\nname = 'profile'\naside = true\nempty = true\n"
+    "[[place]]\nin = 'achievements'\nname = '5D4E0711.toml'\nfile = true\n";
 constexpr char kSavesCopy[] = "B13EBABEBABEBABE/5D4E0711.0123456789abcdef.part";
 constexpr char kSavesAside[] = "B13EBABEBABEBABE/5D4E0711.0123456789abcdef.old";
 
@@ -189,9 +195,22 @@ TEST(MigrationJournal, OneNotOfOursIsDroppedAndNothingItNamesIsTouched) {
       fmt::format("profile = 'A'\n{}[[place]]\nin = 'B13EBABEBABEBABE'\nname = \"5D4E0711\\u0001\"\n", kCommitted),
       fmt::format("profile = 'A'\n{}backup = \"\\u0000\"\n", kCommitted),
       fmt::format("profile = 'A'\ninstallation = \"x\\u0000y\"\n{}", kCommitted),
+      // An installation named otherwise than by its full path, here each one that leads to the installation's folder.
+      fmt::format("profile = 'A'\ninstallation = {{relative}}\n{}", kCommitted),
+      fmt::format("profile = 'A'\ninstallation = {{dot}}\n{}", kCommitted),
+      fmt::format("profile = 'A'\ninstallation = {{dotdot}}\n{}", kCommitted),
+      fmt::format("profile = 'A'\ninstallation = ''\n{}", kCommitted),
   };
-  for (const std::string& journal : journals) {
+  for (std::string journal : journals) {
     const Conflict conflict;
+    const auto name = [](const fs::path& path) { return TomlQuote(platform::ToUtf8(path)); };
+    for (const auto& [mark, path] :
+         {std::pair{"{relative}"s, fs::relative(conflict.userData)}, std::pair{"{dot}"s, conflict.userData / "."},
+          std::pair{"{dotdot}"s, conflict.userData / ".." / "userdata"}}) {
+      if (const size_t at = journal.find(mark); at != std::string::npos) journal.replace(at, mark.size(), name(path));
+    }
+    if (journal.find("installation = ") == std::string::npos)
+      journal = "installation = " + name(conflict.userData) + "\n" + journal;
     test::WriteFile(conflict.root / "migration.journal", journal);
     Tree before = test::ReadTree(conflict.folder.Path());
     before.erase("store/migration.journal");
@@ -285,28 +304,48 @@ TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
 }
 
-// Committed, and stopped with a place that came to hold a folder while it waited for its copy: with its saves set
-// aside, or where nothing was when the migration began. What that folder holds can't be told, so no start moves or
-// clears anything, keeps the journal, and says so, as does an answer meanwhile.
+// Committed, and stopped with a place that came to hold a folder while it waited for its copy, with its saves set
+// aside, or where nothing was when the migration began; or whose folder gained, lost or changed a file, as a game of
+// another installation using the profile would do. What that folder holds can't be told, or is not all in the backup,
+// so no start moves or clears anything, keeps the journal, and says so, as does an answer meanwhile.
 TEST(MigrationJournal, APlaceThatCameToHoldAFolderWhileItWasStoppedStopsTheFinish) {
+  const auto write = [](std::string path, std::string contents) {
+    return [=](const fs::path& profile) { test::WriteFile(profile / platform::ToPath(path), contents); };
+  };
   const struct {
     std::string_view name;
     std::string place;
-    bool setAside;
+    std::function<void(const fs::path& profile)> change;
+    std::string_view places = kPlaces;
   } cases[] = {
-      {"the saves set aside", "B13EBABEBABEBABE/5D4E0711", true},
-      {"the settings that were not there", "5D4E0711/profile", false},
+      {"the saves set aside", "B13EBABEBABEBABE/5D4E0711",
+       [](const fs::path& profile) {
+         fs::rename(profile / "B13EBABEBABEBABE/5D4E0711", profile / kSavesAside);
+         test::WriteFile(profile / "B13EBABEBABEBABE/5D4E0711/career", "the player's");
+       }},
+      {"the settings that were not there", "5D4E0711/profile", write("5D4E0711/profile/career", "the player's")},
+      {"a save written into the empty settings folder", "5D4E0711/profile", write("5D4E0711/profile/career", "new"),
+       kPlacesWithEmptySettings},
+      {"a save added to those backed up", "B13EBABEBABEBABE/5D4E0711",
+       write("B13EBABEBABEBABE/5D4E0711/band/career", "new")},
+      {"a save changed since its backup", "B13EBABEBABEBABE/5D4E0711",
+       write("B13EBABEBABEBABE/5D4E0711/extra", "profile's extrA")},
+      {"a save deleted since its backup", "B13EBABEBABEBABE/5D4E0711",
+       [](const fs::path& profile) { fs::remove(profile / "B13EBABEBABEBABE/5D4E0711/extra"); }},
   };
   for (const auto& row : cases) {
     const Conflict conflict;
     LayOutCommitted(conflict);
-    if (row.setAside) fs::rename(conflict.profileFolder / row.place, conflict.profileFolder / kSavesAside);
-    test::WriteTree(conflict.profileFolder / row.place, {{"career", "the player's"}});
+    test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, row.places));
+    fs::create_directories(conflict.profileFolder / "5D4E0711");
+    if (row.places == kPlacesWithEmptySettings) fs::create_directory(conflict.profileFolder / "5D4E0711/profile");
+    row.change(conflict.profileFolder);
     const Tree before = test::ReadTree(conflict.folder.Path());
     const std::string named = platform::ToUtf8((conflict.profileFolder / row.place).make_preferred());
     for (int start = 0; start < 2; ++start) {
       const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, LoadStore());
-      ASSERT_TRUE(finishing) << row.name;
+      EXPECT_TRUE(finishing) << row.name;
+      if (!finishing) break;
       EXPECT_FALSE(finishing->ok) << row.name;
       EXPECT_THAT(finishing->message, HasSubstr(named)) << row.name;
     }
@@ -317,6 +356,29 @@ TEST(MigrationJournal, APlaceThatCameToHoldAFolderWhileItWasStoppedStopsTheFinis
 
 // Stopped once a copy had taken its place, and the player made folders under names beside it before the next start:
 // the start, which finishes each place once, keeps them and clears only what waits aside.
+// Committed, and stopped before its places took their copies: an unlock that a game wrote into the profile meanwhile,
+// here one new and one earlier than the merged time, is merged into the copy again, and an empty folder that is still
+// empty goes.
+TEST(MigrationJournal, TheFinishKeepsAnUnlockWrittenWhileItWasStopped) {
+  const Conflict conflict;
+  LayOutCommitted(conflict);
+  test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, kPlacesWithEmptySettings));
+  fs::create_directories(conflict.profileFolder / "5D4E0711/profile");
+  test::WriteFile(conflict.profileFolder / "achievements/5D4E0711.toml",
+                  "[unlocked]\n4.filetime = 0\n5.filetime = 100\n7.filetime = 40\n8.filetime = 1\n9.filetime = 5\n");
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, LoadStore());
+  ASSERT_TRUE(finishing);
+  EXPECT_EQ(finishing->message, "");
+  EXPECT_FALSE(JournalIn(conflict.root));
+  Tree expected = Conflict::MigratedProfile(Keep::Installation);
+  expected["achievements/5D4E0711.toml"] =
+      "# Achievement unlock state - managed by ReXGlue runtime\n\n"
+      "[unlocked.4]\nfiletime = 100\n\n[unlocked.5]\nfiletime = 100\n\n[unlocked.6]\nfiletime = 0\n\n"
+      "[unlocked.7]\nfiletime = 40\n\n[unlocked.8]\nfiletime = 1\n\n[unlocked.9]\nfiletime = 5\n\n";
+  EXPECT_EQ(test::ReadTree(conflict.profileFolder), expected);
+  EXPECT_FALSE(fs::exists(conflict.profileFolder / "5D4E0711/profile.0123456789abcdef.old"));
+}
+
 TEST_F(Migration, TheStartLeavesFoldersBesideAFinishedPlaceAsTheyAre) {
   LayOutCommitted(*this);
   const fs::path saves = profileFolder / "B13EBABEBABEBABE";
@@ -329,6 +391,46 @@ TEST_F(Migration, TheStartLeavesFoldersBesideAFinishedPlaceAsTheyAre) {
   EXPECT_TRUE(finishing && finishing->ok);
   EXPECT_FALSE(JournalIn(root));
   EXPECT_EQ(test::ReadTree(profileFolder), With(MigratedProfile(Keep::Installation), players));
+}
+
+// Stopped once the saves' copy had taken its place, and the player emptied that place before the next start: the place
+// is finished, and its saves set aside go, as they are whole in the backup. The rest is finished as ever.
+TEST(MigrationJournal, APlaceThePlayerEmptiedOnceItWasFinishedStaysAsItIs) {
+  const struct {
+    std::string_view name;
+    std::string renamedTo;  // empty: deleted
+  } cases[] = {{"renamed", "B13EBABEBABEBABE/my career"}, {"deleted", ""}};
+  for (const auto& row : cases) {
+    const Conflict conflict;
+    LayOutCommitted(conflict);
+    const fs::path saves = conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711";
+    fs::rename(saves, conflict.profileFolder / kSavesAside);
+    fs::rename(conflict.profileFolder / kSavesCopy, saves);
+    // The migrated profile, its saves where the player put them.
+    constexpr std::string_view kSaves = "B13EBABEBABEBABE/5D4E0711/";
+    Tree expected;
+    for (const auto& [path, contents] : Conflict::MigratedProfile(Keep::Installation)) {
+      if (!path.starts_with(kSaves)) {
+        expected.emplace(path, contents);
+      } else if (!row.renamedTo.empty()) {
+        expected.emplace(row.renamedTo + "/" + path.substr(kSaves.size()), contents);
+      }
+    }
+    if (row.renamedTo.empty()) {
+      fs::remove_all(saves);
+    } else {
+      fs::rename(saves, conflict.profileFolder / row.renamedTo);
+    }
+
+    const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, LoadStore());
+    ASSERT_TRUE(finishing) << row.name;
+    EXPECT_EQ(finishing->message, "") << row.name;
+    EXPECT_FALSE(JournalIn(conflict.root)) << row.name;
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder), expected) << row.name;
+    EXPECT_EQ(conflict.BackedUp(),
+              (std::set<std::pair<std::string, std::string>>(kProfileSaves.begin(), kProfileSaves.end())))
+        << row.name;
+  }
 }
 
 TEST_F(Migration, SaysWhatKeepsItFromTakingTheLockUnlessAnotherHasIt) {
