@@ -273,7 +273,9 @@ class OutlineCheck {
   // The atlas makes the glyph's bitmap as large as its box, and packs it; a box whose sides lie the wrong way round
   // gives a negative size, which the packer follows out of its own memory, and one of many ems a bitmap that grows the
   // atlas past what it may hold. The loader then flattens the whole outline, wherever its points lie, and keeps every
-  // flattened point and edge: points far outside the box cost time and memory for nothing drawn.
+  // flattened point and edge: points far outside the box cost time and memory for nothing drawn, and an edge that
+  // reaches past the bitmap's left or right side is clipped pixel by pixel, across the whole row, on every row it
+  // spans.
   [[nodiscard]] bool Drawable(std::uint32_t glyph) {
     const Shape shape = Read(glyph, 0);
     const Extent& box = shape.box;
@@ -283,8 +285,18 @@ class OutlineCheck {
       return false;
     }
     if (placed.Empty()) return true;
+    // Each point left or right of the box ends two edges, or lies on a curve that may be flattened into many, but
+    // those edges together span the rows of the bitmap a few times at most: the work that they cost grows with the
+    // points and the bitmap's area, each side taken as at least an em.
+    const std::uint64_t em = margin_;
+    if (shape.beside * std::max<std::uint64_t>(width, em) * std::max<std::uint64_t>(height, em) >
+        kMostBesideInEms * em * em) {
+      return false;
+    }
     // The rasteriser starts at the bitmap's top row, and where that row is the baseline's (a box whose top lies at
-    // or just below it) it asserts that no edge ends above it.
+    // or just below it) it asserts that no edge ends above it. That is the one assert of its sweep that an outline
+    // can be kept from: the others check its arithmetic in floats, which an edge nearly upright that crosses a
+    // pixel's side can put out by a hundredth at some sizes, and a build without asserts draws such an edge as well.
     return box.left - margin_ <= placed.left && placed.right <= box.right + margin_ &&
            box.bottom - margin_ <= placed.bottom && placed.top <= box.top + margin_ && (box.top > 0 || placed.top <= 0);
   }
@@ -294,16 +306,22 @@ class OutlineCheck {
   struct Extent {
     std::int32_t left = INT32_MAX, bottom = INT32_MAX, right = INT32_MIN, top = INT32_MIN;
     [[nodiscard]] bool Empty() const { return left > right; }
+    void Merge(const Extent& other) {
+      left = std::min(left, other.left), bottom = std::min(bottom, other.bottom);
+      right = std::max(right, other.right), top = std::max(top, other.top);
+    }
   };
   // What the loader makes of a glyph: the points it allocates for, its own and its parts', and how deep its parts
   // nest; the parts it reads, its parts' parts among them, and the points it copies as it joins them. An outline read
-  // outside the table, one that the loader asserts on or overruns its points with, and parts within themselves (which
-  // it would follow until the stack ends) count as more points than the most.
+  // outside the table, one that the loader asserts on as it reads it or overruns its points with, and parts within
+  // themselves (which it would follow until the stack ends) count as more points than the most.
   struct Shape {
     std::uint32_t points = kUnread;
     int nesting = 0;
     std::uint64_t parts = 0;
     std::uint64_t copied = 0;
+    // Of its points, those that may lie left or right of its box.
+    std::uint32_t beside = 0;
     // Where the loader puts its points (or beyond), its parts' among them once placed.
     Extent placed;
     // Its own box: the atlas sizes a letter's bitmap by its glyph's box, never its parts'.
@@ -312,7 +330,8 @@ class OutlineCheck {
   // The loader flattens every curve of a letter and sorts and sweeps every edge, so the first draw of a letter grows
   // with its points, as it counts them: two more for each contour. The largest ordinary letters have some 900 (a Latin
   // font's ornaments), a CJK font's some 300. At 4,096, a letter whose every edge crosses a box of 4 ems takes some
-  // 6 ms to draw at 16 pixels, and 11 ms with its points an em beyond the box.
+  // 4 ms to draw at 16 pixels to the em and 20 to 30 ms at 143, and as long with its points an em above or below the
+  // box.
   static constexpr std::uint32_t kMostPoints = 1 << 12;
   // The loader reads a part again wherever it is used, and joins the parts one at a time, copying the points it holds
   // so far and the part's own each time: the work of one draw grows with the square of its parts. Ordinary fonts build
@@ -323,6 +342,12 @@ class OutlineCheck {
   // A few ems a side: the widest ordinary letters, a dash of three ems among them, and nothing that the atlas's bitmap
   // of a letter can't hold at any size the launcher draws.
   static constexpr std::int32_t kMostEms = 4;
+  // The points that may lie left or right of a letter's box, times its area in ems, each side taken as at least an
+  // em. Ordinary letters come to 67 at most (accented Latin and Greek letters) and a CJK font's to 170, counting every
+  // point of a part that crosses a side, however little. At 384, the worst such letter takes some 2 to 4 ms to draw
+  // at 21 pixels to the em and 30 to 60 ms at 143, the largest the launcher draws; with no bound, 4,096 points an em
+  // beside a box of 4 ems took 1.5 s.
+  static constexpr std::uint64_t kMostBesideInEms = 384;
   static constexpr std::uint32_t kRefused = kMostPoints + 1, kBeingRead = kMostPoints + 2, kUnread = kMostPoints + 3;
   // Deeper than any font nests its parts, and still shallow on the loader's stack.
   static constexpr int kDeepestParts = 16;
@@ -360,9 +385,9 @@ class OutlineCheck {
     const auto right = outline.Big<std::int16_t>(), top = outline.Big<std::int16_t>();
     Shape shape{0, 0};
     if (contours > 0) {
-      shape.points = Contours(outline, contours, shape.placed);
+      shape.points = Contours(outline, contours, left, right, shape);
     } else if (contours < 0) {
-      shape = Parts(outline, depth);
+      shape = Parts(outline, depth, left, right);
     }
     shape.box = {left, bottom, right, top};
     return outline.Ok() ? shape : Shape{kRefused, 0};
@@ -370,7 +395,8 @@ class OutlineCheck {
 
   // A glyph of its own contours: their last points, the instructions, then the points' flags and coordinates, which
   // give where the points lie.
-  std::uint32_t Contours(base::ByteReader& outline, std::int16_t contours, Extent& placed) {
+  std::uint32_t Contours(base::ByteReader& outline, std::int16_t contours, std::int32_t left, std::int32_t right,
+                         Shape& shape) {
     const base::ByteSpan lastPoints = outline.Take(2 * static_cast<std::uint64_t>(contours));
     outline.Skip(outline.Big<std::uint16_t>());  // the instructions
     if (!outline.Ok()) return kRefused;
@@ -422,8 +448,10 @@ class OutlineCheck {
     changes_.assign(changes.begin(), changes.end());
     changes_.resize(changes_.size() + 2);
     std::size_t read = 0;
-    const auto extent = [&](std::uint8_t shortBit, std::uint8_t sameBit, std::int32_t& least, std::int32_t& most) {
+    const auto extent = [&](std::uint8_t shortBit, std::uint8_t sameBit, std::int32_t& least, std::int32_t& most,
+                            std::int32_t low, std::int32_t high) {
       std::int32_t sum = 0;
+      std::uint32_t outside = 0;
       for (const std::uint8_t flags : flags_) {
         const std::int32_t byte = changes_[read];
         const std::int32_t word = static_cast<std::int16_t>(byte << 8 | changes_[read + 1]);
@@ -432,10 +460,12 @@ class OutlineCheck {
         read += isShort ? 1 : isSame ? 0 : 2;
         const std::int32_t point = static_cast<std::int16_t>(sum);
         least = std::min(least, point), most = std::max(most, point);
+        outside += point < low || point > high;
       }
+      return outside;
     };
-    extent(kShortX, kSameOrPositiveX, placed.left, placed.right);
-    extent(kShortY, kSameOrPositiveY, placed.bottom, placed.top);
+    shape.beside = extent(kShortX, kSameOrPositiveX, shape.placed.left, shape.placed.right, left, right);
+    extent(kShortY, kSameOrPositiveY, shape.placed.bottom, shape.placed.top, INT32_MIN, INT32_MAX);
     return points;
   }
 
@@ -453,7 +483,7 @@ class OutlineCheck {
   }();
 
   // A glyph made of other glyphs, each placed at an offset and maybe scaled, turned or slanted.
-  Shape Parts(base::ByteReader& outline, int depth) {
+  Shape Parts(base::ByteReader& outline, int depth, std::int32_t left, std::int32_t right) {
     Shape shape{0, 0};
     for (std::uint16_t flags = kMoreParts; flags & kMoreParts && outline.Ok();) {
       flags = outline.Big<std::uint16_t>();
@@ -481,10 +511,14 @@ class OutlineCheck {
       shape.copied += part.copied + (part.points > 0 ? shape.points + part.points : 0);
       shape.points += std::min(part.points, kRefused);
       shape.nesting = std::max(shape.nesting, part.nesting + 1);
+      Extent placed;
       if (shape.points > kMostPoints || shape.parts > kMostParts || shape.copied > kMostCopied ||
-          depth + shape.nesting > kDeepestParts || !place.Into(part.placed, shape.placed)) {
+          depth + shape.nesting > kDeepestParts || !place.Into(part.placed, placed)) {
         return {kRefused, 0};
       }
+      // Where the part crosses a side of the box, any of its points may lie beyond it.
+      if (!placed.Empty() && (placed.left < left || placed.right > right)) shape.beside += part.points;
+      shape.placed.Merge(placed);
     }
     return shape;
   }
@@ -540,7 +574,8 @@ class OutlineCheck {
   // How far outside its box a letter's points may lie, in units: an em. Ordinary glyphs lie within a few units of
   // their box (some 30 of 2,048 at most, in a monospaced bold), but a glyph made of parts often keeps the box of its
   // design rather than of where it places them: a CJK font's composite letters overrun theirs by up to half an em
-  // (1,077 of 2,048). An em on each side bounds the loader's work by that of a box two ems wider.
+  // (1,077 of 2,048). Above and below the bitmap the loader sweeps no rows, so points there cost it only their
+  // flattening and sorting; left and right, the points beside the box are bounded too.
   std::int32_t margin_;
   std::vector<Shape> glyphs_;  // one for each glyph counted
   // Of the glyph being read: the flags of each point, and the changes of their coordinates.

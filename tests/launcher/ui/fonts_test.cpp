@@ -450,6 +450,25 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
     for (std::size_t point = 0; point < points; ++point) through.emplace_back(point % 2 * 500, point % 4 / 2 * 500);
     return withOutlines({Through({0, 0, 500, 500}, through), MadeOf({1})});
   };
+  // 試 of one contour through this many points left and right of its box of an em, in turn an em beyond its bottom
+  // left and top right corners, each followed by its centre: every edge crosses the whole bitmap. 験 is a square.
+  const auto beside = [&](int points) {
+    std::vector<std::pair<int, int>> through;
+    for (int point = 0; point < points; ++point) {
+      through.push_back(point % 2 ? std::pair{2000, 1000} : std::pair{-1000, 0});
+      through.emplace_back(500, 500);
+    }
+    return withOutlines({Through({0, 0, 1000, 1000}, through), Square()});
+  };
+  // 試 in a box of 4 ems, of lines nearly upright across it, from these x to the next, and 験 a square.
+  const auto upright = [&](const std::vector<int>& xs) {
+    std::vector<std::pair<int, int>> through;
+    for (std::size_t point = 0; point < xs.size(); ++point) through.emplace_back(xs[point], point % 2 * 4000);
+    return withOutlines({Through({0, 0, 4000, 4000}, through), Square()});
+  };
+  std::vector<int> across, left;
+  for (int point = 0; point < 4094; ++point) across.push_back(-1000 + 6000 * point / 4093);
+  for (int point = 0; point < 300; ++point) left.push_back(-500 - point % 2);
   // Both letters a dot in a square box of this side, with this many units to the em.
   const auto unitsPerEm = [&](std::uint16_t units, std::int16_t side) {
     FontTables tables = SampleTables({boxed(Dot(), {0, 0, side, side}), boxed(MadeOf({1}), {0, 0, side, side})});
@@ -515,6 +534,15 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
       {"試 made of 80,000 glyphs of a point", dots(80000)},
       {"試 made of 74 glyphs of a point, copying 8,325 points", dots(74)},
       {"試 of 4,097 points", zigzag(4095)},
+      {"試 of 4,094 points from an em left of its box of 4 ems to an em right of it", upright(across)},
+      {"試 of 300 points half an em left of its box of 4 ems", upright(left)},
+      {"試 of 385 points beside its box of an em", beside(385)},
+      {"験 placing 試, of 400 points within its own box, across its right side",
+       [&] {
+         std::vector<std::pair<int, int>> through;
+         for (int point = 0; point < 400; ++point) through.emplace_back(point % 2 * 500, point % 4 / 2 * 500);
+         return withOutlines({Through({0, 0, 500, 500}, through), PlacedPart(kPartAtOffset, 300, 0, {})});
+       }()},
       {"試's points more than an em right of its box",
        withOutlines({Through({0, 0, 500, 500}, SquareAt(1001, 0)), MadeOf({1})})},
       {"試's points more than an em below its box",
@@ -556,8 +584,8 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
   EXPECT_TRUE(ui::FontLoaderOpens(nested(16), kIdeographs));
   EXPECT_TRUE(ui::FontLoaderOpens(withOutlines({Square(), Square({2, 3})}), kIdeographs));
   // And, drawn as the atlas draws them, fonts as far as the loader's work and the atlas's bitmaps are bounded: 試 of a
-  // thousand parts, of as many points as a letter may have, or copying as many; boxes of 4 ems; points as far outside
-  // their box as they may lie, placed or not; and the least and most units to the em.
+  // thousand parts, of as many points as a letter may have, or copying as many, or with as many beside its box; boxes
+  // of 4 ems; points as far outside their box as they may lie, placed or not; and the least and most units to the em.
   const struct {
     const char* bound;
     base::Bytes font;
@@ -565,6 +593,7 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
       {"1024 parts", withOutlines({MadeOf(std::vector<std::uint16_t>(1024, 3)), Square(), {}})},
       {"73 parts of a point, copying 8,103 points", dots(73)},
       {"4,096 points", zigzag(4094)},
+      {"384 points beside a box of an em", beside(384)},
       {"points an em outside each side of the box",
        withOutlines(
            {Through({0, 0, 500, 500}, {{-1000, -1000}, {1500, -1000}, {1500, 1500}, {-1000, 1500}}), MadeOf({1})})},
