@@ -48,10 +48,12 @@ constexpr std::uint8_t kJpegScan = 0xDA, kJpegEnd = 0xD9, kJpegStuffed = 0x00, k
 // that a picture of many empty scans holds it for minutes. A sequential picture codes each component in one scan. A
 // progressive one sends its coefficients in stages: encoders write 6 scans for grey, 10 for YCbCr and 18 for CMYK,
 // and the reference encoder's scan scripts hold at most 100. Each scan of a coefficient sends the next bit down and
-// none twice (JpegScanOrder), so that it is in 14 scans at most. The costliest picture so left has four components,
-// each in 14 DC scans and in 14 of all its AC coefficients, 70 scans of next to no data: 1024 x 1024 of them (3 KB)
-// decode in 155 ms and 8192 x 8192 (132 KB) in 8.9 s, where ordinary progressive photos take 21 to 29 ms (colour) and
-// 26 to 51 ms (CMYK) at 1024 x 1024, and 2.35 s for 10 MB at 8192 x 8192.
+// none twice (JpegScanOrder), so that it is in 14 scans at most. A costly picture so left has four components, each
+// in 14 DC scans and in 14 of all its AC coefficients, 70 scans of next to no data, whose first AC scans give every
+// coefficient a 16-bit Huffman code and a 15-bit magnitude, which the decoder reads the slow way: 1024 x 1024 of them
+// (3 KB) decode in 187 to 246 ms and 8192 x 8192 (132 KB) in 12.3 to 16.6 s, some 7 to 10 times an ordinary
+// progressive photo of its size, which takes 21 to 24 ms at 1024 x 1024 (CMYK, up to 51 ms) and 1.7 to 2.2 s for
+// 10 MB at 8192 x 8192.
 constexpr std::uint64_t kMostProgressiveScans = 100;
 // A frame's components, a block's coefficients, and the most that a scan may shift its coefficients down (Al).
 constexpr std::uint8_t kMostJpegComponents = 4, kJpegCoefficients = 64, kMostJpegShift = 13;
