@@ -40,18 +40,20 @@ constexpr std::uint8_t kJpegHuffmanTables = 0xC4, kJpegQuantizationTables = 0xDB
                        kJpegFirstApplication = 0xE0, kJpegLastApplication = 0xEF, kJpegComment = 0xFE;
 // The frames that the decoder reads: baseline, extended and progressive.
 constexpr std::uint8_t kJpegFrames[] = {0xC0, 0xC1, 0xC2}, kJpegProgressive = 0xC2;
-// After the frame: scans, the end of the picture, and the markers without a length, which a scan's coded data holds
-// (a stuffed 0, restarts) or which stand alone.
-constexpr std::uint8_t kJpegScan = 0xDA, kJpegEnd = 0xD9, kJpegStuffed = 0x00, kJpegStandalone = 0x01,
-                       kJpegFirstRestart = 0xD0, kJpegLastRestart = 0xD7;
+// After the frame: scans, the end of the picture, the markers without a length that a scan's coded data holds (a
+// stuffed 0, restarts), and the count of lines.
+constexpr std::uint8_t kJpegScan = 0xDA, kJpegEnd = 0xD9, kJpegStuffed = 0x00, kJpegFirstRestart = 0xD0,
+                       kJpegLastRestart = 0xD7, kJpegLines = 0xDC;
 // The decoder passes over every block of a scan's components for each scan, however few bytes the scan holds, so
 // that a picture of many empty scans holds it for minutes. A sequential picture codes each component in one scan. A
 // progressive one sends its coefficients in stages: encoders write 6 scans for grey, 10 for YCbCr and 18 for CMYK,
 // and the reference encoder's scan scripts hold at most 100. Each scan of a coefficient sends the next bit down and
-// none twice (JpegScanOrder), so that it is in 14 scans at most. The costliest picture so left has four components,
-// each in 14 DC scans and in 14 of all its AC coefficients, 70 scans of next to no data: 1024 x 1024 of them (3 KB)
-// decode in 155 ms and 8192 x 8192 (132 KB) in 8.9 s, where ordinary progressive photos take 21 to 29 ms (colour) and
-// 26 to 51 ms (CMYK) at 1024 x 1024, and 2.35 s for 10 MB at 8192 x 8192.
+// none twice (JpegScanOrder), so that it is in 14 scans at most. A costly picture so left has four components, each
+// in 14 DC scans and in 14 of all its AC coefficients, 70 scans of next to no data, whose first AC scans give every
+// coefficient a 16-bit Huffman code and a 15-bit magnitude, which the decoder reads the slow way: 1024 x 1024 of them
+// (3 KB) decode in 187 to 246 ms and 8192 x 8192 (132 KB) in 12.3 to 16.6 s, some 7 to 10 times an ordinary
+// progressive photo of its size, which takes 21 to 24 ms at 1024 x 1024 (CMYK, up to 51 ms) and 1.7 to 2.2 s for
+// 10 MB at 8192 x 8192.
 constexpr std::uint64_t kMostProgressiveScans = 100;
 // A frame's components, a block's coefficients, and the most that a scan may shift its coefficients down (Al).
 constexpr std::uint8_t kMostJpegComponents = 4, kJpegCoefficients = 64, kMostJpegShift = 13;
@@ -94,6 +96,7 @@ struct Reading {
   std::uint64_t decodeBytes = 0;  // without the margin
   bool sized = true;              // false when the header declares no size
   std::string excessScans;        // why a JPEG's scans are more than its kind has, when they are
+  std::string unfinishedScans;    // why they would leave pixels unwritten, when they would
 };
 
 bool Within(const Reading& reading, std::uint32_t longestSide) {
@@ -198,17 +201,53 @@ bool IsSkippedJpegSegment(std::uint8_t marker) {
          (marker >= kJpegFirstApplication && marker <= kJpegLastApplication) || marker == kJpegComment;
 }
 
+// Whether the decoder reads the segment whose length is at `at`, after the frame, and goes on to the next marker. At
+// any other it stops, and reports the picture decoded without its last pass: at a marker of another kind, a length
+// that it refuses, or tables other than whole ones of the kinds it keeps, or Huffman codes too many for their lengths.
+bool ReadsJpegSegment(const Header& header, std::uint64_t at, std::uint8_t marker) {
+  constexpr std::uint8_t kMostTable = 3, kMostCodeBits = 16;
+  constexpr std::uint64_t kMostCodes = 256;
+  const std::uint64_t length = header.Big16(at);
+  if (marker == kJpegRestartInterval || marker == kJpegLines) return length == 4;
+  if ((marker >= kJpegFirstApplication && marker <= kJpegLastApplication) || marker == kJpegComment) {
+    return length >= 2;
+  }
+  if (marker != kJpegQuantizationTables && marker != kJpegHuffmanTables) return false;
+  // Each table: its kind (8 or 16 bits a value; DC or AC) and its place, then its values, or the count of codes of
+  // each length and their symbols.
+  std::int64_t left = static_cast<std::int64_t>(length) - 2;
+  for (std::uint64_t table = at + 2; left > 0;) {
+    const std::uint8_t kind = header.U8(table) >> 4, place = header.U8(table) & 0xF;
+    if (kind > 1 || place > kMostTable) return false;
+    std::uint64_t size = 1 + kJpegCoefficients * (kind + 1);
+    if (marker == kJpegHuffmanTables) {
+      std::uint64_t codes = 0, next = 0;  // all so far, and the next code of the length
+      for (std::uint8_t bits = 1; bits <= kMostCodeBits; ++bits) {
+        const std::uint8_t count = header.U8(table + bits);
+        codes += count;
+        next += count;
+        if (next > std::uint64_t{1} << bits) return false;
+        next <<= 1;
+      }
+      if (codes > kMostCodes) return false;
+      size = 1 + kMostCodeBits + codes;
+    }
+    left -= static_cast<std::int64_t>(size);
+    table += size;
+  }
+  return left == 0;
+}
+
+bool IsJpegRestart(std::uint8_t marker) { return marker >= kJpegFirstRestart && marker <= kJpegLastRestart; }
+
 // The next segment's marker from `at` on, past any bytes before it, as the decoders find it after a scan's coded
-// data; the markers that the data holds are passed over too.
+// data; the stuffed zeros and restarts that the data holds are passed over too.
 std::optional<std::uint8_t> NextJpegSegment(const Header& header, std::uint64_t& at) {
   while (true) {
     at = header.Find(kJpegMarker, at);
     const std::optional<std::uint8_t> marker = JpegMarker(header, at);
     if (!marker) return std::nullopt;
-    if (*marker != kJpegStuffed && *marker != kJpegStandalone &&
-        (*marker < kJpegFirstRestart || *marker > kJpegLastRestart)) {
-      return marker;
-    }
+    if (*marker != kJpegStuffed && !IsJpegRestart(*marker)) return marker;
   }
 }
 
@@ -218,10 +257,12 @@ struct JpegScan {
   std::uint8_t count = 0;
   std::array<std::uint8_t, kMostJpegComponents> components{};
   std::uint8_t bandStart = 0, bandEnd = 0, high = 0, low = 0;
+  bool framed = true;  // false when a component is none of the frame's, which the decoder refuses without a reason
 };
 
 // The header of the scan whose length is at `at`; none when the decoder refuses it, and so decodes no scan from it on:
-// 1 to 4 components, no more than the frame's, each one of the frame's, and a length that holds just these.
+// 1 to 4 components, no more than the frame's, and a length that holds just these. A component that is none of the
+// frame's is refused as well, and told by `framed`.
 std::optional<JpegScan> ReadJpegScan(const Header& header, std::uint64_t at, std::uint64_t frame) {
   JpegScan scan{.count = header.U8(at + 2)};
   const std::uint8_t frameCount = header.U8(frame + 7);
@@ -233,7 +274,7 @@ std::optional<JpegScan> ReadJpegScan(const Header& header, std::uint64_t at, std
     const std::uint8_t id = header.U8(at + 3 + 2 * i);
     std::uint8_t place = 0;
     while (place < frameCount && header.U8(frame + 8 + 3 * place) != id) ++place;
-    if (place == frameCount) return std::nullopt;
+    if (place == frameCount) return JpegScan{.framed = false};
     scan.components[i] = place;
   }
   const std::uint64_t band = at + 3 + 2 * std::uint64_t{scan.count};
@@ -287,36 +328,89 @@ class JpegScanOrder {
   std::array<std::array<std::int8_t, kJpegCoefficients>, kMostJpegComponents> sent_;
 };
 
-// Counts the scans after the frame whose length is at `frame`, to the end of the picture. A segment that the decoders
-// pass over by its length is passed over so, and the bytes of any other are looked at: this counts a scan that a
-// decoder would stop before, and never one fewer than it decodes up to the first scan header that it refuses, where
-// it stops. Once a scan is forbidden, the headers after it are not read, so that the work is a few steps a byte.
-std::string ExcessScans(const Header& header, std::uint64_t frame, bool progressive) {
+// Where the decoder stops before the end of the picture, when the segment at `at` is none that it reads there.
+std::string JpegStop(const Header& header, std::uint64_t at, std::optional<std::uint8_t> marker) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  if (at >= header.Size()) return "the file's end";
+  if (!marker) return "byte " + std::to_string(at) + ", which begins no marker";
+  return std::string("marker 0x") + kHex[*marker >> 4] + kHex[*marker & 0xF];
+}
+
+// Reads the scans after the frame whose length is at `frame`, to the end of the picture, for what they cost and
+// whether they write every pixel. A segment that the decoders pass over by its length is passed over so, and the
+// bytes of any other are looked at: this counts a scan that a decoder would stop before, and never one fewer than it
+// decodes up to the first scan header that it refuses, where it stops. Once a scan is forbidden, the headers after it
+// are not read, so that the work is a few steps a byte.
+//
+// The decoder writes a sequential picture's component in its scan, and a progressive picture's pixels in a last pass
+// at the end of the picture, from the coefficients of every scan; it reports success when it stops earlier, at a
+// segment that it does not read or at the file's end, and passes over bytes to the next marker after a scan's data
+// alone. So a component without a scan before such a stop (a progressive one, without the first bits of its DC
+// coefficients) would be left as the memory held it, and so would every pixel of a progressive picture that stops.
+void ReadJpegScans(const Header& header, std::uint64_t frame, bool progressive, Reading& reading) {
   std::uint64_t scans = 0, at = frame + header.Big16(frame);
-  std::string fault;
+  std::string fault, stop;
   JpegScanOrder order(progressive);
-  for (std::optional<std::uint8_t> marker; (marker = NextJpegSegment(header, at)) && *marker != kJpegEnd;) {
+  std::bitset<kMostJpegComponents> written;
+  bool refused = false;  // a scan's header, before any stop, that the decoder refuses with its own reason
+  bool inData = false;   // whether `at` is in a scan's coded data
+  while (true) {
+    if (!inData && stop.empty()) {
+      std::uint64_t next = at;
+      const std::optional<std::uint8_t> marker = JpegMarker(header, next);
+      if (!marker || *marker == kJpegStuffed || IsJpegRestart(*marker)) stop = JpegStop(header, at, marker);
+    }
+    const std::optional<std::uint8_t> marker = NextJpegSegment(header, at);
+    if (!marker) {
+      if (stop.empty()) stop = JpegStop(header, header.Size(), marker);
+      break;
+    }
+    if (*marker == kJpegEnd) break;
+    const std::uint64_t length = header.Big16(at);
     if (*marker == kJpegScan) ++scans;
     if (*marker == kJpegScan && fault.empty()) {
       const std::optional<JpegScan> scan = ReadJpegScan(header, at, frame);
-      if (!scan) break;
+      if (!scan || !scan->framed) {
+        if (stop.empty() && !scan) refused = true;
+        if (stop.empty() && scan) {
+          reading.unfinishedScans = "scan " + std::to_string(scans) + " names a component that the frame lacks";
+        }
+        break;
+      }
       if (const std::string_view found = order.Fault(*scan); !found.empty()) {
         fault = "scan " + std::to_string(scans) + " " + std::string(found);
       }
+      for (std::uint8_t i = 0; i < scan->count && stop.empty(); ++i) {
+        if (!progressive || (scan->bandStart == 0 && scan->high == 0)) written.set(scan->components[i]);
+      }
+    } else if (*marker != kJpegScan && stop.empty() && !ReadsJpegSegment(header, at, *marker)) {
+      stop = JpegStop(header, at, marker);
     }
-    if (const std::uint64_t length = header.Big16(at);
-        (*marker == kJpegScan || IsSkippedJpegSegment(*marker)) && length >= 2) {
-      at += length;
-    }
+    if ((*marker == kJpegScan || IsSkippedJpegSegment(*marker)) && length >= 2) at += length;
+    if (*marker == kJpegLines && length == 4) at += length;
+    inData = *marker == kJpegScan;
   }
+
   if (progressive && scans > kMostProgressiveScans) {
-    return std::to_string(scans) + " scans, where a progressive picture has at most " +
-           std::to_string(kMostProgressiveScans);
+    reading.excessScans = std::to_string(scans) + " scans, where a progressive picture has at most " +
+                          std::to_string(kMostProgressiveScans);
+  } else if (!progressive && !fault.empty()) {
+    reading.excessScans = std::to_string(scans) + " scans, where a sequential picture codes each component in one";
+  } else {
+    reading.excessScans = fault;
   }
-  if (!progressive && !fault.empty()) {
-    return std::to_string(scans) + " scans, where a sequential picture codes each component in one";
+  if (!reading.unfinishedScans.empty() || refused) return;
+  const std::uint8_t components = header.U8(frame + 7);
+  for (std::uint8_t place = 0; place < components; ++place) {
+    if (written[place]) continue;
+    reading.unfinishedScans = "component " + std::to_string(header.U8(frame + 8 + 3 * place)) +
+                              (progressive ? " without the first bits of its DC coefficients" : " without a scan") +
+                              (stop.empty() ? std::string() : " before " + stop + ", where the decoder stops");
+    return;
   }
-  return fault;
+  if (progressive && !stop.empty()) {
+    reading.unfinishedScans = stop + ", where the decoder stops before its last pass";
+  }
 }
 
 std::optional<Reading> ReadJpeg(const Header& header, std::uint32_t longestSide) {
@@ -331,7 +425,7 @@ std::optional<Reading> ReadJpeg(const Header& header, std::uint32_t longestSide)
       const bool progressive = *marker == kJpegProgressive;
       std::optional<Reading> reading = ReadJpegFrame(header, at, progressive, longestSide);
       if (reading && Within(*reading, longestSide)) {
-        reading->excessScans = ExcessScans(header, at, progressive);
+        ReadJpegScans(header, at, progressive, *reading);
       }
       return reading;
     }
@@ -530,6 +624,7 @@ PictureCheck CheckPicture(std::span<const std::uint8_t> bytes, std::span<const P
                 " bytes cannot hold"};
   }
   if (!reading->excessScans.empty()) return {Outcome::TooManyScans, std::nullopt, reading->excessScans};
+  if (!reading->unfinishedScans.empty()) return {Outcome::Unfinished, std::nullopt, reading->unfinishedScans};
   return {Outcome::Taken,
           DeclaredPicture{format->format, static_cast<std::uint32_t>(reading->width),
                           static_cast<std::uint32_t>(reading->height), reading->decodeBytes + kMargin},

@@ -32,6 +32,7 @@ struct PictureCheck {
     TooLarge,      // a side longer than the longest
     TooThin,       // fewer bytes than the declared size needs at its format's densest
     TooManyScans,  // a JPEG whose scans would have the decoder pass over its blocks more often than its kind needs
+    Unfinished,    // a JPEG whose scans would leave pixels unwritten, or name a component that the frame lacks
   };
   Outcome outcome = Outcome::Unknown;
   std::optional<DeclaredPicture> picture;  // when taken

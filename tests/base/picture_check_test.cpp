@@ -200,6 +200,57 @@ TEST(PictureCheck, AProgressiveJpegSendsEachBitOfACoefficientOnce) {
   }
 }
 
+// The decoder reports a picture decoded when it stops before the end at a segment that it does not read, or at the
+// file's end, and when a component has no scan: a sequential picture's component without a scan before the stop, a
+// progressive one without its first DC bits, or any progressive picture that stops before its last pass, would be
+// memory that nothing wrote. A scan of a component that the frame lacks, which the decoder refuses in no words, is
+// refused with the check's reason.
+TEST(PictureCheck, AJpegWhoseScansLeavePixelsUnwrittenIsRefused) {
+  const auto sequential = [](uint8_t components, const std::vector<Scan>& scans) {
+    return Progressive(components, scans).replace(3, 1, "\xC0");
+  };
+  const auto before = [](std::string file, const std::string& segment) {
+    return file.insert(file.size() - 2, segment);
+  };
+  const auto cut = [](std::string file) { return file.substr(0, file.size() - 2); };
+  const std::vector<Scan> dc{{"\1\2\3", 0, 0, 0, 0}}, twoOfThree{{"\1", 0, 63, 0, 0}, {"\2", 0, 63, 0, 0}};
+  const std::vector<Scan> all{{"\1", 0, 63, 0, 0}, {"\2\3", 0, 63, 0, 0}};
+  using namespace std::string_literals;
+  const std::string tables = "\xFF\xC4\0\x14\x10"s + '\1' + std::string(15, '\0') + '\0' + "\xFF\xDB\0\x43\0"s +
+                             std::string(64, '\1') + "\xFF\xDD\0\x04\0\x10"s + "\xFF\xE1\0\x02\xFF\xFE\0\x03\0"s;
+  const std::pair<std::string, std::string> cases[] = {
+      {Progressive(3, dc), ""},
+      {before(Progressive(3, dc), tables), ""},
+      {sequential(3, all), ""},
+      {before(sequential(3, all), "\xFF\xF0\0\x02"s), ""},
+      {cut(sequential(3, all)), ""},
+      {Progressive(1, {}), "component 1 without the first bits of its DC coefficients"},
+      {Progressive(3, {{"\1\2", 0, 0, 0, 0}, {"\3", 1, 63, 0, 0}}),
+       "component 3 without the first bits of its DC coefficients"},
+      {sequential(1, {}), "component 1 without a scan"},
+      {sequential(3, twoOfThree), "component 3 without a scan"},
+      {sequential(3, all).insert(sequential(3, all).rfind("\xFF\xDA"), "\xFF\xF0\0\x02"s),
+       "component 2 without a scan before marker 0xF0, where the decoder stops"},
+      {before(Progressive(3, dc), "\xFF\xF0\0\x02"s), "marker 0xF0, where the decoder stops before its last pass"},
+      {before(Progressive(3, dc), "\xFF\xC2\0\x02"s), "marker 0xC2, where the decoder stops"},
+      {before(Progressive(3, dc), "\xFF\xDD\0\x05\0\0\0"s), "marker 0xDD, where the decoder stops"},
+      {before(Progressive(3, dc), "\xFF\xDB\0\x03\x20"s), "marker 0xDB, where the decoder stops"},
+      {before(Progressive(3, dc), "\xFF\xC4\0\x16\x10\3"s + std::string(15, '\0') + "abc"),
+       "marker 0xC4, where the decoder stops"},
+      {before(Progressive(3, dc), "\xFF\xFE\0\x03"s), "byte 41, which begins no marker, where the decoder stops"},
+      {cut(Progressive(3, dc)), "the file's end, where the decoder stops before its last pass"},
+      {Progressive(1, {{"\x09", 0, 0, 0, 0}}), "scan 1 names a component that the frame lacks"},
+  };
+  constexpr PictureFormat kJpeg[] = {PictureFormat::Jpeg};
+  for (const auto& [file, refusal] : cases) {
+    const PictureCheck check = CheckPicture(AsBytes(file), kJpeg, 64);
+    EXPECT_EQ(check.outcome, refusal.empty() ? Outcome::Taken : Outcome::Unfinished) << refusal;
+    EXPECT_THAT(check.refusal, testing::StartsWith(refusal));
+  }
+  const std::string unknown = Progressive(1, {{"\x09", 0, 0, 0, 0}});
+  EXPECT_EQ(LoadPicture(AsBytes(unknown), kJpeg, 64).refusal, "scan 1 names a component that the frame lacks");
+}
+
 // A scan's header is read no further than its length and the frame allow, and not past one that the decoder refuses
 // (bench/picture_check_bench holds the cost of scans of no component to that of a scan's data): the check takes the
 // picture, and the decoder gives its own reason.

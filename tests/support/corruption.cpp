@@ -459,6 +459,32 @@ void RefuseRepeatedScans(const std::vector<PictureFormat>& formats, uint32_t lon
       EXPECT_EQ(base::PictureBytesGiven(), given) << scans << " scans";
     }
   }
+  // The decoder reports these decoded with pixels that nothing wrote: a component without a scan (its bytes in
+  // comments), and a progressive picture stopped at a marker that the decoder does not read, before its last pass.
+  const auto withoutScan = [&](uint8_t frame) {
+    base::Bytes file = JpegStart(claim, frame);
+    for (uint64_t comments = 0; comments < data; comments += 0xFFFF) {
+      file.insert(file.end(), {0xFF, 0xFE, 0xFF, 0xFF});
+      file.resize(file.size() + 0xFFFD, 0);
+    }
+    base::Append(file, kJpegEnd);
+    return file;
+  };
+  base::Bytes unread = JpegStart(claim, kProgressive);
+  base::Append(unread, kDcScan);
+  unread.resize(unread.size() + data, 0);
+  unread.insert(unread.end(), {0xFF, 0xF0, 0x00, 0x02});
+  base::Append(unread, kJpegEnd);
+  const std::pair<base::Bytes, std::string> unwritten[] = {
+      {withoutScan(kBaseline), "component 1 without a scan"},
+      {withoutScan(kProgressive), "component 1 without the first bits of its DC coefficients"},
+      {unread, "marker 0xF0, where the decoder stops"},
+  };
+  for (const auto& [file, refusal] : unwritten) {
+    const uint64_t given = base::PictureBytesGiven();
+    EXPECT_THAT(read(file), testing::Optional(testing::StartsWith(refusal))) << refusal;
+    EXPECT_EQ(base::PictureBytesGiven(), given) << refusal;
+  }
 }
 
 void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureReader& read) {
