@@ -268,35 +268,41 @@ class Settlement {
   }
 
   // Whether the place can take its copy. Only this migration makes its work names, so a copy no longer there has
-  // taken its place, and the place is finished. A place that holds a folder where the journal found none, or again
-  // once its folder was set aside, came to hold it while the migration was stopped, and so did a file in a folder
-  // that was empty or that differs from its backup: what that holds can't be told, or would be lost, so no place is
-  // finished, and every folder stays as it is, with the journal.
+  // taken its place, which then holds it, and the place is finished. A place that holds a folder where the journal
+  // found none, or again once its folder was set aside, came to hold it while the migration was under way, and so did
+  // a file or a folder in a folder that was empty or that differs from its backup; and a place whose copy went with it
+  // (its folder renamed, say) may hold the copy anywhere. What that holds can't be told, or would be lost, so no place
+  // is finished, and every folder stays as it is, with the journal.
   bool CanTakeItsCopy(const Place& place, std::string& message) const {
     const fs::path in = profileFolder_ / place.in;
     const fs::path target = in / place.name, copy = in / journal_.Copy(place), aside = in / journal_.Aside(place);
     if (place.file) return true;
     const platform::Result<bool> copied = platform::IsPresent(copy);
     if (!copied) return Fail(message, copy, copied.GetStatus());
-    if (!*copied) return true;
     const platform::Result<bool> occupied = platform::IsPresent(target);
     if (!occupied) return Fail(message, target, occupied.GetStatus());
+    if (!*copied) {
+      return *occupied || Fail(message, ToUtf8(target) +
+                                            ": this went while the migration was under way, and the "
+                                            "rest stays as it is");
+    }
     if (!*occupied) return true;
     const platform::Result<bool> waiting = place.aside ? platform::IsPresent(aside) : platform::Result<bool>(true);
     if (!waiting) return Fail(message, aside, waiting.GetStatus());
     if (!*waiting) {
       if (HoldsWhatItHeld(place, target)) return true;
       message = ToUtf8(target) +
-                ": this changed while the migration was stopped, and stays as it is, with the copy beside it";
+                ": this changed while the migration was under way, and stays as it is, with the copy beside it";
       return false;
     }
     message =
-        ToUtf8(target) + ": this came while the migration was stopped, and stays as it is, with the copy beside it";
+        ToUtf8(target) + ": this came while the migration was under way, and stays as it is, with the copy beside it";
     return false;
   }
 
   // Whether a folder about to be set aside still holds what the migration found there: no file, or the same files as
-  // its backup, byte for byte, and no other. What can't be read counts as changed.
+  // its backup, byte for byte, and no other file or folder (the backup has every folder, but no link, which the copy
+  // never takes). What can't be read counts as changed.
   bool HoldsWhatItHeld(const Place& place, const fs::path& target) const {
     const auto info = platform::Examine(target, platform::Links::DontFollow);
     if (!info || info->type != FileType::Folder) return false;
@@ -306,7 +312,7 @@ class Settlement {
     if (journal_.backup.empty() || !VerifyCopy(backup, target, differs)) return false;
     bool same = true;
     const Status walk = platform::WalkTree(target, [&](const FolderEntry& entry) {
-      same = entry.type != FileType::File ||
+      same = (entry.type != FileType::File && entry.type != FileType::Folder) ||
              platform::IsPresent(backup / entry.path.lexically_relative(target)).ValueOr(false);
       return same;
     });
@@ -361,8 +367,7 @@ class Settlement {
   }
 
   // What waits aside goes once every place holds its copy: it is whole in the backup, or it was an empty folder. A
-  // place is finished once its copy has taken it, and is never acted on again, even should the player have emptied it
-  // since.
+  // place is finished once its copy has taken it, and is never acted on again.
   bool RemoveAside(const Place& place) {
     if (!place.aside) return true;
     const fs::path in = profileFolder_ / place.in, aside = in / journal_.Aside(place);

@@ -60,7 +60,7 @@ struct StoppedMigration : MigrationResult {
 // What a stopped migration of any installation left in the store, unless a migration or a deletion of a profile is
 // under way: one stopped before its copies were all made and checked is cleared, so that the player is asked again;
 // one stopped after is finished into its profile, whichever is current. Nothing but what its journal names is
-// touched, and a place that came to hold a folder while the migration was stopped keeps every folder and the journal.
+// touched, and a place that changed while the migration was under way keeps every folder and the journal.
 // Gives the result when the migration was this installation's and had to be finished, or could not be settled. The
 // launcher calls it once at its start, before it asks whether the installation is migrated.
 [[nodiscard]] std::optional<StoppedMigration> FinishStoppedMigration(const std::filesystem::path& userData,

@@ -332,6 +332,10 @@ TEST(MigrationJournal, APlaceThatCameToHoldAFolderWhileItWasStoppedStopsTheFinis
        write("B13EBABEBABEBABE/5D4E0711/extra", "profile's extrA")},
       {"a save deleted since its backup", "B13EBABEBABEBABE/5D4E0711",
        [](const fs::path& profile) { fs::remove(profile / "B13EBABEBABEBABE/5D4E0711/extra"); }},
+      {"a folder added to those backed up", "B13EBABEBABEBABE/5D4E0711",
+       [](const fs::path& profile) { fs::create_directories(profile / "B13EBABEBABEBABE/5D4E0711/new band"); }},
+      {"the saves' folder renamed, with the copy in it", "B13EBABEBABEBABE/5D4E0711",
+       [](const fs::path& profile) { fs::rename(profile / "B13EBABEBABEBABE", profile / "B13EBABEBABEBABE.mine"); }},
   };
   for (const auto& row : cases) {
     const Conflict conflict;
@@ -393,9 +397,10 @@ TEST_F(Migration, TheStartLeavesFoldersBesideAFinishedPlaceAsTheyAre) {
   EXPECT_EQ(test::ReadTree(profileFolder), With(MigratedProfile(Keep::Installation), players));
 }
 
-// Stopped once the saves' copy had taken its place, and the player emptied that place before the next start: the place
-// is finished, and its saves set aside go, as they are whole in the backup. The rest is finished as ever.
-TEST(MigrationJournal, APlaceThePlayerEmptiedOnceItWasFinishedStaysAsItIs) {
+// Stopped once the saves' copy had taken its place, and the player emptied that place before the next start: where
+// the copy went can't be told from where it might be had its folder gone with it, so the start leaves everything, and
+// the journal, and says so.
+TEST(MigrationJournal, APlaceThePlayerEmptiedOnceItWasFinishedKeepsEverything) {
   const struct {
     std::string_view name;
     std::string renamedTo;  // empty: deleted
@@ -406,30 +411,18 @@ TEST(MigrationJournal, APlaceThePlayerEmptiedOnceItWasFinishedStaysAsItIs) {
     const fs::path saves = conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711";
     fs::rename(saves, conflict.profileFolder / kSavesAside);
     fs::rename(conflict.profileFolder / kSavesCopy, saves);
-    // The migrated profile, its saves where the player put them.
-    constexpr std::string_view kSaves = "B13EBABEBABEBABE/5D4E0711/";
-    Tree expected;
-    for (const auto& [path, contents] : Conflict::MigratedProfile(Keep::Installation)) {
-      if (!path.starts_with(kSaves)) {
-        expected.emplace(path, contents);
-      } else if (!row.renamedTo.empty()) {
-        expected.emplace(row.renamedTo + "/" + path.substr(kSaves.size()), contents);
-      }
-    }
     if (row.renamedTo.empty()) {
       fs::remove_all(saves);
     } else {
       fs::rename(saves, conflict.profileFolder / row.renamedTo);
     }
+    const Tree before = test::ReadTree(conflict.folder.Path());
 
     const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, LoadStore());
     ASSERT_TRUE(finishing) << row.name;
-    EXPECT_EQ(finishing->message, "") << row.name;
-    EXPECT_FALSE(JournalIn(conflict.root)) << row.name;
-    EXPECT_EQ(test::ReadTree(conflict.profileFolder), expected) << row.name;
-    EXPECT_EQ(conflict.BackedUp(),
-              (std::set<std::pair<std::string, std::string>>(kProfileSaves.begin(), kProfileSaves.end())))
-        << row.name;
+    EXPECT_FALSE(finishing->ok) << row.name;
+    EXPECT_THAT(finishing->message, HasSubstr(platform::ToUtf8(fs::path(saves).make_preferred()))) << row.name;
+    EXPECT_EQ(test::ReadTree(conflict.folder.Path()), before) << row.name;
   }
 }
 
