@@ -1,5 +1,6 @@
 #include "base/picture_check.h"
 
+#include <fmt/core.h>
 #include <stb_image.h>
 
 #include <algorithm>
@@ -330,10 +331,9 @@ class JpegScanOrder {
 
 // Where the decoder stops before the end of the picture, when the segment at `at` is none that it reads there.
 std::string JpegStop(const Header& header, std::uint64_t at, std::optional<std::uint8_t> marker) {
-  constexpr std::string_view kHex = "0123456789ABCDEF";
   if (at >= header.Size()) return "the file's end";
-  if (!marker) return "byte " + std::to_string(at) + ", which begins no marker";
-  return std::string("marker 0x") + kHex[*marker >> 4] + kHex[*marker & 0xF];
+  if (!marker) return fmt::format("byte {}, which begins no marker", at);
+  return fmt::format("marker 0x{:02X}", *marker);
 }
 
 // Reads the scans after the frame whose length is at `frame`, to the end of the picture, for what they cost and

@@ -342,6 +342,8 @@ class OutlineCheck {
   // A few ems a side: the widest ordinary letters, a dash of three ems among them, and nothing that the atlas's bitmap
   // of a letter can't hold at any size the launcher draws.
   static constexpr std::int32_t kMostEms = 4;
+  // A part's scale and turn are numbers of 14 fractional bits: this is their 1.
+  static constexpr double kFractionUnit = 1 << 14;
   // The points that may lie left or right of a letter's box, times its area in ems, each side taken as at least an
   // em. Ordinary letters come to 67 at most (accented Latin and Greek letters) and a CJK font's to 170, counting every
   // point of a part that crosses a side, however little. At 384, the worst such letter takes some 2 to 4 ms to draw
@@ -498,7 +500,7 @@ class OutlineCheck {
       } else {
         place.e = outline.Big<std::int8_t>(), place.f = outline.Big<std::int8_t>();
       }
-      const auto fraction = [&] { return outline.Big<std::int16_t>() / 16384.0; };
+      const auto fraction = [&] { return outline.Big<std::int16_t>() / kFractionUnit; };
       if (flags & kScale) {
         place.a = place.d = fraction();
       } else if (flags & kScalesXY) {

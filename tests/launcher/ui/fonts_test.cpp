@@ -425,6 +425,12 @@ base::Bytes CffOutlines() {
 }
 
 // Fonts that pass the header check but that the loader can't open, or can open only to read outside them.
+// A font of a table of cases, and what it shows.
+struct FontRow {
+  const char* name;
+  base::Bytes font;
+};
+
 TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
   const auto withTables = [](const std::function<void(FontTables&)>& change) { return LayOut({SampleWith(change)}); };
   const auto withOutlines = [](const std::vector<base::Bytes>& outlines) { return LayOut({SampleTables(outlines)}); };
@@ -475,10 +481,7 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
     base::StoreBig(&TableOf(tables, "head").bytes[18], units);
     return LayOut({tables});
   };
-  const struct {
-    const char* damage;
-    base::Bytes font;
-  } damaged[] = {
+  const FontRow damaged[] = {
       {"no character map", withTables([](FontTables& tables) { TableOf(tables, "cmap").tag = "cmaq"; })},
       {"the character map outside the file", MovedTable("cmap", 0xFFFFFF00)},
       {"its lookup outside the character map",
@@ -586,10 +589,7 @@ TEST_F(StandInCjkFontsTest, OnesTheLoaderRefusesAreLeftOut) {
   // And, drawn as the atlas draws them, fonts as far as the loader's work and the atlas's bitmaps are bounded: 試 of a
   // thousand parts, of as many points as a letter may have, or copying as many, or with as many beside its box; boxes
   // of 4 ems; points as far outside their box as they may lie, placed or not; and the least and most units to the em.
-  const struct {
-    const char* bound;
-    base::Bytes font;
-  } nearBounds[] = {
+  const FontRow nearBounds[] = {
       {"1024 parts", withOutlines({MadeOf(std::vector<std::uint16_t>(1024, 3)), Square(), {}})},
       {"73 parts of a point, copying 8,103 points", dots(73)},
       {"4,096 points", zigzag(4094)},
