@@ -9,6 +9,7 @@
 
 #include "base/bytes.h"
 #include "tests/support/corruption.h"
+#include "tests/support/files.h"
 
 namespace base {
 namespace {
@@ -277,6 +278,23 @@ TEST(PictureCheck, ALoadRefusedWithoutTheDecodersReasonSaysWhy) {
     EXPECT_EQ(loaded.outcome, outcome);
     EXPECT_EQ(loaded.refusal, refusal);
     EXPECT_FALSE(loaded.pixels);
+  }
+}
+
+// A palette BMP's colours lie between its headers and its pixels, 3 bytes each after the 12-byte header and 4 after the
+// others: one whose pixels begin before a colour's room is refused, as one whose pixels begin right after the headers.
+TEST(PictureCheck, APaletteBmpWithoutRoomForAColourIsRefused) {
+  constexpr PictureFormat kBmp[] = {PictureFormat::Bmp};
+  for (const auto& [file, headers] :
+       {std::pair{"palette-8-core.bmp", 14 + 12}, std::pair{"palette-8-info.bmp", 14 + 40}}) {
+    std::string bytes = test::ReadFile(test::SourceFolder() / "tests/support/pictures" / file);
+    ASSERT_FALSE(bytes.empty()) << file;
+    for (const int offset : {headers - 4, headers, headers + 2}) {
+      StoreLittle(&bytes[10], static_cast<uint32_t>(offset));
+      const LoadedPicture loaded = LoadPicture(AsBytes(bytes), kBmp, 1024);
+      EXPECT_FALSE(loaded.pixels) << file << " of its pixels at " << offset;
+      EXPECT_EQ(loaded.refusal, "invalid") << file << " of its pixels at " << offset;
+    }
   }
 }
 
