@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -296,6 +298,25 @@ TEST(PictureCheck, APaletteBmpWithoutRoomForAColourIsRefused) {
       EXPECT_EQ(loaded.refusal, "invalid") << file << " of its pixels at " << offset;
     }
   }
+}
+
+// Memory given to the decoder starts as 0 wherever it was before, and so do a grown block's new bytes.
+TEST(PictureCheck, TheDecodersMemoryStartsZeroed) {
+  constexpr size_t kSmall = 100, kLarge = 64 << 10;
+  for (const size_t size : {kSmall, kLarge}) std::fill_n(std::make_unique<uint8_t[]>(size).get(), size, 0xA5);
+  const auto zero = [](const void* block, size_t from, size_t to) {
+    return std::all_of(static_cast<const uint8_t*>(block) + from, static_cast<const uint8_t*>(block) + to,
+                       [](uint8_t byte) { return byte == 0; });
+  };
+  void* block = PictureAllocate(kSmall);
+  ASSERT_TRUE(block);
+  EXPECT_TRUE(zero(block, 0, kSmall));
+  std::fill_n(static_cast<uint8_t*>(block), kSmall, 0xFF);
+  block = PictureReallocate(block, kLarge);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(static_cast<uint8_t*>(block)[kSmall - 1], 0xFF);
+  EXPECT_TRUE(zero(block, kSmall, kLarge));
+  PictureFree(block);
 }
 
 bool Taken(ByteSpan bytes) { return CheckPicture(bytes, kPhotos, 8192).picture.has_value(); }
