@@ -386,7 +386,7 @@ std::map<std::string, uint32_t> ReferencePixels() {
 }
 
 [[gnu::noinline]] void FillStack(uint8_t pattern) {
-  volatile uint8_t bytes[64 << 10];
+  volatile uint8_t bytes[256 << 10];
   for (volatile uint8_t& byte : bytes) byte = pattern;
 }
 
