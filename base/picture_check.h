@@ -32,7 +32,8 @@ struct PictureCheck {
     TooLarge,      // a side longer than the longest
     TooThin,       // fewer bytes than the declared size needs at its format's densest
     TooManyScans,  // a JPEG whose scans would have the decoder pass over its blocks more often than its kind needs
-    Unfinished,    // a JPEG whose scans would leave pixels unwritten, or name a component that the frame lacks
+    Unfinished,    // a JPEG at whose scans the decoder would stop before a component or its last pass was written, or
+                   // one that names a component that the frame lacks
   };
   Outcome outcome = Outcome::Unknown;
   std::optional<DeclaredPicture> picture;  // when taken

@@ -203,7 +203,8 @@ TEST(PictureCheck, AProgressiveJpegSendsEachBitOfACoefficientOnce) {
 // The decoder reports a picture decoded when it stops before the end at a segment that it does not read, or at the
 // file's end, and when a component has no scan: a sequential picture's component without a scan before the stop, a
 // progressive one without its first DC bits, or any progressive picture that stops before its last pass, would be
-// memory that nothing wrote. A scan of a component that the frame lacks, which the decoder refuses in no words, is
+// memory that nothing wrote; so would a progressive picture whose scan's data is followed by more restarts than the
+// decoder passes over. A scan of a component that the frame lacks, which the decoder refuses in no words, is
 // refused with the check's reason.
 TEST(PictureCheck, AJpegWhoseScansLeavePixelsUnwrittenIsRefused) {
   const auto sequential = [](uint8_t components, const std::vector<Scan>& scans) {
@@ -216,6 +217,11 @@ TEST(PictureCheck, AJpegWhoseScansLeavePixelsUnwrittenIsRefused) {
   const std::vector<Scan> dc{{"\1\2\3", 0, 0, 0, 0}}, twoOfThree{{"\1", 0, 63, 0, 0}, {"\2", 0, 63, 0, 0}};
   const std::vector<Scan> all{{"\1", 0, 63, 0, 0}, {"\2\3", 0, 63, 0, 0}};
   using namespace std::string_literals;
+  // After a scan's data, the decoder passes over one restart, and within it, over one at the end of each restart
+  // interval: 2 in 64 blocks, 32 an interval.
+  const auto interval = [](size_t at) {
+    return Progressive(1, {{"\1", 0, 0, 0, 0}}).insert(at, "\xFF\xDD\0\x04\0\x20"s);
+  };
   const std::string tables = "\xFF\xC4\0\x14\x10"s + '\1' + std::string(15, '\0') + '\0' + "\xFF\xDB\0\x43\0"s +
                              std::string(64, '\1') + "\xFF\xDD\0\x04\0\x10"s + "\xFF\xE1\0\x02\xFF\xFE\0\x03\0"s;
   const std::pair<std::string, std::string> cases[] = {
@@ -239,6 +245,13 @@ TEST(PictureCheck, AJpegWhoseScansLeavePixelsUnwrittenIsRefused) {
        "marker 0xC4, where the decoder stops"},
       {before(Progressive(3, dc), "\xFF\xFE\0\x03"s), "byte 41, which begins no marker, where the decoder stops"},
       {cut(Progressive(3, dc)), "the file's end, where the decoder stops before its last pass"},
+      {before(Progressive(3, dc), "\xFF\xD0"s), ""},
+      {before(Progressive(3, dc), "\xFF\xD0\xFF\xD1"s), "marker 0xD1, where the decoder stops before its last pass"},
+      {before(Progressive(3, dc), "\xFF\xD0\x55\xFF\xD9"s), "byte 38, which begins no marker, where the decoder stops"},
+      {before(sequential(1, {{"\1", 0, 63, 0, 0}}), "\xFF\xD0\x55"s), ""},
+      {before(interval(2), "\xFF\xD0\0\xFF\xD1\xFF\xD2"s), ""},
+      {before(interval(15), "\xFF\xD0\0\xFF\xD1\xFF\xD2"s), ""},
+      {before(interval(15), "\xFF\xD0\0\xFF\xD1\xFF\xD2\xFF\xD3"s), "marker 0xD3, where"},
       {Progressive(1, {{"\x09", 0, 0, 0, 0}}), "scan 1 names a component that the frame lacks"},
   };
   constexpr PictureFormat kJpeg[] = {PictureFormat::Jpeg};
