@@ -26,8 +26,8 @@ class Bytes {
   // The place of the first 0xFF from `at` on; the size when there is none.
   std::uint64_t FindMarker(std::uint64_t at) const {
     if (at >= bytes_.size()) return bytes_.size();
-    return static_cast<std::uint64_t>(std::find(bytes_.begin() + static_cast<std::ptrdiff_t>(at), bytes_.end(), kMarker) -
-                                      bytes_.begin());
+    return static_cast<std::uint64_t>(
+        std::find(bytes_.begin() + static_cast<std::ptrdiff_t>(at), bytes_.end(), kMarker) - bytes_.begin());
   }
 
  private:
@@ -151,12 +151,13 @@ ScanHeader ReadScan(const Bytes& bytes, std::uint64_t at, const Frame& frame, bo
   return refused ? ScanHeader::Refused : ScanHeader::Taken;
 }
 
-// The marker after a scan's coded data from `at` on, with `at` past it and `markerAt` at it: where the decoder's reading
-// of the data stops (stbi__grow_buffer_unsafe, at the first marker that is no stuffed 0), or, when the data ended
-// before, where its pass over the bytes after it stops (stbi__skip_jpeg_junk_at_end, at the same marker). At the end of
-// each of the scan's restart intervals, the last one included, the decoder takes a restart that it has reached and
-// reads on; so `restartsTaken` restarts at most are data, wherever they lie. No marker, at the file's end.
-std::uint8_t PassCodedData(const Bytes& bytes, std::uint64_t& at, std::uint64_t& markerAt, std::uint64_t restartsTaken) {
+// The marker after a scan's coded data from `at` on, with `at` past it and `markerAt` at it: where the decoder's
+// reading of the data stops (stbi__grow_buffer_unsafe, at the first marker that is no stuffed 0), or, when the data
+// ended before, where its pass over the bytes after it stops (stbi__skip_jpeg_junk_at_end, at the same marker). At the
+// end of each of the scan's restart intervals, the last one included, the decoder takes a restart that it has reached
+// and reads on; so `restartsTaken` restarts at most are data, wherever they lie. No marker, at the file's end.
+std::uint8_t PassCodedData(const Bytes& bytes, std::uint64_t& at, std::uint64_t& markerAt,
+                           std::uint64_t restartsTaken) {
   while (true) {
     markerAt = bytes.FindMarker(at);
     at = markerAt + 1;

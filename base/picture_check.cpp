@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/jpeg_walk.h"
 
@@ -61,6 +62,10 @@ constexpr std::uint64_t kJpegAlignment = 15, kJpegLineSlack = 3;
 
 std::uint64_t DivideUp(std::uint64_t value, std::uint64_t by) { return (value + by - 1) / by; }
 
+std::string SizeText(std::uint64_t width, std::uint64_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
 // Reads as the decoder does: past the end every byte is 0.
 class Header {
  public:
@@ -91,6 +96,7 @@ struct Reading {
   bool sized = true;              // false when the header declares no size
   std::string excessScans;        // why a JPEG's scans are more than its kind has, when they are
   std::string unfinishedScans;    // why they would leave pixels unwritten, when they would
+  std::string overdrawn;          // why a GIF's codes would draw past its frame, when they would
 };
 
 bool Within(const Reading& reading, std::uint32_t longestSide) {
@@ -352,6 +358,92 @@ std::optional<Reading> ReadBmp(const Header& header, std::uint32_t longestSide) 
 
 bool IsGif(const Header& header) { return header.Holds(0, "GIF87a") || header.Holds(0, "GIF89a"); }
 
+// The decoder's LZW decoding of a frame's codes, whose data begins at `at`, without their pixels: it follows each
+// code's string length, by the decoder's rules for its table (the clear code, the growth of codes by a bit as the
+// table fills, a code that is the next free one, and the table's end, which it fills no further), and tells whether a
+// code begins past the frame's `pixels`. The decoder walks each string of such a code again to draw nothing, so that
+// codes of the longest strings past a frame of a pixel hold it for seconds; encoders write just the frame's pixels.
+bool GifCodesPastFrame(const Header& header, std::uint64_t at, std::uint64_t pixels) {
+  constexpr std::uint8_t kMostRootBits = 12;
+  constexpr std::uint32_t kTable = 8192, kLastGrowth = 0xFFF;
+  const std::uint8_t rootBits = header.U8(at++);
+  if (rootBits > kMostRootBits) return false;  // the decoder refuses it
+  const std::uint32_t clear = 1u << rootBits;
+  std::vector<std::uint16_t> lengths(kTable, 1);
+  std::uint32_t codeBits = rootBits + 1u, mask = (1u << codeBits) - 1, next = clear + 2, bits = 0, held = 0, block = 0;
+  std::int64_t previous = -1;
+  bool cleared = false;
+  std::uint64_t drawn = 0;
+  while (true) {
+    if (held < codeBits) {
+      if (block == 0) {
+        block = header.U8(at++);
+        if (block == 0) return false;
+      }
+      --block;
+      bits |= std::uint32_t{header.U8(at++)} << held;
+      held += 8;
+      continue;
+    }
+    const std::uint32_t code = bits & mask;
+    bits >>= codeBits;
+    held -= codeBits;
+    if (code == clear) {
+      codeBits = rootBits + 1u;
+      mask = (1u << codeBits) - 1;
+      next = clear + 2;
+      previous = -1;
+      cleared = true;
+    } else if (code == clear + 1) {
+      return false;
+    } else if (code <= next) {
+      if (!cleared) return false;  // the decoder refuses codes before the first clear
+      if (previous >= 0) {
+        const std::uint32_t added = next++;
+        if (next > kTable) return false;
+        lengths[added] = static_cast<std::uint16_t>(lengths[static_cast<std::size_t>(previous)] + 1);
+      } else if (code == next) {
+        return false;
+      }
+      if (drawn >= pixels) return true;
+      drawn += lengths[code];
+      if ((next & mask) == 0 && next <= kLastGrowth) {
+        ++codeBits;
+        mask = (1u << codeBits) - 1;
+      }
+      previous = code;
+    } else {
+      return false;
+    }
+  }
+}
+
+// The decoder reads the first frame alone: it passes over the extensions before it, and decodes its codes.
+std::string GifOverdraw(const Header& header) {
+  constexpr std::uint8_t kExtension = 0x21, kFrame = 0x2C, kGraphicControl = 0xF9, kColorTable = 0x80;
+  constexpr std::uint64_t kScreenEnd = 13, kGraphicControlLength = 4;
+  const auto tableBytes = [](std::uint8_t flags) { return flags & kColorTable ? 3 * (2u << (flags & 7)) : 0u; };
+  const std::uint8_t screenFlags = header.U8(10);
+  std::uint64_t at = kScreenEnd + tableBytes(screenFlags);
+  while (header.U8(at) == kExtension) {
+    at += 2;
+    if (header.U8(at - 1) == kGraphicControl) {
+      const std::uint8_t length = header.U8(at++);
+      at += length;
+      if (length != kGraphicControlLength) continue;
+    }
+    for (std::uint8_t length = 0; (length = header.U8(at++)) != 0;) at += length;
+  }
+  if (header.U8(at) != kFrame) return {};
+  const std::uint64_t left = header.Little16(at + 1), top = header.Little16(at + 3), width = header.Little16(at + 5),
+                      height = header.Little16(at + 7);
+  const std::uint8_t flags = header.U8(at + 9);
+  if (left + width > header.Little16(6) || top + height > header.Little16(8)) return {};
+  if ((flags & kColorTable) == 0 && (screenFlags & kColorTable) == 0) return {};
+  if (!GifCodesPastFrame(header, at + 10 + tableBytes(flags), width * height)) return {};
+  return "codes past the end of its first frame of " + SizeText(width, height) + " pixels";
+}
+
 std::optional<Reading> ReadGif(const Header& header, std::uint32_t longestSide) {
   Reading reading{header.Little16(6), header.Little16(8)};
   if (!Within(reading, longestSide)) return reading;
@@ -359,6 +451,7 @@ std::optional<Reading> ReadGif(const Header& header, std::uint32_t longestSide) 
   reading.leastBytes = DivideUp(DivideUp(pixels, kGifPixelsPerCode) * kGifCodeBits, 8);
   reading.heldBytes = header.Size();
   reading.decodeBytes = pixels * (2 * kRgba + 1);  // the canvas, its background and which pixels were drawn
+  reading.overdrawn = GifOverdraw(header);
   return reading;
 }
 
@@ -462,10 +555,6 @@ constexpr Format kFormats[] = {{PictureFormat::Jpeg, IsJpeg, ReadJpeg}, {Picture
                                {PictureFormat::WebP, IsWebP, ReadWebP}, {PictureFormat::Heic, IsHeic, ReadHeic},
                                {PictureFormat::Tga, IsTga, ReadTga}};
 
-std::string SizeText(std::uint64_t width, std::uint64_t height) {
-  return std::to_string(width) + "x" + std::to_string(height);
-}
-
 // The bytes of the picture decoder, held on this thread, and what it was given in all.
 thread_local std::int64_t held = 0;
 thread_local std::uint64_t given = 0;
@@ -503,6 +592,7 @@ PictureCheck CheckPicture(std::span<const std::uint8_t> bytes, std::span<const P
   }
   if (!reading->excessScans.empty()) return {Outcome::TooManyScans, std::nullopt, reading->excessScans};
   if (!reading->unfinishedScans.empty()) return {Outcome::Unfinished, std::nullopt, reading->unfinishedScans};
+  if (!reading->overdrawn.empty()) return {Outcome::Overdrawn, std::nullopt, reading->overdrawn};
   return {Outcome::Taken,
           DeclaredPicture{format->format, static_cast<std::uint32_t>(reading->width),
                           static_cast<std::uint32_t>(reading->height), reading->decodeBytes + kMargin},

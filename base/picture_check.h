@@ -34,6 +34,7 @@ struct PictureCheck {
     TooManyScans,  // a JPEG whose scans would have the decoder pass over its blocks more often than its kind needs
     Unfinished,    // a JPEG at whose scans the decoder would stop before a component or its last pass was written, or
                    // one that names a component that the frame lacks
+    Overdrawn,     // a GIF whose codes would draw past its first frame, which is all that the decoder reads
   };
   Outcome outcome = Outcome::Unknown;
   std::optional<DeclaredPicture> picture;  // when taken

@@ -276,6 +276,61 @@ TEST(PictureCheck, AScanHeaderOfNoComponentIsLeftToTheDecoder) {
   EXPECT_EQ(LoadPicture(AsBytes(empty), kJpeg, 16).refusal, "bad SOS component count");
 }
 
+// A GIF of a screen of 8 x 8 in two colours, a graphic control and a comment before its frame, whose codes are
+// those given, of 2-bit roots: 4 clears the table, 5 ends the codes, and 6 on are the table's strings.
+std::string Gif(uint16_t width, uint16_t height, const std::vector<uint16_t>& codes, char frameFlags = 0) {
+  std::string file("GIF89a\x08\0\x08\0\x80\0\0\0\0\0\xFF\xFF\xFF", 19);
+  file += std::string("\x21\xF9\4\0\0\0\0\0\x21\xFE\3abc\0\x2C\0\0\0\0", 20);
+  file += {static_cast<char>(width), 0, static_cast<char>(height), 0, frameFlags, 2};
+  std::string data;
+  uint32_t pending = 0, held = 0, codeBits = 3, next = 6;
+  bool previous = false;
+  for (const uint16_t code : codes) {
+    pending |= uint32_t{code} << held;
+    for (held += codeBits; held >= 8; held -= 8, pending >>= 8) data += static_cast<char>(pending);
+    if (code == 4) {
+      codeBits = 3, next = 6, previous = false;
+      continue;
+    }
+    next += previous ? 1 : 0;
+    previous = true;
+    if ((next & ((1u << codeBits) - 1)) == 0) ++codeBits;
+  }
+  if (held > 0) data += static_cast<char>(pending);
+  for (size_t at = 0; at < data.size(); at += 255) {
+    const std::string block = data.substr(at, 255);
+    file += static_cast<char>(block.size()) + block;
+  }
+  return file + std::string("\0;", 2);
+}
+
+// The decoder reads a GIF's first frame and draws each code's string, and past the frame's end walks it all the same
+// to draw nothing: a code that begins past the frame is refused, by the string lengths of the decoder's table (a code
+// that is the next free one, a clear, a frame of no width), and the frame's last code may run past its end.
+TEST(PictureCheck, AGifWhoseCodesDrawPastItsFrameIsRefused) {
+  const std::vector<uint16_t> three{4, 0, 0, 6, 5};              // 1, 1, then 2 pixels, the last new in the table
+  const std::vector<uint16_t> grown{4, 1, 6, 7, 8, 9, 4, 0, 5};  // 1 + 2 + 3 + 4 + 5 (at 4 bits), 1 after a clear
+  constexpr PictureFormat kGif[] = {PictureFormat::Gif};
+  const std::tuple<std::string, std::string, Outcome> cases[] = {
+      {"four, as its strings", Gif(2, 2, three), Outcome::Taken},
+      {"three, the last code running past", Gif(3, 1, three), Outcome::Taken},
+      {"two", Gif(2, 1, three), Outcome::Overdrawn},
+      {"sixteen, interlaced", Gif(4, 4, grown, '\x40'), Outcome::Taken},
+      {"fifteen", Gif(3, 5, grown), Outcome::Overdrawn},
+      {"none, of a frame of no width", Gif(0, 4, three), Outcome::Overdrawn},
+      {"none, of codes ended at once", Gif(0, 4, {4, 5}), Outcome::Taken},
+  };
+  for (const auto& [what, file, outcome] : cases) {
+    const PictureCheck check = CheckPicture(AsBytes(file), kGif, 64);
+    EXPECT_EQ(check.outcome, outcome) << what;
+    if (outcome == Outcome::Overdrawn) {
+      EXPECT_THAT(check.refusal, testing::StartsWith("codes past the end of its first frame of ")) << what;
+    }
+    const LoadedPicture loaded = LoadPicture(AsBytes(file), kGif, 64);
+    EXPECT_EQ(loaded.pixels != nullptr, outcome == Outcome::Taken) << what << ": " << loaded.refusal;
+  }
+}
+
 // A GIF without a frame is refused by the decoder without a word: the check's reason stands, and when the header
 // was sound, a reason is given all the same.
 TEST(PictureCheck, ALoadRefusedWithoutTheDecodersReasonSaysWhy) {
