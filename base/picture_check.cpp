@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/jpeg_walk.h"
+#include "base/picture_decoder.h"
 
 namespace base {
 namespace {
@@ -566,6 +567,13 @@ std::size_t SizeOf(const std::byte* block) {
   return size;
 }
 
+// The format that the content has, as the check tells it; a header that no format claims is taken for a WebP, which
+// the decoder does not read.
+PictureFormat FormatOf(const Header& header) {
+  const auto format = std::ranges::find_if(kFormats, [&](const Format& each) { return each.is(header); });
+  return format == std::end(kFormats) ? PictureFormat::WebP : format->format;
+}
+
 }  // namespace
 
 PictureCheck CheckPicture(std::span<const std::uint8_t> bytes, std::span<const PictureFormat> formats,
@@ -610,19 +618,23 @@ LoadedPicture LoadPicture(std::span<const std::uint8_t> bytes, std::span<const P
     loaded.refusal = "a file too large";
     return loaded;
   }
-
-  // A damaged header is given to the decoder only for its reason, within the margin, which no picture needs.
-  const PictureMemoryLimit memory(check.picture ? check.picture->decodeBytes : kMargin);
+  if (!check.picture) {
+    // The decoder's reading of the header alone, within the margin, which no picture needs, gives its reason.
+    const PictureMemoryLimit memory(kMargin);
+    std::string reason = PictureHeaderRefusal(bytes, FormatOf(Header(bytes)));
+    if (!memory.Exceeded() && !reason.empty()) loaded.refusal = std::move(reason);
+    return loaded;
+  }
   int width = 0, height = 0;
+
+  const PictureMemoryLimit memory(check.picture->decodeBytes);
   decltype(loaded.pixels) pixels(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
                                                        nullptr, static_cast<int>(kRgba)));
-  if (!pixels || !check.picture) {
+  if (!pixels) {
     const char* reason = stbi_failure_reason();
     if (memory.Exceeded()) {
-      loaded.refusal = check.picture
-                           ? "data for more than " + SizeText(check.picture->width, check.picture->height) + " pixels"
-                           : "data for more than its header";
-    } else if (!pixels && reason && *reason != '\0') {
+      loaded.refusal = "data for more than " + SizeText(check.picture->width, check.picture->height) + " pixels";
+    } else if (reason && *reason != '\0') {
       loaded.refusal = reason;
     }
     // The decoder refuses a GIF without a frame in no words.

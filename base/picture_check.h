@@ -60,8 +60,8 @@ struct LoadedPicture {
   std::string refusal;                                             // the check's reason, else the decoder's
 };
 
-// Checks the picture, then decodes it within the memory it needs. A damaged header is refused with the decoder's own
-// reason, which it finds there before it takes memory for pixels.
+// Checks the picture, then decodes it within the memory it needs. A damaged header is refused without a decode, with
+// the reason that the decoder's reading of the header alone gives, when it gives one.
 [[nodiscard]] LoadedPicture LoadPicture(std::span<const std::uint8_t> bytes, std::span<const PictureFormat> formats,
                                         std::uint32_t longestSide);
 

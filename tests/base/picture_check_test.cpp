@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -276,10 +277,12 @@ TEST(PictureCheck, AScanHeaderOfNoComponentIsLeftToTheDecoder) {
   EXPECT_EQ(LoadPicture(AsBytes(empty), kJpeg, 16).refusal, "bad SOS component count");
 }
 
-// A GIF of a screen of 8 x 8 in two colours, a graphic control and a comment before its frame, whose codes are
-// those given, of 2-bit roots: 4 clears the table, 5 ends the codes, and 6 on are the table's strings.
-std::string Gif(uint16_t width, uint16_t height, const std::vector<uint16_t>& codes, char frameFlags = 0) {
+// A GIF of a screen of 8 x 8 (or `screen` a side) in two colours, a graphic control and a comment before its frame,
+// whose codes are those given, of 2-bit roots: 4 clears the table, 5 ends the codes, and 6 on are the table's strings.
+std::string Gif(uint16_t width, uint16_t height, const std::vector<uint16_t>& codes, char frameFlags = 0,
+                char screen = 8) {
   std::string file("GIF89a\x08\0\x08\0\x80\0\0\0\0\0\xFF\xFF\xFF", 19);
+  file[6] = file[8] = screen;
   file += std::string("\x21\xF9\4\0\0\0\0\0\x21\xFE\3abc\0\x2C\0\0\0\0", 20);
   file += {static_cast<char>(width), 0, static_cast<char>(height), 0, frameFlags, 2};
   std::string data;
@@ -294,7 +297,7 @@ std::string Gif(uint16_t width, uint16_t height, const std::vector<uint16_t>& co
     }
     next += previous ? 1 : 0;
     previous = true;
-    if ((next & ((1u << codeBits) - 1)) == 0) ++codeBits;
+    if ((next & ((1u << codeBits) - 1)) == 0 && next < 4096) ++codeBits;
   }
   if (held > 0) data += static_cast<char>(pending);
   for (size_t at = 0; at < data.size(); at += 255) {
@@ -329,6 +332,27 @@ TEST(PictureCheck, AGifWhoseCodesDrawPastItsFrameIsRefused) {
     const LoadedPicture loaded = LoadPicture(AsBytes(file), kGif, 64);
     EXPECT_EQ(loaded.pixels != nullptr, outcome == Outcome::Taken) << what << ": " << loaded.refusal;
   }
+}
+
+// A damaged header is refused from the header alone, with the decoder's reason when its reading of the header gives
+// one: a GIF of no sides whose codes, each of the longest string so far, would hold the decoder for seconds is
+// refused at once.
+TEST(PictureCheck, ADamagedHeaderIsRefusedWithoutADecode) {
+  std::vector<uint16_t> longest;
+  for (int table = 0; table < 128; ++table) {
+    longest.insert(longest.end(), {4, 0});
+    for (uint16_t code = 6; code < 4096; ++code) longest.push_back(code);
+  }
+  longest.push_back(5);
+  constexpr PictureFormat kGif[] = {PictureFormat::Gif};
+  const std::string file = Gif(0, 0, longest, 0, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const LoadedPicture loaded = LoadPicture(AsBytes(file), kGif, 64);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(loaded.outcome, Outcome::Damaged);
+  EXPECT_EQ(loaded.refusal, "a damaged header");
+  // Of sides of 8, the same codes past its frame are refused by the check.
+  EXPECT_EQ(CheckPicture(AsBytes(Gif(8, 8, longest)), kGif, 64).outcome, Outcome::Overdrawn);
 }
 
 // A GIF without a frame is refused by the decoder without a word: the check's reason stands, and when the header
