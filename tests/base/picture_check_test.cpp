@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/crc32.h"
 #include "tests/support/corruption.h"
 
 namespace base {
@@ -353,6 +355,62 @@ TEST(PictureCheck, ADamagedHeaderIsRefusedWithoutADecode) {
   EXPECT_EQ(loaded.refusal, "a damaged header");
   // Of sides of 8, the same codes past its frame are refused by the check.
   EXPECT_EQ(CheckPicture(AsBytes(Gif(8, 8, longest)), kGif, 64).outcome, Outcome::Overdrawn);
+}
+
+// A grey PNG of 1 x 1 whose data holds `count` of the block (its bits, from the first), then the stored block of its
+// row.
+std::string PngAfterBlocks(const std::vector<bool>& block, size_t count) {
+  std::string data("\x78\x01", 2);
+  size_t used = 8;
+  const auto put = [&](bool bit) {
+    if (used == 8) data += '\0', used = 0;
+    data.back() = static_cast<char>(data.back() | bit << used++);
+  };
+  // Eight blocks end on a byte.
+  for (size_t i = 0; i < 8 * (count >= 8); ++i) std::ranges::for_each(block, put);
+  const std::string eight = data.substr(2);
+  for (size_t i = 1; i < count / 8; ++i) data += eight;
+  for (size_t i = 0; i < count % 8; ++i) std::ranges::for_each(block, put);
+  for (const bool bit : {true, false, false}) put(bit);  // the last block, stored
+  data += std::string("\2\0\xFD\xFF\0\x80", 6);
+  std::string png("\x89PNG\r\n\x1A\n", 8);
+  const auto chunk = [&](std::string_view type, std::string_view body) {
+    std::string framed(4, '\0');
+    StoreBig(framed.data(), static_cast<uint32_t>(body.size()));
+    framed.append(type).append(body);
+    std::string crc(4, '\0');
+    StoreBig(crc.data(), Crc32(AsBytes(std::string_view(framed).substr(4))));
+    png += framed + crc;
+  };
+  chunk("IHDR", std::string("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13));
+  chunk("IDAT", data);
+  chunk("IEND", "");
+  return png;
+}
+
+// Blocks of deflate cost the decoder what their bits do: empty blocks of fixed codes, 10 bits each, are taken at
+// once, and blocks of codes of their own, each of which costs as much to build as some hundreds of bytes of data, are
+// refused past 16, one a row and one for every 128 bytes of data.
+TEST(PictureCheck, APngsDeflateBlocksCostTheDecoderLittle) {
+  // Not the last, of fixed codes, the end of the block.
+  const std::vector<bool> fixed{false, true, false, false, false, false, false, false, false, false};
+  // Not the last, of its own codes: 257 lengths and a distance, of code lengths for 18, 0 and 8 (1, 2 and 2 bits);
+  // 138 and 118 zeros, 8 for the end of the block and 0 for the distance; then the end of the block.
+  std::vector<bool> dynamic{false, false, true};
+  const auto put = [&](uint32_t value, int count, bool highFirst = false) {
+    for (int i = 0; i < count; ++i) dynamic.push_back((value >> (highFirst ? count - 1 - i : i) & 1) != 0);
+  };
+  put(0, 5), put(0, 5), put(1, 4);
+  for (const uint32_t length : {0, 0, 1, 2, 2}) put(length, 3);
+  put(0, 1, true), put(127, 7), put(0, 1, true), put(107, 7), put(3, 2, true), put(2, 2, true), put(0, 8, true);
+  constexpr PictureFormat kPng[] = {PictureFormat::Png};
+  const std::string emptyFixed = PngAfterBlocks(fixed, (size_t{8} << 20) / 10);  // 1 MiB
+  const auto start = std::chrono::steady_clock::now();
+  const LoadedPicture afterFixed = LoadPicture(AsBytes(emptyFixed), kPng, 64);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TRUE(afterFixed.pixels) << afterFixed.refusal;
+  EXPECT_TRUE(LoadPicture(AsBytes(PngAfterBlocks(dynamic, 17)), kPng, 64).pixels);
+  EXPECT_EQ(LoadPicture(AsBytes(PngAfterBlocks(dynamic, 18)), kPng, 64).refusal, "too many deflate blocks");
 }
 
 // A GIF without a frame is refused by the decoder without a word: the check's reason stands, and when the header
