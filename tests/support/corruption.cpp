@@ -358,6 +358,7 @@ constexpr Ordinary kOrdinaryPictures[] = {
     {"progressive-cmyk.jpg", PictureFormat::Jpeg},       // in 18 scans
     {"progressive-100-scans.jpg", PictureFormat::Jpeg},  // CMYK: the DCs, then a scan for each of 24 coefficients
     {"one-colour.gif", PictureFormat::Gif},
+    {"animated.gif", PictureFormat::Gif, 100},          // interlaced, of 2 frames, the first of 60 x 45 within 100 x 75
     {"one-colour-8192.gif", PictureFormat::Gif, 8192},  // its codes, at their longest, near the densest
     {"one-colour.tga", PictureFormat::Tga},             // grey, in runs of 128 pixels: the densest
 };
