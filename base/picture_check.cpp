@@ -11,6 +11,10 @@
 #include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "base/jpeg_walk.h"
+#include "base/picture_decoder.h"
 
 namespace base {
 namespace {
@@ -41,10 +45,6 @@ constexpr std::uint8_t kJpegHuffmanTables = 0xC4, kJpegQuantizationTables = 0xDB
                        kJpegFirstApplication = 0xE0, kJpegLastApplication = 0xEF, kJpegComment = 0xFE;
 // The frames that the decoder reads: baseline, extended and progressive.
 constexpr std::uint8_t kJpegFrames[] = {0xC0, 0xC1, 0xC2}, kJpegProgressive = 0xC2;
-// After the frame: scans, the end of the picture, the markers without a length that a scan's coded data holds (a
-// stuffed 0, restarts), and the count of lines.
-constexpr std::uint8_t kJpegScan = 0xDA, kJpegEnd = 0xD9, kJpegStuffed = 0x00, kJpegFirstRestart = 0xD0,
-                       kJpegLastRestart = 0xD7, kJpegLines = 0xDC;
 // The decoder passes over every block of a scan's components for each scan, however few bytes the scan holds, so
 // that a picture of many empty scans holds it for minutes. A sequential picture codes each component in one scan. A
 // progressive one sends its coefficients in stages: encoders write 6 scans for grey, 10 for YCbCr and 18 for CMYK,
@@ -63,12 +63,17 @@ constexpr std::uint64_t kJpegAlignment = 15, kJpegLineSlack = 3;
 
 std::uint64_t DivideUp(std::uint64_t value, std::uint64_t by) { return (value + by - 1) / by; }
 
+std::string SizeText(std::uint64_t width, std::uint64_t height) {
+  return std::to_string(width) + "x" + std::to_string(height);
+}
+
 // Reads as the decoder does: past the end every byte is 0.
 class Header {
  public:
   explicit Header(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
 
   std::size_t Size() const { return bytes_.size(); }
+  std::span<const std::uint8_t> All() const { return bytes_; }
   std::uint8_t U8(std::uint64_t at) const { return at < bytes_.size() ? bytes_[at] : 0; }
   std::uint16_t Little16(std::uint64_t at) const { return static_cast<std::uint16_t>(U8(at) | U8(at + 1) << 8); }
   std::uint32_t Little32(std::uint64_t at) const { return Little16(at) | std::uint32_t{Little16(at + 2)} << 16; }
@@ -76,12 +81,6 @@ class Header {
   std::uint32_t Big32(std::uint64_t at) const { return std::uint32_t{Big16(at)} << 16 | Big16(at + 2); }
   bool Holds(std::uint64_t at, std::string_view text) const {
     return at + text.size() <= bytes_.size() && std::memcmp(bytes_.data() + at, text.data(), text.size()) == 0;
-  }
-  // The place of the first `byte` from `at` on; the size when there is none.
-  std::uint64_t Find(std::uint8_t byte, std::uint64_t at) const {
-    if (at >= bytes_.size()) return bytes_.size();
-    return static_cast<std::uint64_t>(std::find(bytes_.begin() + static_cast<std::ptrdiff_t>(at), bytes_.end(), byte) -
-                                      bytes_.begin());
   }
 
  private:
@@ -98,6 +97,7 @@ struct Reading {
   bool sized = true;              // false when the header declares no size
   std::string excessScans;        // why a JPEG's scans are more than its kind has, when they are
   std::string unfinishedScans;    // why they would leave pixels unwritten, when they would
+  std::string overdrawn;          // why a GIF's codes would draw past its frame, when they would
 };
 
 bool Within(const Reading& reading, std::uint32_t longestSide) {
@@ -202,90 +202,6 @@ bool IsSkippedJpegSegment(std::uint8_t marker) {
          (marker >= kJpegFirstApplication && marker <= kJpegLastApplication) || marker == kJpegComment;
 }
 
-// Whether the decoder reads the segment whose length is at `at`, after the frame, and goes on to the next marker. At
-// any other it stops, and reports the picture decoded without its last pass: at a marker of another kind, a length
-// that it refuses, or tables other than whole ones of the kinds it keeps, or Huffman codes too many for their lengths.
-bool ReadsJpegSegment(const Header& header, std::uint64_t at, std::uint8_t marker) {
-  constexpr std::uint8_t kMostTable = 3, kMostCodeBits = 16;
-  constexpr std::uint64_t kMostCodes = 256;
-  const std::uint64_t length = header.Big16(at);
-  if (marker == kJpegRestartInterval || marker == kJpegLines) return length == 4;
-  if ((marker >= kJpegFirstApplication && marker <= kJpegLastApplication) || marker == kJpegComment) {
-    return length >= 2;
-  }
-  if (marker != kJpegQuantizationTables && marker != kJpegHuffmanTables) return false;
-  // Each table: its kind (8 or 16 bits a value; DC or AC) and its place, then its values, or the count of codes of
-  // each length and their symbols.
-  std::int64_t left = static_cast<std::int64_t>(length) - 2;
-  for (std::uint64_t table = at + 2; left > 0;) {
-    const std::uint8_t kind = header.U8(table) >> 4, place = header.U8(table) & 0xF;
-    if (kind > 1 || place > kMostTable) return false;
-    std::uint64_t size = 1 + kJpegCoefficients * (kind + 1);
-    if (marker == kJpegHuffmanTables) {
-      std::uint64_t codes = 0, next = 0;  // all so far, and the next code of the length
-      for (std::uint8_t bits = 1; bits <= kMostCodeBits; ++bits) {
-        const std::uint8_t count = header.U8(table + bits);
-        codes += count;
-        next += count;
-        if (next > std::uint64_t{1} << bits) return false;
-        next <<= 1;
-      }
-      if (codes > kMostCodes) return false;
-      size = 1 + kMostCodeBits + codes;
-    }
-    left -= static_cast<std::int64_t>(size);
-    table += size;
-  }
-  return left == 0;
-}
-
-bool IsJpegRestart(std::uint8_t marker) { return marker >= kJpegFirstRestart && marker <= kJpegLastRestart; }
-
-// The next segment's marker from `at` on, past any bytes before it, as the decoders find it after a scan's coded
-// data; the stuffed zeros and restarts that the data holds are passed over too.
-std::optional<std::uint8_t> NextJpegSegment(const Header& header, std::uint64_t& at) {
-  while (true) {
-    at = header.Find(kJpegMarker, at);
-    const std::optional<std::uint8_t> marker = JpegMarker(header, at);
-    if (!marker) return std::nullopt;
-    if (*marker != kJpegStuffed && !IsJpegRestart(*marker)) return marker;
-  }
-}
-
-// A scan's header, as the decoder takes it: its components by their place in the frame, its spectral band and the
-// bits of successive approximation that it sends.
-struct JpegScan {
-  std::uint8_t count = 0;
-  std::array<std::uint8_t, kMostJpegComponents> components{};
-  std::uint8_t bandStart = 0, bandEnd = 0, high = 0, low = 0;
-  bool framed = true;  // false when a component is none of the frame's, which the decoder refuses without a reason
-};
-
-// The header of the scan whose length is at `at`; none when the decoder refuses it, and so decodes no scan from it on:
-// 1 to 4 components, no more than the frame's, and a length that holds just these. A component that is none of the
-// frame's is refused as well, and told by `framed`.
-std::optional<JpegScan> ReadJpegScan(const Header& header, std::uint64_t at, std::uint64_t frame) {
-  JpegScan scan{.count = header.U8(at + 2)};
-  const std::uint8_t frameCount = header.U8(frame + 7);
-  if (scan.count < 1 || scan.count > kMostJpegComponents || scan.count > frameCount ||
-      header.Big16(at) != 6 + 2 * scan.count) {
-    return std::nullopt;
-  }
-  for (std::uint8_t i = 0; i < scan.count; ++i) {
-    const std::uint8_t id = header.U8(at + 3 + 2 * i);
-    std::uint8_t place = 0;
-    while (place < frameCount && header.U8(frame + 8 + 3 * place) != id) ++place;
-    if (place == frameCount) return JpegScan{.framed = false};
-    scan.components[i] = place;
-  }
-  const std::uint64_t band = at + 3 + 2 * std::uint64_t{scan.count};
-  scan.bandStart = header.U8(band);
-  scan.bandEnd = header.U8(band + 1);
-  scan.high = header.U8(band + 2) >> 4;
-  scan.low = header.U8(band + 2) & 0xF;
-  return scan;
-}
-
 // What a picture's scans have coded so far: for a sequential picture, its components; for a progressive one, the bit
 // of each coefficient of each component that was sent last.
 class JpegScanOrder {
@@ -329,92 +245,60 @@ class JpegScanOrder {
   std::array<std::array<std::int8_t, kJpegCoefficients>, kMostJpegComponents> sent_;
 };
 
-// Where the decoder stops before the end of the picture, when the segment at `at` is none that it reads there.
-std::string JpegStop(const Header& header, std::uint64_t at, std::optional<std::uint8_t> marker) {
-  if (at >= header.Size()) return "the file's end";
-  if (!marker) return fmt::format("byte {}, which begins no marker", at);
-  return fmt::format("marker 0x{:02X}", *marker);
-}
-
-// Reads the scans after the frame whose length is at `frame`, to the end of the picture, for what they cost and
-// whether they write every pixel. A segment that the decoders pass over by its length is passed over so, and the
-// bytes of any other are looked at: this counts a scan that a decoder would stop before, and never one fewer than it
-// decodes up to the first scan header that it refuses, where it stops. Once a scan is forbidden, the headers after it
-// are not read, so that the work is a few steps a byte.
+// Reads the scans after the frame whose length is at `frame`, as the decoder's loop does, for what they cost and
+// whether they write every pixel. Once a scan is forbidden, the headers after it are counted and no more.
 //
 // The decoder writes a sequential picture's component in its scan, and a progressive picture's pixels in a last pass
 // at the end of the picture, from the coefficients of every scan; it reports success when it stops earlier, at a
-// segment that it does not read or at the file's end, and passes over bytes to the next marker after a scan's data
-// alone. So a component without a scan before such a stop (a progressive one, without the first bits of its DC
-// coefficients) would be left as the memory held it, and so would every pixel of a progressive picture that stops.
-void ReadJpegScans(const Header& header, std::uint64_t frame, bool progressive, Reading& reading) {
-  std::uint64_t scans = 0, at = frame + header.Big16(frame);
-  std::string fault, stop;
+// segment that it does not read or at the file's end. So a component without a scan before such a stop (a
+// progressive one, without the first bits of its DC coefficients) would be left as the decoder's memory held it, and
+// so would every pixel of a progressive picture that stops: these are refused, with the place of the stop. Blocks
+// that a scan's coded data leaves out are the decoder's to leave as zeros.
+void ReadJpegScans(const Header& header, std::uint64_t frame, bool progressive, std::uint16_t restartInterval,
+                   Reading& reading) {
+  std::string fault;
   JpegScanOrder order(progressive);
   std::bitset<kMostJpegComponents> written;
-  bool refused = false;  // a scan's header, before any stop, that the decoder refuses with its own reason
-  bool inData = false;   // whether `at` is in a scan's coded data
-  while (true) {
-    if (!inData && stop.empty()) {
-      std::uint64_t next = at;
-      const std::optional<std::uint8_t> marker = JpegMarker(header, next);
-      if (!marker || *marker == kJpegStuffed || IsJpegRestart(*marker)) stop = JpegStop(header, at, marker);
+  std::uint64_t scans = 0;
+  const JpegWalkEnd end = WalkJpeg(header.All(), frame, progressive, restartInterval, [&](const JpegScan& scan) {
+    ++scans;
+    if (!fault.empty()) return;
+    if (const std::string_view found = order.Fault(scan); !found.empty()) {
+      fault = "scan " + std::to_string(scans) + " " + std::string(found);
     }
-    const std::optional<std::uint8_t> marker = NextJpegSegment(header, at);
-    if (!marker) {
-      if (stop.empty()) stop = JpegStop(header, header.Size(), marker);
-      break;
+    for (std::uint8_t i = 0; i < scan.count; ++i) {
+      if (!progressive || (scan.bandStart == 0 && scan.high == 0)) written.set(scan.components[i]);
     }
-    if (*marker == kJpegEnd) break;
-    const std::uint64_t length = header.Big16(at);
-    if (*marker == kJpegScan) ++scans;
-    if (*marker == kJpegScan && fault.empty()) {
-      const std::optional<JpegScan> scan = ReadJpegScan(header, at, frame);
-      if (!scan || !scan->framed) {
-        if (stop.empty() && !scan) refused = true;
-        if (stop.empty() && scan) {
-          reading.unfinishedScans = "scan " + std::to_string(scans) + " names a component that the frame lacks";
-        }
-        break;
-      }
-      if (const std::string_view found = order.Fault(*scan); !found.empty()) {
-        fault = "scan " + std::to_string(scans) + " " + std::string(found);
-      }
-      for (std::uint8_t i = 0; i < scan->count && stop.empty(); ++i) {
-        if (!progressive || (scan->bandStart == 0 && scan->high == 0)) written.set(scan->components[i]);
-      }
-    } else if (*marker != kJpegScan && stop.empty() && !ReadsJpegSegment(header, at, *marker)) {
-      stop = JpegStop(header, at, marker);
-    }
-    if ((*marker == kJpegScan || IsSkippedJpegSegment(*marker)) && length >= 2) at += length;
-    if (*marker == kJpegLines && length == 4) at += length;
-    inData = *marker == kJpegScan;
-  }
+  });
 
-  if (progressive && scans > kMostProgressiveScans) {
-    reading.excessScans = std::to_string(scans) + " scans, where a progressive picture has at most " +
+  if (progressive && end.scans > kMostProgressiveScans) {
+    reading.excessScans = std::to_string(end.scans) + " scans, where a progressive picture has at most " +
                           std::to_string(kMostProgressiveScans);
   } else if (!progressive && !fault.empty()) {
-    reading.excessScans = std::to_string(scans) + " scans, where a sequential picture codes each component in one";
+    reading.excessScans = std::to_string(end.scans) + " scans, where a sequential picture codes each component in one";
   } else {
     reading.excessScans = fault;
   }
-  if (!reading.unfinishedScans.empty() || refused) return;
+  if (end.kind == JpegWalkEnd::Kind::Refusal) return;
+  if (end.kind == JpegWalkEnd::Kind::Unframed) {
+    reading.unfinishedScans = "scan " + std::to_string(end.scans) + " names a component that the frame lacks";
+    return;
+  }
+  const bool stops = end.kind == JpegWalkEnd::Kind::Stop;
   const std::uint8_t components = header.U8(frame + 7);
   for (std::uint8_t place = 0; place < components; ++place) {
     if (written[place]) continue;
     reading.unfinishedScans = "component " + std::to_string(header.U8(frame + 8 + 3 * place)) +
                               (progressive ? " without the first bits of its DC coefficients" : " without a scan") +
-                              (stop.empty() ? std::string() : " before " + stop + ", where the decoder stops");
+                              (stops ? " before " + end.stop + ", where the decoder stops" : std::string());
     return;
   }
-  if (progressive && !stop.empty()) {
-    reading.unfinishedScans = stop + ", where the decoder stops before its last pass";
-  }
+  if (progressive && stops) reading.unfinishedScans = end.stop + ", where the decoder stops before its last pass";
 }
 
 std::optional<Reading> ReadJpeg(const Header& header, std::uint32_t longestSide) {
   std::uint64_t at = 0;
+  std::uint16_t restartInterval = 0;
   JpegMarker(header, at);
   while (true) {
     // Like the decoder, this passes over bytes between segments.
@@ -425,11 +309,12 @@ std::optional<Reading> ReadJpeg(const Header& header, std::uint32_t longestSide)
       const bool progressive = *marker == kJpegProgressive;
       std::optional<Reading> reading = ReadJpegFrame(header, at, progressive, longestSide);
       if (reading && Within(*reading, longestSide)) {
-        ReadJpegScans(header, at, progressive, *reading);
+        ReadJpegScans(header, at, progressive, restartInterval, *reading);
       }
       return reading;
     }
     if (!IsSkippedJpegSegment(*marker) || header.Big16(at) < 2) return std::nullopt;
+    if (*marker == kJpegRestartInterval && header.Big16(at) == 4) restartInterval = header.Big16(at + 2);
     at += header.Big16(at);
   }
 }
@@ -474,6 +359,92 @@ std::optional<Reading> ReadBmp(const Header& header, std::uint32_t longestSide) 
 
 bool IsGif(const Header& header) { return header.Holds(0, "GIF87a") || header.Holds(0, "GIF89a"); }
 
+// The decoder's LZW decoding of a frame's codes, whose data begins at `at`, without their pixels: it follows each
+// code's string length, by the decoder's rules for its table (the clear code, the growth of codes by a bit as the
+// table fills, a code that is the next free one, and the table's end, which it fills no further), and tells whether a
+// code begins past the frame's `pixels`. The decoder walks each string of such a code again to draw nothing, so that
+// codes of the longest strings past a frame of a pixel hold it for seconds; encoders write just the frame's pixels.
+bool GifCodesPastFrame(const Header& header, std::uint64_t at, std::uint64_t pixels) {
+  constexpr std::uint8_t kMostRootBits = 12;
+  constexpr std::uint32_t kTable = 8192, kLastGrowth = 0xFFF;
+  const std::uint8_t rootBits = header.U8(at++);
+  if (rootBits > kMostRootBits) return false;  // the decoder refuses it
+  const std::uint32_t clear = 1u << rootBits;
+  std::vector<std::uint16_t> lengths(kTable, 1);
+  std::uint32_t codeBits = rootBits + 1u, mask = (1u << codeBits) - 1, next = clear + 2, bits = 0, held = 0, block = 0;
+  std::int64_t previous = -1;
+  bool cleared = false;
+  std::uint64_t drawn = 0;
+  while (true) {
+    if (held < codeBits) {
+      if (block == 0) {
+        block = header.U8(at++);
+        if (block == 0) return false;
+      }
+      --block;
+      bits |= std::uint32_t{header.U8(at++)} << held;
+      held += 8;
+      continue;
+    }
+    const std::uint32_t code = bits & mask;
+    bits >>= codeBits;
+    held -= codeBits;
+    if (code == clear) {
+      codeBits = rootBits + 1u;
+      mask = (1u << codeBits) - 1;
+      next = clear + 2;
+      previous = -1;
+      cleared = true;
+    } else if (code == clear + 1) {
+      return false;
+    } else if (code <= next) {
+      if (!cleared) return false;  // the decoder refuses codes before the first clear
+      if (previous >= 0) {
+        const std::uint32_t added = next++;
+        if (next > kTable) return false;
+        lengths[added] = static_cast<std::uint16_t>(lengths[static_cast<std::size_t>(previous)] + 1);
+      } else if (code == next) {
+        return false;
+      }
+      if (drawn >= pixels) return true;
+      drawn += lengths[code];
+      if ((next & mask) == 0 && next <= kLastGrowth) {
+        ++codeBits;
+        mask = (1u << codeBits) - 1;
+      }
+      previous = code;
+    } else {
+      return false;
+    }
+  }
+}
+
+// The decoder reads the first frame alone: it passes over the extensions before it, and decodes its codes.
+std::string GifOverdraw(const Header& header) {
+  constexpr std::uint8_t kExtension = 0x21, kFrame = 0x2C, kGraphicControl = 0xF9, kColorTable = 0x80;
+  constexpr std::uint64_t kScreenEnd = 13, kGraphicControlLength = 4;
+  const auto tableBytes = [](std::uint8_t flags) { return flags & kColorTable ? 3 * (2u << (flags & 7)) : 0u; };
+  const std::uint8_t screenFlags = header.U8(10);
+  std::uint64_t at = kScreenEnd + tableBytes(screenFlags);
+  while (header.U8(at) == kExtension) {
+    at += 2;
+    if (header.U8(at - 1) == kGraphicControl) {
+      const std::uint8_t length = header.U8(at++);
+      at += length;
+      if (length != kGraphicControlLength) continue;
+    }
+    for (std::uint8_t length = 0; (length = header.U8(at++)) != 0;) at += length;
+  }
+  if (header.U8(at) != kFrame) return {};
+  const std::uint64_t left = header.Little16(at + 1), top = header.Little16(at + 3), width = header.Little16(at + 5),
+                      height = header.Little16(at + 7);
+  const std::uint8_t flags = header.U8(at + 9);
+  if (left + width > header.Little16(6) || top + height > header.Little16(8)) return {};
+  if ((flags & kColorTable) == 0 && (screenFlags & kColorTable) == 0) return {};
+  if (!GifCodesPastFrame(header, at + 10 + tableBytes(flags), width * height)) return {};
+  return "codes past the end of its first frame of " + SizeText(width, height) + " pixels";
+}
+
 std::optional<Reading> ReadGif(const Header& header, std::uint32_t longestSide) {
   Reading reading{header.Little16(6), header.Little16(8)};
   if (!Within(reading, longestSide)) return reading;
@@ -481,6 +452,7 @@ std::optional<Reading> ReadGif(const Header& header, std::uint32_t longestSide) 
   reading.leastBytes = DivideUp(DivideUp(pixels, kGifPixelsPerCode) * kGifCodeBits, 8);
   reading.heldBytes = header.Size();
   reading.decodeBytes = pixels * (2 * kRgba + 1);  // the canvas, its background and which pixels were drawn
+  reading.overdrawn = GifOverdraw(header);
   return reading;
 }
 
@@ -577,16 +549,12 @@ struct Format {
 
 bool IsPng(const Header& header) { return header.Holds(0, kPngSignature); }
 
-// In the decoder's order of trying, the Imaging Component's own formats after its; a TGA, which has no signature, is
-// last.
+// Each told by its signature, which no two share, but a TGA, which has none: like the decoder, which tries PNG, BMP,
+// GIF and JPEG before it, this tries it last.
 constexpr Format kFormats[] = {{PictureFormat::Jpeg, IsJpeg, ReadJpeg}, {PictureFormat::Png, IsPng, ReadPng},
                                {PictureFormat::Bmp, IsBmp, ReadBmp},    {PictureFormat::Gif, IsGif, ReadGif},
                                {PictureFormat::WebP, IsWebP, ReadWebP}, {PictureFormat::Heic, IsHeic, ReadHeic},
                                {PictureFormat::Tga, IsTga, ReadTga}};
-
-std::string SizeText(std::uint64_t width, std::uint64_t height) {
-  return std::to_string(width) + "x" + std::to_string(height);
-}
 
 // The bytes of the picture decoder, held on this thread, and what it was given in all.
 thread_local std::int64_t held = 0;
@@ -597,6 +565,13 @@ std::size_t SizeOf(const std::byte* block) {
   std::size_t size = 0;
   std::memcpy(&size, block, sizeof size);
   return size;
+}
+
+// The format that the content has, as the check tells it; a header that no format claims is taken for a WebP, which
+// the decoder does not read.
+PictureFormat FormatOf(const Header& header) {
+  const auto format = std::ranges::find_if(kFormats, [&](const Format& each) { return each.is(header); });
+  return format == std::end(kFormats) ? PictureFormat::WebP : format->format;
 }
 
 }  // namespace
@@ -625,6 +600,7 @@ PictureCheck CheckPicture(std::span<const std::uint8_t> bytes, std::span<const P
   }
   if (!reading->excessScans.empty()) return {Outcome::TooManyScans, std::nullopt, reading->excessScans};
   if (!reading->unfinishedScans.empty()) return {Outcome::Unfinished, std::nullopt, reading->unfinishedScans};
+  if (!reading->overdrawn.empty()) return {Outcome::Overdrawn, std::nullopt, reading->overdrawn};
   return {Outcome::Taken,
           DeclaredPicture{format->format, static_cast<std::uint32_t>(reading->width),
                           static_cast<std::uint32_t>(reading->height), reading->decodeBytes + kMargin},
@@ -642,19 +618,23 @@ LoadedPicture LoadPicture(std::span<const std::uint8_t> bytes, std::span<const P
     loaded.refusal = "a file too large";
     return loaded;
   }
-
-  // A damaged header is given to the decoder only for its reason, within the margin, which no picture needs.
-  const PictureMemoryLimit memory(check.picture ? check.picture->decodeBytes : kMargin);
+  if (!check.picture) {
+    // The decoder's reading of the header alone, within the margin, which no picture needs, gives its reason.
+    const PictureMemoryLimit memory(kMargin);
+    std::string reason = PictureHeaderRefusal(bytes, FormatOf(Header(bytes)));
+    if (!memory.Exceeded() && !reason.empty()) loaded.refusal = std::move(reason);
+    return loaded;
+  }
   int width = 0, height = 0;
+
+  const PictureMemoryLimit memory(check.picture->decodeBytes);
   decltype(loaded.pixels) pixels(stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
                                                        nullptr, static_cast<int>(kRgba)));
-  if (!pixels || !check.picture) {
+  if (!pixels) {
     const char* reason = stbi_failure_reason();
     if (memory.Exceeded()) {
-      loaded.refusal = check.picture
-                           ? "data for more than " + SizeText(check.picture->width, check.picture->height) + " pixels"
-                           : "data for more than its header";
-    } else if (!pixels && reason && *reason != '\0') {
+      loaded.refusal = "data for more than " + SizeText(check.picture->width, check.picture->height) + " pixels";
+    } else if (reason && *reason != '\0') {
       loaded.refusal = reason;
     }
     // The decoder refuses a GIF without a frame in no words.

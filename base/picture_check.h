@@ -32,7 +32,9 @@ struct PictureCheck {
     TooLarge,      // a side longer than the longest
     TooThin,       // fewer bytes than the declared size needs at its format's densest
     TooManyScans,  // a JPEG whose scans would have the decoder pass over its blocks more often than its kind needs
-    Unfinished,    // a JPEG whose scans would leave pixels unwritten, or name a component that the frame lacks
+    Unfinished,    // a JPEG at whose scans the decoder would stop before a component or its last pass was written, or
+                   // one that names a component that the frame lacks
+    Overdrawn,     // a GIF whose codes would draw past its first frame, which is all that the decoder reads
   };
   Outcome outcome = Outcome::Unknown;
   std::optional<DeclaredPicture> picture;  // when taken
@@ -58,8 +60,8 @@ struct LoadedPicture {
   std::string refusal;                                             // the check's reason, else the decoder's
 };
 
-// Checks the picture, then decodes it within the memory it needs. A damaged header is refused with the decoder's own
-// reason, which it finds there before it takes memory for pixels.
+// Checks the picture, then decodes it within the memory it needs. A damaged header is refused without a decode, with
+// the reason that the decoder's reading of the header alone gives, when it gives one.
 [[nodiscard]] LoadedPicture LoadPicture(std::span<const std::uint8_t> bytes, std::span<const PictureFormat> formats,
                                         std::uint32_t longestSide);
 

@@ -1,12 +1,29 @@
+// The picture check's cost, and the decoder's on the costliest pictures that the check lets through.
+//
 // Checking a JPEG's scan headers may cost at most 4 times passing over a scan's data of as many bytes: headers of no
 // component, each of whose next marker would read as a count of 255, are read no further than their length allows.
+//
+// Loading the costliest GIF and PNG of 1024 x 1024 that a reader can build within the limits may cost at most a few
+// times an ordinary picture of that size, of some 1 MiB: for a GIF, a MiB of clear codes of a bit each before the
+// codes of its pixels; for a PNG, a MiB of empty deflate blocks of each kind (those of codes of their own refused
+// past the decoder's bound), or of empty data chunks, before its data, or its data in the most blocks of codes of
+// their own that the decoder takes. Checking an ordinary GIF, whose codes the check follows, may cost at most half of
+// decoding it.
+#include <stb_image_write.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "base/bytes.h"
+#include "base/crc32.h"
 #include "base/picture_check.h"
 #include "bench/report.h"
 
@@ -15,42 +32,294 @@ namespace {
 using Microseconds = std::chrono::duration<double, std::micro>;
 
 constexpr double kLimit = 4;
+constexpr double kPictureLimit = 4;
+constexpr double kGifCheckLimit = 0.5;
 constexpr size_t kBytes = 16 << 20;
+constexpr size_t kPrefix = 1 << 20;
+constexpr uint32_t kSide = 1024;
 constexpr int kRounds = 5;
 constexpr base::PictureFormat kJpeg[] = {base::PictureFormat::Jpeg};
+constexpr base::PictureFormat kPictures[] = {base::PictureFormat::Png, base::PictureFormat::Gif};
 
 // A grey 16 x 16 baseline frame, `scans` after it, and the end of the picture.
 std::string Jpeg(const std::string& scans) {
   return std::string("\xFF\xD8\xFF\xC0\0\x0B\x08\0\x10\0\x10\x01\x01\x11\0", 15) + scans + "\xFF\xD9";
 }
 
-// Whether the picture is taken.
-bool Time(const std::string& file, Microseconds& best) {
+// The best of `rounds` runs of `work`, which must give true.
+bool Time(const std::function<bool()>& work, Microseconds& best) {
   const auto start = std::chrono::steady_clock::now();
-  const bool taken = base::CheckPicture(base::AsBytes(file), kJpeg, 16).outcome == base::PictureCheck::Outcome::Taken;
+  const bool done = work();
   best = std::min<Microseconds>(best, std::chrono::steady_clock::now() - start);
-  return taken;
+  return done;
 }
+
+bool Loads(const std::string& file) {
+  return base::LoadPicture(base::AsBytes(file), kPictures, 8192).pixels != nullptr;
+}
+
+// Bits as deflate and LZW pack them: from the lowest bit of each byte up.
+class Bits {
+ public:
+  void Put(uint32_t value, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) Bit(value >> i & 1);
+  }
+  // A Huffman code, highest bit first.
+  void Code(uint32_t code, uint32_t count) {
+    for (uint32_t i = count; i > 0; --i) Bit(code >> (i - 1) & 1);
+  }
+  void Align() {
+    while (used_ != 0) Bit(0);
+  }
+  size_t Size() const { return bytes_.size(); }
+  std::string Take() {
+    Align();
+    return std::move(bytes_);
+  }
+
+ private:
+  void Bit(uint32_t bit) {
+    if (used_ == 0) bytes_.push_back(0);
+    bytes_.back() = static_cast<char>(bytes_.back() | bit << used_);
+    used_ = (used_ + 1) % 8;
+  }
+  std::string bytes_;
+  uint32_t used_ = 0;
+};
+
+void Chunk(std::string& png, const char* type, const std::string& data) {
+  std::string chunk(4, '\0');
+  base::StoreBig(chunk.data(), static_cast<uint32_t>(data.size()));
+  chunk.append(type, 4).append(data);
+  const std::string typed = chunk.substr(4);
+  std::string crc(4, '\0');
+  base::StoreBig(crc.data(), base::Crc32(base::AsBytes(typed)));
+  png += chunk + crc;
+}
+
+// A PNG of RGBA whose data chunks are `chunks`.
+std::string Png(const std::vector<std::string>& chunks) {
+  std::string png("\x89PNG\r\n\x1A\n", 8), header(13, '\0');
+  base::StoreBig(&header[0], kSide);
+  base::StoreBig(&header[4], kSide);
+  header[8] = 8;
+  header[9] = 6;
+  Chunk(png, "IHDR", header);
+  for (const std::string& data : chunks) Chunk(png, "IDAT", data);
+  Chunk(png, "IEND", {});
+  return png;
+}
+
+// The data of the PNG that the writer makes of these pixels, as its one chunk holds it.
+std::string WrittenData(const std::vector<uint8_t>& pixels) {
+  std::string png;
+  stbi_write_png_to_func([](void* target, void* data,
+                            int size) { static_cast<std::string*>(target)->append(static_cast<char*>(data), size); },
+                         &png, kSide, kSide, 4, pixels.data(), kSide * 4);
+  const size_t type = png.find("IDAT");
+  uint32_t length = 0;
+  for (size_t i = type - 4; i < type; ++i) length = length << 8 | static_cast<uint8_t>(png[i]);
+  return png.substr(type + 4, length);
+}
+
+// Empty deflate blocks before the picture's own, after a zlib header and up to a stored block that ends on a byte.
+std::string EmptyBlocksBefore(const std::string& data, const std::function<void(Bits&)>& block) {
+  Bits bits;
+  bits.Put(0x78, 8);
+  bits.Put(0x01, 8);
+  while (bits.Size() < kPrefix) block(bits);
+  bits.Put(0, 3);
+  bits.Align();
+  bits.Put(0xFFFF0000, 32);
+  return bits.Take() + data.substr(2);
+}
+
+void EmptyFixed(Bits& bits) {
+  bits.Put(0, 1);
+  bits.Put(1, 2);
+  bits.Code(0, 7);  // the end of the block
+}
+
+void EmptyStored(Bits& bits) {
+  bits.Put(0, 3);
+  bits.Align();
+  bits.Put(0xFFFF0000, 32);
+}
+
+// The smallest dynamic block: 257 lengths and a distance, coded with lengths for 18 (a run of zeros), 0 and 8; then
+// 256 zeros, 8 for the end of the block, and no distance code.
+void EmptyDynamic(Bits& bits) {
+  bits.Put(0, 1);
+  bits.Put(2, 2);
+  bits.Put(0, 5);
+  bits.Put(0, 5);
+  bits.Put(1, 4);  // 5 code lengths: 16, 17, 18, 0, 8
+  for (const uint32_t length : {0, 0, 1, 2, 2}) bits.Put(length, 3);
+  bits.Code(0, 1);
+  bits.Put(127, 7);  // 138 zeros
+  bits.Code(0, 1);
+  bits.Put(107, 7);  // 118 zeros
+  bits.Code(3, 2);   // 8, for the end of the block
+  bits.Code(2, 2);   // 0, for the one distance
+  bits.Code(0, 8);   // the end of the block
+}
+
+// The most dynamic blocks that the decoder takes, each of its own codes for a zero and a copy of 127 bytes from one
+// back, so that it holds 128 bytes of data: 281 lengths (1 for the copy, 2 for the zero and the end of the block) and
+// a distance of 1, coded with lengths for 18 (a run of zeros), 1 and 2.
+std::string DynamicBlocks(uint64_t bytes) {
+  Bits bits;
+  bits.Put(0x78, 8);
+  bits.Put(0x01, 8);
+  for (uint64_t block = 0; block < bytes / 128; ++block) {
+    bits.Put(block + 1 == bytes / 128 ? 1 : 0, 1);
+    bits.Put(2, 2);
+    bits.Put(24, 5);
+    bits.Put(0, 5);
+    bits.Put(14, 4);  // 18 code lengths, to 1
+    for (uint32_t i = 0; i < 18; ++i) bits.Put(i == 2 ? 1 : i == 15 || i == 17 ? 2 : 0, 3);
+    const auto zeros = [&](uint32_t count) {
+      bits.Code(0, 1);
+      bits.Put(count - 11, 7);
+    };
+    bits.Code(3, 2);  // the zero: 2
+    zeros(138);
+    zeros(117);
+    bits.Code(3, 2);  // the end of the block: 2
+    zeros(23);
+    bits.Code(2, 2);  // 280, a copy of 115 to 130 bytes: 1
+    bits.Code(2, 2);  // the distance of 1: 1
+    bits.Code(2, 2);  // the zero
+    bits.Code(0, 1);  // a copy of 127
+    bits.Put(12, 4);
+    bits.Code(0, 1);  // from 1 back
+    bits.Code(3, 2);  // the end of the block
+  }
+  return bits.Take();
+}
+
+// A GIF of 1024 x 1024 in 2 colours (or 256), of the codes given, each followed as the decoder follows it: its string's
+// length, the table's new entry (none for the first code after a clear), and the growth of codes by a bit.
+class GifCodes {
+ public:
+  explicit GifCodes(uint32_t rootBits) : rootBits_(rootBits), codeBits_(rootBits + 1), lengths_(4096, 1) { Clear(); }
+
+  void Clear() {
+    bits_.Put(1u << rootBits_, codeBits_);
+    codeBits_ = rootBits_ + 1;
+    next_ = (1u << rootBits_) + 2;
+    previous_ = -1;
+  }
+  // The pixels that the code draws.
+  uint32_t Draw(uint32_t code) {
+    bits_.Put(code, codeBits_);
+    if (previous_ >= 0 && next_ < 4096) lengths_[next_++] = lengths_[static_cast<size_t>(previous_)] + 1;
+    previous_ = code;
+    if ((next_ & ((1u << codeBits_) - 1)) == 0 && next_ < 4096) ++codeBits_;
+    return lengths_[code];
+  }
+  // The code of the longest string that the codes' width can name now: the next free one, a pixel longer than the
+  // last code's string.
+  uint32_t Longest() const { return previous_ >= 0 && next_ < (1u << codeBits_) ? next_ : 0; }
+  bool Full() const { return next_ >= 4095; }
+  uint32_t Next() const { return next_; }
+  size_t Size() const { return bits_.Size(); }
+
+  std::string File() {
+    bits_.Put((1u << rootBits_) + 1, codeBits_);
+    const std::string data = bits_.Take();
+    const uint8_t flags = static_cast<uint8_t>(0x80 | (rootBits_ <= 1 ? 0 : rootBits_ - 1));
+    std::string file("GIF89a", 6);
+    file += {0, 4, 0, 4, static_cast<char>(flags), 0, 0};
+    file.append(3 * (2u << (flags & 7)), '\x40');
+    file += {0x2C, 0, 0, 0, 0, 0, 4, 0, 4, 0, static_cast<char>(rootBits_)};
+    for (size_t at = 0; at < data.size(); at += 255) {
+      const std::string block = data.substr(at, 255);
+      file += static_cast<char>(block.size()) + block;
+    }
+    return file + std::string("\0;", 2);
+  }
+
+ private:
+  Bits bits_;
+  uint32_t rootBits_, codeBits_, next_ = 0;
+  int64_t previous_ = -1;
+  std::vector<uint32_t> lengths_;
+};
 
 }  // namespace
 
 int main() {
+  bench::Report report;
+  const auto compare = [&](const char* what, const char* against, const std::function<bool()>& costly,
+                           const std::function<bool()>& ordinary, double goal) {
+    // The two are timed in turns, and the best round of each counts, so that other load on the machine falls out.
+    Microseconds costlyTime = Microseconds::max(), ordinaryTime = Microseconds::max();
+    for (int round = 0; round < kRounds; ++round) {
+      std::ignore = Time(costly, costlyTime);
+      if (!Time(ordinary, ordinaryTime)) {
+        std::fprintf(stderr, "%s was not taken, so it was not timed\n", against);
+        std::exit(EXIT_FAILURE);
+      }
+    }
+    report.AtMost(what, against, costlyTime / ordinaryTime, goal);
+  };
+
   std::string headers;
   for (size_t i = 0; i < kBytes / 4; ++i) headers.append("\xFF\xDA\0\x02", 4);
   const std::string empty = Jpeg(headers);
-  const std::string ordinary = Jpeg(std::string("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10) + std::string(kBytes, '\x55'));
+  const std::string scan = Jpeg(std::string("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10) + std::string(kBytes, '\x55'));
+  const auto checks = [](const std::string& file, std::span<const base::PictureFormat> formats) {
+    return [&file, formats] {
+      return base::CheckPicture(base::AsBytes(file), formats, 8192).outcome == base::PictureCheck::Outcome::Taken;
+    };
+  };
+  compare("checking 16 MiB of scan headers of no component", "16 MiB of one scan's data", checks(empty, kJpeg),
+          checks(scan, kJpeg), kLimit);
 
-  // The two are timed in turns, and the best round of each counts, so that other load on the machine falls out.
-  Microseconds emptyTime = Microseconds::max(), ordinaryTime = Microseconds::max();
-  for (int round = 0; round < kRounds; ++round) {
-    std::ignore = Time(empty, emptyTime);
-    if (!Time(ordinary, ordinaryTime)) {
-      std::fputs("the scan of data was not taken, so its walk was not timed\n", stderr);
-      return EXIT_FAILURE;
-    }
+  // Ordinary pictures of 1024 x 1024 of some 1 MiB: a PNG of noise of 2 levels in two channels, as its writer
+  // compresses it, and a GIF of noise of 256 colours, a code a pixel.
+  std::mt19937 random(1);
+  std::vector<uint8_t> noise(size_t{kSide} * kSide * 4);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i % 4 < 2 ? random() % 2 * 255 : 0x80);
+  const std::string ordinaryPng = Png({WrittenData(noise)});
+  GifCodes noiseCodes(8);
+  for (uint32_t pixel = 0; pixel < kSide * kSide; ++pixel) {
+    if (noiseCodes.Next() == 510) noiseCodes.Clear();
+    noiseCodes.Draw(random() % 256);
   }
-  bench::Report report;
-  report.AtMost("checking 16 MiB of scan headers of no component", "16 MiB of one scan's data",
-                emptyTime / ordinaryTime, kLimit);
+  const std::string ordinaryGif = noiseCodes.File();
+
+  const std::string flat = WrittenData(std::vector<uint8_t>(size_t{kSide} * kSide * 4, 0x40));
+  std::vector<std::string> manyChunks(kPrefix / 12);
+  manyChunks.push_back(flat);
+  const std::pair<const char*, std::string> pngs[] = {
+      {"a 1024 x 1024 PNG after 1 MiB of empty dynamic blocks", Png({EmptyBlocksBefore(flat, EmptyDynamic)})},
+      {"a 1024 x 1024 PNG of a dynamic block every 128 bytes", Png({DynamicBlocks((1 + 4 * kSide) * kSide)})},
+      {"a 1024 x 1024 PNG after 1 MiB of empty fixed blocks", Png({EmptyBlocksBefore(flat, EmptyFixed)})},
+      {"a 1024 x 1024 PNG after 1 MiB of empty stored blocks", Png({EmptyBlocksBefore(flat, EmptyStored)})},
+      {"a 1024 x 1024 PNG after 1 MiB of empty data chunks", Png(manyChunks)},
+  };
+  const std::string againstPng = "a PNG of noise, of " + std::to_string(ordinaryPng.size() >> 10) + " KiB";
+  for (const auto& [what, png] : pngs) {
+    compare(
+        what, againstPng.c_str(), [&png] { return Loads(png); }, [&] { return Loads(ordinaryPng); }, kPictureLimit);
+  }
+
+  // A bit a clear code, of a table of one colour, then the frame's pixels in the longest strings that can be named.
+  GifCodes clears(0);
+  while (clears.Size() < kPrefix) clears.Clear();
+  for (uint64_t drawn = 0; drawn < uint64_t{kSide} * kSide;) {
+    if (clears.Full()) clears.Clear();
+    drawn += clears.Draw(clears.Longest());
+  }
+  const std::string costlyGif = clears.File();
+  const std::string againstGif = "a GIF of noise, of " + std::to_string(ordinaryGif.size() >> 10) + " KiB";
+  compare(
+      "a 1024 x 1024 GIF after 1 MiB of clear codes of a bit", againstGif.c_str(), [&] { return Loads(costlyGif); },
+      [&] { return Loads(ordinaryGif); }, kPictureLimit);
+  compare(
+      "checking an ordinary GIF", ("loading " + againstGif).c_str(), checks(ordinaryGif, kPictures),
+      [&] { return Loads(ordinaryGif); }, kGifCheckLimit);
   return report.ExitCode();
 }

@@ -330,8 +330,8 @@ class OutlineCheck {
   // The loader flattens every curve of a letter and sorts and sweeps every edge, so the first draw of a letter grows
   // with its points, as it counts them: two more for each contour. The largest ordinary letters have some 900 (a Latin
   // font's ornaments), a CJK font's some 300. At 4,096, a letter whose every edge crosses a box of 4 ems takes some
-  // 4 ms to draw at 16 pixels to the em and 20 to 30 ms at 143, and as long with its points an em above or below the
-  // box.
+  // 4 ms to draw at 16 pixels to the em and 20 to 30 ms at 143 (the launcher draws up to 201, a profile's name at its
+  // largest scale, 4), and as long with its points an em above or below the box.
   static constexpr std::uint32_t kMostPoints = 1 << 12;
   // The loader reads a part again wherever it is used, and joins the parts one at a time, copying the points it holds
   // so far and the part's own each time: the work of one draw grows with the square of its parts. Ordinary fonts build
@@ -347,8 +347,7 @@ class OutlineCheck {
   // The points that may lie left or right of a letter's box, times its area in ems, each side taken as at least an
   // em. Ordinary letters come to 67 at most (accented Latin and Greek letters) and a CJK font's to 170, counting every
   // point of a part that crosses a side, however little. At 384, the worst such letter takes some 2 to 4 ms to draw
-  // at 21 pixels to the em and 30 to 60 ms at 143, the largest the launcher draws; with no bound, 4,096 points an em
-  // beside a box of 4 ems took 1.5 s.
+  // at 21 pixels to the em and 30 to 60 ms at 143; with no bound, 4,096 points an em beside a box of 4 ems took 1.5 s.
   static constexpr std::uint64_t kMostBesideInEms = 384;
   static constexpr std::uint32_t kRefused = kMostPoints + 1, kBeingRead = kMostPoints + 2, kUnread = kMostPoints + 3;
   // Deeper than any font nests its parts, and still shallow on the loader's stack.

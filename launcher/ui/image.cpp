@@ -11,8 +11,8 @@ constexpr int kLongestSide = 1024;
 // the decoder's own pixels, but the decoder holds more than them while it works: a PNG's inflated rows beside its
 // pixels, at 16 bits a sample for a 16-bit one, and an interlaced PNG's inflated rows in a buffer grown to twice their
 // size, its pixels and those of a pass besides; a progressive JPEG's coefficients beside its samples and its pixels; a
-// GIF's canvas twice. At 8192 a side that comes to some 1 GiB for a picture of 8 bits a sample (a progressive CMYK
-// JPEG; 896 MiB for an interlaced PNG) and 1.75 GiB for an interlaced PNG of 16, and never more than its declared size
+// GIF's canvas twice. At 8192 a side that comes to 1,025 MiB for an interlaced RGBA PNG of 8 bits a sample (and as much
+// for a progressive CMYK JPEG) and 2,049 MiB for an interlaced RGBA PNG of 16, and never more than its declared size
 // needs.
 constexpr int kLongestPhotoSide = 8192;
 

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/crc32.h"
 #include "tests/support/corruption.h"
 #include "tests/support/files.h"
 
@@ -206,7 +208,8 @@ TEST(PictureCheck, AProgressiveJpegSendsEachBitOfACoefficientOnce) {
 // The decoder reports a picture decoded when it stops before the end at a segment that it does not read, or at the
 // file's end, and when a component has no scan: a sequential picture's component without a scan before the stop, a
 // progressive one without its first DC bits, or any progressive picture that stops before its last pass, would be
-// memory that nothing wrote. A scan of a component that the frame lacks, which the decoder refuses in no words, is
+// memory that nothing wrote; so would a progressive picture whose scan's data is followed by more restarts than the
+// decoder passes over. A scan of a component that the frame lacks, which the decoder refuses in no words, is
 // refused with the check's reason.
 TEST(PictureCheck, AJpegWhoseScansLeavePixelsUnwrittenIsRefused) {
   const auto sequential = [](uint8_t components, const std::vector<Scan>& scans) {
@@ -219,6 +222,11 @@ TEST(PictureCheck, AJpegWhoseScansLeavePixelsUnwrittenIsRefused) {
   const std::vector<Scan> dc{{"\1\2\3", 0, 0, 0, 0}}, twoOfThree{{"\1", 0, 63, 0, 0}, {"\2", 0, 63, 0, 0}};
   const std::vector<Scan> all{{"\1", 0, 63, 0, 0}, {"\2\3", 0, 63, 0, 0}};
   using namespace std::string_literals;
+  // After a scan's data, the decoder passes over one restart, and within it, over one at the end of each restart
+  // interval: 2 in 64 blocks, 32 an interval.
+  const auto interval = [](size_t at) {
+    return Progressive(1, {{"\1", 0, 0, 0, 0}}).insert(at, "\xFF\xDD\0\x04\0\x20"s);
+  };
   const std::string tables = "\xFF\xC4\0\x14\x10"s + '\1' + std::string(15, '\0') + '\0' + "\xFF\xDB\0\x43\0"s +
                              std::string(64, '\1') + "\xFF\xDD\0\x04\0\x10"s + "\xFF\xE1\0\x02\xFF\xFE\0\x03\0"s;
   const std::pair<std::string, std::string> cases[] = {
@@ -242,6 +250,13 @@ TEST(PictureCheck, AJpegWhoseScansLeavePixelsUnwrittenIsRefused) {
        "marker 0xC4, where the decoder stops"},
       {before(Progressive(3, dc), "\xFF\xFE\0\x03"s), "byte 41, which begins no marker, where the decoder stops"},
       {cut(Progressive(3, dc)), "the file's end, where the decoder stops before its last pass"},
+      {before(Progressive(3, dc), "\xFF\xD0"s), ""},
+      {before(Progressive(3, dc), "\xFF\xD0\xFF\xD1"s), "marker 0xD1, where the decoder stops before its last pass"},
+      {before(Progressive(3, dc), "\xFF\xD0\x55\xFF\xD9"s), "byte 38, which begins no marker, where the decoder stops"},
+      {before(sequential(1, {{"\1", 0, 63, 0, 0}}), "\xFF\xD0\x55"s), ""},
+      {before(interval(2), "\xFF\xD0\0\xFF\xD1\xFF\xD2"s), ""},
+      {before(interval(15), "\xFF\xD0\0\xFF\xD1\xFF\xD2"s), ""},
+      {before(interval(15), "\xFF\xD0\0\xFF\xD1\xFF\xD2\xFF\xD3"s), "marker 0xD3, where"},
       {Progressive(1, {{"\x09", 0, 0, 0, 0}}), "scan 1 names a component that the frame lacks"},
   };
   constexpr PictureFormat kJpeg[] = {PictureFormat::Jpeg};
@@ -264,6 +279,140 @@ TEST(PictureCheck, AScanHeaderOfNoComponentIsLeftToTheDecoder) {
   constexpr PictureFormat kJpeg[] = {PictureFormat::Jpeg};
   EXPECT_EQ(CheckPicture(AsBytes(empty), kJpeg, 16).outcome, Outcome::Taken);
   EXPECT_EQ(LoadPicture(AsBytes(empty), kJpeg, 16).refusal, "bad SOS component count");
+}
+
+// A GIF of a screen of 8 x 8 (or `screen` a side) in two colours, a graphic control and a comment before its frame,
+// whose codes are those given, of 2-bit roots: 4 clears the table, 5 ends the codes, and 6 on are the table's strings.
+std::string Gif(uint16_t width, uint16_t height, const std::vector<uint16_t>& codes, char frameFlags = 0,
+                char screen = 8) {
+  std::string file("GIF89a\x08\0\x08\0\x80\0\0\0\0\0\xFF\xFF\xFF", 19);
+  file[6] = file[8] = screen;
+  file += std::string("\x21\xF9\4\0\0\0\0\0\x21\xFE\3abc\0\x2C\0\0\0\0", 20);
+  file += {static_cast<char>(width), 0, static_cast<char>(height), 0, frameFlags, 2};
+  std::string data;
+  uint32_t pending = 0, held = 0, codeBits = 3, next = 6;
+  bool previous = false;
+  for (const uint16_t code : codes) {
+    pending |= uint32_t{code} << held;
+    for (held += codeBits; held >= 8; held -= 8, pending >>= 8) data += static_cast<char>(pending);
+    if (code == 4) {
+      codeBits = 3, next = 6, previous = false;
+      continue;
+    }
+    next += previous ? 1 : 0;
+    previous = true;
+    if ((next & ((1u << codeBits) - 1)) == 0 && next < 4096) ++codeBits;
+  }
+  if (held > 0) data += static_cast<char>(pending);
+  for (size_t at = 0; at < data.size(); at += 255) {
+    const std::string block = data.substr(at, 255);
+    file += static_cast<char>(block.size()) + block;
+  }
+  return file + std::string("\0;", 2);
+}
+
+// The decoder reads a GIF's first frame and draws each code's string, and past the frame's end walks it all the same
+// to draw nothing: a code that begins past the frame is refused, by the string lengths of the decoder's table (a code
+// that is the next free one, a clear, a frame of no width), and the frame's last code may run past its end.
+TEST(PictureCheck, AGifWhoseCodesDrawPastItsFrameIsRefused) {
+  const std::vector<uint16_t> three{4, 0, 0, 6, 5};              // 1, 1, then 2 pixels, the last new in the table
+  const std::vector<uint16_t> grown{4, 1, 6, 7, 8, 9, 4, 0, 5};  // 1 + 2 + 3 + 4 + 5 (at 4 bits), 1 after a clear
+  constexpr PictureFormat kGif[] = {PictureFormat::Gif};
+  const std::tuple<std::string, std::string, Outcome> cases[] = {
+      {"four, as its strings", Gif(2, 2, three), Outcome::Taken},
+      {"three, the last code running past", Gif(3, 1, three), Outcome::Taken},
+      {"two", Gif(2, 1, three), Outcome::Overdrawn},
+      {"sixteen, interlaced", Gif(4, 4, grown, '\x40'), Outcome::Taken},
+      {"fifteen", Gif(3, 5, grown), Outcome::Overdrawn},
+      {"none, of a frame of no width", Gif(0, 4, three), Outcome::Overdrawn},
+      {"none, of codes ended at once", Gif(0, 4, {4, 5}), Outcome::Taken},
+  };
+  for (const auto& [what, file, outcome] : cases) {
+    const PictureCheck check = CheckPicture(AsBytes(file), kGif, 64);
+    EXPECT_EQ(check.outcome, outcome) << what;
+    if (outcome == Outcome::Overdrawn) {
+      EXPECT_THAT(check.refusal, testing::StartsWith("codes past the end of its first frame of ")) << what;
+    }
+    const LoadedPicture loaded = LoadPicture(AsBytes(file), kGif, 64);
+    EXPECT_EQ(loaded.pixels != nullptr, outcome == Outcome::Taken) << what << ": " << loaded.refusal;
+  }
+}
+
+// A damaged header is refused from the header alone, with the decoder's reason when its reading of the header gives
+// one: a GIF of no sides whose codes, each of the longest string so far, would hold the decoder for seconds is
+// refused at once.
+TEST(PictureCheck, ADamagedHeaderIsRefusedWithoutADecode) {
+  std::vector<uint16_t> longest;
+  for (int table = 0; table < 128; ++table) {
+    longest.insert(longest.end(), {4, 0});
+    for (uint16_t code = 6; code < 4096; ++code) longest.push_back(code);
+  }
+  longest.push_back(5);
+  constexpr PictureFormat kGif[] = {PictureFormat::Gif};
+  const std::string file = Gif(0, 0, longest, 0, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const LoadedPicture loaded = LoadPicture(AsBytes(file), kGif, 64);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(loaded.outcome, Outcome::Damaged);
+  EXPECT_EQ(loaded.refusal, "a damaged header");
+  // Of sides of 8, the same codes past its frame are refused by the check.
+  EXPECT_EQ(CheckPicture(AsBytes(Gif(8, 8, longest)), kGif, 64).outcome, Outcome::Overdrawn);
+}
+
+// A grey PNG of 1 x 1 whose data holds `count` of the block (its bits, from the first), then the stored block of its
+// row.
+std::string PngAfterBlocks(const std::vector<bool>& block, size_t count) {
+  std::string data("\x78\x01", 2);
+  size_t used = 8;
+  const auto put = [&](bool bit) {
+    if (used == 8) data += '\0', used = 0;
+    data.back() = static_cast<char>(data.back() | bit << used++);
+  };
+  // Eight blocks end on a byte.
+  for (size_t i = 0; i < 8 * (count >= 8); ++i) std::ranges::for_each(block, put);
+  const std::string eight = data.substr(2);
+  for (size_t i = 1; i < count / 8; ++i) data += eight;
+  for (size_t i = 0; i < count % 8; ++i) std::ranges::for_each(block, put);
+  for (const bool bit : {true, false, false}) put(bit);  // the last block, stored
+  data += std::string("\2\0\xFD\xFF\0\x80", 6);
+  std::string png("\x89PNG\r\n\x1A\n", 8);
+  const auto chunk = [&](std::string_view type, std::string_view body) {
+    std::string framed(4, '\0');
+    StoreBig(framed.data(), static_cast<uint32_t>(body.size()));
+    framed.append(type).append(body);
+    std::string crc(4, '\0');
+    StoreBig(crc.data(), Crc32(AsBytes(std::string_view(framed).substr(4))));
+    png += framed + crc;
+  };
+  chunk("IHDR", std::string("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13));
+  chunk("IDAT", data);
+  chunk("IEND", "");
+  return png;
+}
+
+// Blocks of deflate cost the decoder what their bits do: empty blocks of fixed codes, 10 bits each, are taken at
+// once, and blocks of codes of their own, each of which costs as much to build as some hundreds of bytes of data, are
+// refused past 16, one a row and one for every 128 bytes of data.
+TEST(PictureCheck, APngsDeflateBlocksCostTheDecoderLittle) {
+  // Not the last, of fixed codes, the end of the block.
+  const std::vector<bool> fixed{false, true, false, false, false, false, false, false, false, false};
+  // Not the last, of its own codes: 257 lengths and a distance, of code lengths for 18, 0 and 8 (1, 2 and 2 bits);
+  // 138 and 118 zeros, 8 for the end of the block and 0 for the distance; then the end of the block.
+  std::vector<bool> dynamic{false, false, true};
+  const auto put = [&](uint32_t value, int count, bool highFirst = false) {
+    for (int i = 0; i < count; ++i) dynamic.push_back((value >> (highFirst ? count - 1 - i : i) & 1) != 0);
+  };
+  put(0, 5), put(0, 5), put(1, 4);
+  for (const uint32_t length : {0, 0, 1, 2, 2}) put(length, 3);
+  put(0, 1, true), put(127, 7), put(0, 1, true), put(107, 7), put(3, 2, true), put(2, 2, true), put(0, 8, true);
+  constexpr PictureFormat kPng[] = {PictureFormat::Png};
+  const std::string emptyFixed = PngAfterBlocks(fixed, (size_t{8} << 20) / 10);  // 1 MiB
+  const auto start = std::chrono::steady_clock::now();
+  const LoadedPicture afterFixed = LoadPicture(AsBytes(emptyFixed), kPng, 64);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_TRUE(afterFixed.pixels) << afterFixed.refusal;
+  EXPECT_TRUE(LoadPicture(AsBytes(PngAfterBlocks(dynamic, 17)), kPng, 64).pixels);
+  EXPECT_EQ(LoadPicture(AsBytes(PngAfterBlocks(dynamic, 18)), kPng, 64).refusal, "too many deflate blocks");
 }
 
 // A GIF without a frame is refused by the decoder without a word: the check's reason stands, and when the header

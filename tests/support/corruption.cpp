@@ -363,6 +363,7 @@ constexpr Ordinary kOrdinaryPictures[] = {
     {"progressive-cmyk.jpg", PictureFormat::Jpeg},       // in 18 scans
     {"progressive-100-scans.jpg", PictureFormat::Jpeg},  // CMYK: the DCs, then a scan for each of 24 coefficients
     {"one-colour.gif", PictureFormat::Gif},
+    {"animated.gif", PictureFormat::Gif, 100},          // interlaced, of 2 frames, the first of 60 x 45 within 100 x 75
     {"one-colour-8192.gif", PictureFormat::Gif, 8192},  // its codes, at their longest, near the densest
     {"one-colour.tga", PictureFormat::Tga},             // grey, in runs of 128 pixels: the densest
     // Of 3 bytes a colour after the 12-byte header, and of 4 after the 40-byte one.
@@ -556,7 +557,8 @@ void RefuseRepeatedScans(const std::vector<PictureFormat>& formats, uint32_t lon
     }
   }
   // The decoder reports these decoded with pixels that nothing wrote: a component without a scan (its bytes in
-  // comments), and a progressive picture stopped at a marker that the decoder does not read, before its last pass.
+  // comments), and a progressive picture stopped before its last pass at a marker that the decoder does not read, or
+  // at a second restart after a scan's data.
   const auto withoutScan = [&](uint8_t frame) {
     base::Bytes file = JpegStart(claim, frame);
     for (uint64_t comments = 0; comments < data; comments += 0xFFFF) {
@@ -571,10 +573,14 @@ void RefuseRepeatedScans(const std::vector<PictureFormat>& formats, uint32_t lon
   unread.resize(unread.size() + data, 0);
   unread.insert(unread.end(), {0xFF, 0xF0, 0x00, 0x02});
   base::Append(unread, kJpegEnd);
+  base::Bytes restarted(unread.begin(), unread.end() - 6);  // after its one restart there, another
+  restarted.insert(restarted.end(), {0xFF, 0xD0, 0xFF, 0xD1});
+  base::Append(restarted, kJpegEnd);
   const std::pair<base::Bytes, std::string> unwritten[] = {
       {withoutScan(kBaseline), "component 1 without a scan"},
       {withoutScan(kProgressive), "component 1 without the first bits of its DC coefficients"},
       {unread, "marker 0xF0, where the decoder stops"},
+      {restarted, "marker 0xD1, where the decoder stops"},
   };
   for (const auto& [file, refusal] : unwritten) {
     const uint64_t given = base::PictureBytesGiven();

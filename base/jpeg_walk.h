@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+
+// The picture decoder's loop over a JPEG after its frame, step for step and in its order, without its coded data: its
+// reading of markers, the segments that it reads, its pass over the bytes after a scan's data and the one restart
+// that it passes over there. The picture check's rules for scans take from it where each scan's header is and where
+// the decoder stops.
+namespace base {
+
+// A scan's header, as the decoder takes it: its components by their place in the frame, its spectral band and the
+// bits of successive approximation that it sends.
+struct JpegScan {
+  std::uint8_t count = 0;
+  std::array<std::uint8_t, 4> components{};
+  std::uint8_t bandStart = 0, bandEnd = 0, high = 0, low = 0;
+};
+
+// Where the decoder's loop after the frame ends.
+struct JpegWalkEnd {
+  enum class Kind : std::uint8_t {
+    LastPass,  // the end of the picture, after which a progressive picture's last pass runs
+    Stop,      // a segment that it does not read, or the file's end: it reports the picture decoded as it stands
+    Refusal,   // a scan's header or a count of lines that it refuses with its own reason
+    Unframed,  // a scan of a component that the frame lacks, which it refuses in no words
+  };
+  Kind kind = Kind::LastPass;
+  std::string stop;         // for a stop, its place: "marker 0xF0", "byte 41, which begins no marker", "the file's end"
+  std::uint64_t scans = 0;  // the scans' headers met, a refused one included
+};
+
+// Walks the segments after the frame whose length is at `frame` (a frame that the decoder takes), with the restart
+// interval that the segments before the frame left, and tells `scan` of each scan's header that the decoder reads, in
+// order, the last one too when the decoder refuses its tables, band or bits. A few steps a byte.
+JpegWalkEnd WalkJpeg(std::span<const std::uint8_t> bytes, std::uint64_t frame, bool progressive,
+                     std::uint16_t restartInterval, const std::function<void(const JpegScan&)>& scan);
+
+}  // namespace base
