@@ -373,6 +373,15 @@ constexpr Ordinary kOrdinaryPictures[] = {
     {"palette-1-info.bmp", PictureFormat::Bmp},
     {"palette-4-info.bmp", PictureFormat::Bmp},
     {"palette-8-info.bmp", PictureFormat::Bmp},
+    // Of spare bytes between a full palette and the pixels, and between the headers and the pixels of 24 bits, of 7 x
+    // 5 after a header of each size.
+    {"palette-8-core-spare.bmp", PictureFormat::Bmp},
+    {"palette-8-info-spare.bmp", PictureFormat::Bmp},
+    {"gap-24-12.bmp", PictureFormat::Bmp},
+    {"gap-24-40.bmp", PictureFormat::Bmp},
+    {"gap-24-56.bmp", PictureFormat::Bmp},
+    {"gap-24-108.bmp", PictureFormat::Bmp},
+    {"gap-24-124.bmp", PictureFormat::Bmp},
 };
 
 std::filesystem::path PicturesFolder() { return SourceFolder() / "tests/support/pictures"; }
