@@ -12,7 +12,7 @@ set(work "${OUTPUT}.work")
 file(COPY_FILE "${SOURCE}" "${work}")
 foreach(patch IN LISTS PATCHES)
   execute_process(
-    COMMAND "${patch_program}" --silent --forward --no-backup-if-mismatch --reject-file=- "${work}" "${patch}"
+    COMMAND "${patch_program}" --silent --forward --fuzz=0 --no-backup-if-mismatch --reject-file=- "${work}" "${patch}"
     RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
   if(NOT result EQUAL 0)
     file(REMOVE "${work}")

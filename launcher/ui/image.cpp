@@ -13,7 +13,8 @@ constexpr int kLongestSide = 1024;
 // size, its pixels and those of a pass besides; a progressive JPEG's coefficients beside its samples and its pixels; a
 // GIF's canvas twice. At 8192 a side that comes to 1,025 MiB for an interlaced RGBA PNG of 8 bits a sample (and as much
 // for a progressive CMYK JPEG) and 2,049 MiB for an interlaced RGBA PNG of 16, and never more than its declared size
-// needs.
+// needs. On Windows an indexed picture's pixels are held once more beside the Imaging Component's, at a byte a pixel
+// at most, before their RGBA copy: at 8192 a side an 8-bit GIF's come to 64 + 64 + 256 MiB, within the PNG's.
 constexpr int kLongestPhotoSide = 8192;
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "base/crc32.h"
 #include "base/picture_check.h"
+#include "platform/system.h"
 #include "tests/support/files.h"
 
 namespace test {
@@ -348,6 +349,8 @@ struct Ordinary {
   const char* file;
   PictureFormat format;
   uint32_t side = 1024;
+  bool referenced = true;   // with ImageMagick's pixels kept, as all are but JPEGs and one GIF
+  bool everyReader = true;  // else Wine's Imaging Component may refuse it as unknown
 };
 
 // Made with ImageMagick, and with the reference JPEG encoder's tools where a scan script sets the scans.
@@ -363,7 +366,9 @@ constexpr Ordinary kOrdinaryPictures[] = {
     {"progressive-cmyk.jpg", PictureFormat::Jpeg},       // in 18 scans
     {"progressive-100-scans.jpg", PictureFormat::Jpeg},  // CMYK: the DCs, then a scan for each of 24 coefficients
     {"one-colour.gif", PictureFormat::Gif},
-    {"animated.gif", PictureFormat::Gif, 100},          // interlaced, of 2 frames, the first of 60 x 45 within 100 x 75
+    // Interlaced, of 2 frames, the first of 60 x 45 within 100 x 75, around which ImageMagick and the decoder fill the
+    // screen each in its own way.
+    {"animated.gif", PictureFormat::Gif, 100, /*referenced=*/false},
     {"one-colour-8192.gif", PictureFormat::Gif, 8192},  // its codes, at their longest, near the densest
     {"one-colour.tga", PictureFormat::Tga},             // grey, in runs of 128 pixels: the densest
     // Of 3 bytes a colour after the 12-byte header, and of 4 after the 40-byte one.
@@ -373,16 +378,31 @@ constexpr Ordinary kOrdinaryPictures[] = {
     {"palette-1-info.bmp", PictureFormat::Bmp},
     {"palette-4-info.bmp", PictureFormat::Bmp},
     {"palette-8-info.bmp", PictureFormat::Bmp},
+    // Of spare bytes between a full palette and the pixels, and between the headers and the pixels of 24 bits, of 7 x
+    // 5 after a header of each size.
+    {"palette-8-core-spare.bmp", PictureFormat::Bmp},
+    {"palette-8-info-spare.bmp", PictureFormat::Bmp},
+    {"gap-24-12.bmp", PictureFormat::Bmp},
+    {"gap-24-40.bmp", PictureFormat::Bmp},
+    {"gap-24-56.bmp", PictureFormat::Bmp, 1024, true, /*everyReader=*/false},
+    {"gap-24-108.bmp", PictureFormat::Bmp},
+    {"gap-24-124.bmp", PictureFormat::Bmp},
 };
 
 std::filesystem::path PicturesFolder() { return SourceFolder() / "tests/support/pictures"; }
 
-// The CRC-32 of each picture's pixels as ImageMagick reads them, by its file's name.
-std::map<std::string, uint32_t> ReferencePixels() {
-  std::map<std::string, uint32_t> sums;
+// The CRC-32 of each picture's pixels as ImageMagick reads them, and of their centred square, by its file's name.
+struct Reference {
+  uint32_t pixels = 0, square = 0;
+};
+std::map<std::string, Reference> ReferencePixels() {
+  std::map<std::string, Reference> sums;
   std::istringstream lines(ReadFile(PicturesFolder() / "pixels.txt"));
-  std::string sum, file;
-  while (lines >> sum >> file) sums[file] = static_cast<uint32_t>(std::stoul(sum, nullptr, 16));
+  std::string pixels, square, file;
+  while (lines >> pixels >> square >> file) {
+    sums[file] = {static_cast<uint32_t>(std::stoul(pixels, nullptr, 16)),
+                  static_cast<uint32_t>(std::stoul(square, nullptr, 16))};
+  }
   return sums;
 }
 
@@ -445,7 +465,7 @@ base::Bytes PaletteBmp(bool core) {
   }
   for (const uint8_t colour : {0, 0, 255, 255, 0, 0}) {
     file.push_back(colour);
-    if (!core && file.size() % 4 == 3) file.push_back(0);
+    if (!core && (file.size() - headers) % 4 == 3) file.push_back(0);
   }
   for (uint32_t i = 0; i < 256; ++i) file.push_back(static_cast<uint8_t>(i));
   return file;
@@ -591,17 +611,21 @@ void RefuseRepeatedScans(const std::vector<PictureFormat>& formats, uint32_t lon
 
 void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureDecoder& decode,
                           Pixels pixels) {
-  const std::map<std::string, uint32_t> references = ReferencePixels();
-  ASSERT_FALSE(references.empty());
+  const std::map<std::string, Reference> references = ReferencePixels();
   for (const Ordinary& picture : kOrdinaryPictures) {
     if (std::ranges::count(formats, picture.format) == 0 || picture.side > longestSide) continue;
     const std::string bytes = ReadFile(PicturesFolder() / picture.file);
     ASSERT_FALSE(bytes.empty()) << picture.file;
     const ReadPicture first = DecodeOverMemoryOf(0x5A, base::AsBytes(bytes), decode);
+    if (platform::kWindows && !picture.everyReader && first.refusal == "no decoder of the Imaging Component reads it") {
+      continue;
+    }
     EXPECT_EQ(first.refusal, std::nullopt) << picture.file;
     const auto reference = references.find(picture.file);
-    if (pixels == Pixels::Own && reference != references.end()) {
-      EXPECT_EQ(base::Crc32(first.pixels), reference->second) << picture.file << ": not the pixels ImageMagick reads";
+    if (picture.format != PictureFormat::Jpeg && picture.referenced) {
+      ASSERT_NE(reference, references.end()) << picture.file << ": no line in pixels.txt";
+      EXPECT_EQ(base::Crc32(first.pixels), pixels == Pixels::Own ? reference->second.pixels : reference->second.square)
+          << picture.file << ": not the pixels ImageMagick reads";
     } else {
       EXPECT_TRUE(DecodeOverMemoryOf(0xA5, base::AsBytes(bytes), decode).pixels == first.pixels) << picture.file;
     }

@@ -50,16 +50,19 @@ struct ReadPicture {
 };
 using PictureDecoder = std::function<ReadPicture(base::ByteSpan bytes)>;
 
-// What a reader's pixels are: the picture's own, or the picture scaled, which no other decoder gives.
-enum class Pixels { Own, Scaled };
+// What a reader's pixels are: the picture's own, or its centred square of its shorter side, but of at most
+// `kLargestSquare`: the one ordinary picture of a longer side is of one colour, whose square is the same cut or scaled.
+enum class Pixels { Own, Square };
+inline constexpr uint32_t kLargestSquare = 1024;
 
 // Pictures that real encoders wrote, near the bounds of the checks: at their format's densest, of the most scans that
 // the reference JPEG encoder's scripts give, and those whose decode holds the most memory for their size (progressive
 // and CMYK JPEGs, interlaced and 16-bit PNGs), of 1024 x 1024, and a GIF, whose densest needs a larger picture, of
-// 8192 x 8192; and palette BMPs of both headers at 1, 4 and 8 bits, of 320 x 240. The reader must take each of its
-// formats within `longestSide`: with the pixels that ImageMagick reads from it (tests/support/pictures/pixels.txt,
-// which scripts/picture-pixels writes), and where none are kept (a JPEG's, which no two decoders agree on) or the
-// reader scales them, with the same pixels over two fillings of memory.
+// 8192 x 8192; palette BMPs of both headers at 1, 4 and 8 bits, of 320 x 240, and BMPs with spare bytes before their
+// pixels. The reader must take each of its formats within `longestSide`, with the pixels that ImageMagick reads from
+// it (tests/support/pictures/pixels.txt, which scripts/picture-pixels writes); where none are kept (a JPEG's, which
+// no two decoders agree on, and a GIF's whose first frame is smaller than its screen), with the same pixels over two
+// fillings of memory.
 void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureDecoder& decode,
                           Pixels pixels);
 

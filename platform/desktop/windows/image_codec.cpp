@@ -63,26 +63,36 @@ UINT IndexBits(const WICPixelFormatGUID& format) {
   return format == GUID_WICPixelFormat8bppIndexed ? 8 : 0;
 }
 
-// Pixels of a PNG, a BMP or a GIF may name colours past the end of its palette, which the Imaging Component's
-// conversion then reads from memory that nothing wrote. An indexed frame's pixels are held with its palette filled out
-// with transparent black to every colour that an index can name.
-ComPtr<IWICBitmapSource> WithFullPalette(const Imaging& imaging, IWICBitmapFrameDecode* source) {
+// An indexed frame's pixels held with its palette filled out with transparent black to every colour that an index can
+// name, or the reason they could not be. Under Wine, the Imaging Component's conversion of a PNG whose pixels name
+// colours past the end of its palette reads those colours from memory that nothing wrote; a BMP's or a GIF's may do
+// the same. Such a colour is thus transparent black here, where the decoder of the other builds gives opaque black for
+// a BMP and a PNG without transparency. The frame's pixels are held a second time, at a byte a pixel at most, beside
+// the component's own.
+struct FullPalette {
+  ComPtr<IWICBitmapSource> pixels;
+  const char* failure = nullptr;
+};
+
+FullPalette WithFullPalette(const Imaging& imaging, IWICBitmapFrameDecode* source) {
   WICPixelFormatGUID format{};
-  if (FAILED(source->GetPixelFormat(&format))) return nullptr;
+  if (FAILED(source->GetPixelFormat(&format))) return {nullptr, "a frame whose pixel format could not be read"};
   const UINT bits = IndexBits(format);
-  if (bits == 0) return source;
+  if (bits == 0) return {source};
   std::array<WICColor, 256> colors{};
   UINT count = 0;
   ComPtr<IWICPalette> palette;
   ComPtr<IWICBitmap> bitmap;
   if (FAILED(imaging->CreatePalette(&palette)) || FAILED(source->CopyPalette(palette.Get())) ||
       FAILED(palette->GetColors(static_cast<UINT>(colors.size()), colors.data(), &count)) ||
-      FAILED(palette->InitializeCustom(colors.data(), 1u << bits)) ||
-      FAILED(imaging->CreateBitmapFromSource(source, WICBitmapCacheOnLoad, &bitmap)) ||
-      FAILED(bitmap->SetPalette(palette.Get()))) {
-    return nullptr;
+      FAILED(palette->InitializeCustom(colors.data(), 1u << bits))) {
+    return {nullptr, "an indexed frame whose palette could not be read"};
   }
-  return bitmap;
+  if (FAILED(imaging->CreateBitmapFromSource(source, WICBitmapCacheOnLoad, &bitmap))) {
+    return {nullptr, "an indexed frame whose pixels could not be decoded"};
+  }
+  if (FAILED(bitmap->SetPalette(palette.Get()))) return {nullptr, "an indexed frame whose palette could not be set"};
+  return {bitmap};
 }
 
 // The Imaging Component's decoder of each format that the check takes.
@@ -132,8 +142,9 @@ std::optional<Frame> FirstFrame(const Imaging& imaging, std::span<const std::uin
                   (sized ? "the header declares " + std::to_string(widest) + "x" + std::to_string(tallest)
                          : "a side may be 1 to " + std::to_string(maxSide)));
   }
-  frame.pixels = WithFullPalette(imaging, frame.source.Get());
-  if (!frame.pixels) return refuse("an indexed frame whose palette could not be read");
+  FullPalette held = WithFullPalette(imaging, frame.source.Get());
+  if (!held.pixels) return refuse(held.failure);
+  frame.pixels = std::move(held.pixels);
   return frame;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
+#include "base/picture_check.h"
 #include "platform/system.h"
 #include "tests/support/corruption.h"
 #include "tests/support/failure_sweep.h"
@@ -97,16 +100,23 @@ test::ReadPicture PicturePixels(base::ByteSpan bytes) {
   return Read(image, refusal);
 }
 
+// The photo's centred square at the side of the picture's header, where the reader does not scale it, so that its
+// pixels are the picture's own.
 test::ReadPicture PhotoPixels(base::ByteSpan bytes) {
+  constexpr base::PictureFormat kChecked[] = {base::PictureFormat::Png, base::PictureFormat::Jpeg,
+                                              base::PictureFormat::Bmp, base::PictureFormat::Gif};
+  const base::PictureCheck check = base::CheckPicture(bytes, kChecked, 8192);
+  if (!check.picture) return {check.refusal, {}};
   const test::TempFolder folder;
   test::WriteFile(folder / "photo", bytes);
   std::string refusal;
-  const auto image = DecodeImageSquare(folder / "photo", 256, &refusal);
+  const auto side = std::min({check.picture->width, check.picture->height, test::kLargestSquare});
+  const auto image = DecodeImageSquare(folder / "photo", static_cast<int>(side), &refusal);
   return Read(image, refusal);
 }
 
 PICTURE_PIXELS_ROW(PictureSizes, kFormats, 1024, PicturePixels, test::Pixels::Own)
-PICTURE_PIXELS_ROW(PhotoSizes, kFormats, 8192, PhotoPixels, test::Pixels::Scaled)
+PICTURE_PIXELS_ROW(PhotoSizes, kFormats, 8192, PhotoPixels, test::Pixels::Square)
 
 // Made with ImageMagick: the sample's pixels, as a lossless WebP.
 const base::Bytes kWebP = {0x52, 0x49, 0x46, 0x46, 0x20, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50, 0x56, 0x50,
