@@ -65,6 +65,22 @@ std::set<std::pair<std::string, std::string>> BackedUpIn(const fs::path& root) {
   return files;
 }
 
+// The saves that wait aside under the migration's work name, taken out of the profile's files, by their paths as they
+// were in place.
+Tree TakeAside(Tree& profile) {
+  static const std::regex kAside("B13EBABEBABEBABE/5D4E0711\\.[0-9a-f]{16}\\.old/(.*)");
+  Tree aside;
+  for (auto file = profile.begin(); file != profile.end();) {
+    if (std::smatch match; std::regex_match(file->first, match, kAside)) {
+      aside.emplace("B13EBABEBABEBABE/5D4E0711/" + match[1].str(), file->second);
+      file = profile.erase(file);
+    } else {
+      ++file;
+    }
+  }
+  return aside;
+}
+
 // What a migration's journal in the store says; a test that finds one after a start finds work left for good.
 bool JournalIn(const fs::path& root) { return fs::exists(root / "migration.journal"); }
 
@@ -144,11 +160,12 @@ const char kPlacesWithEmptySettings[] =
 constexpr char kSavesCopy[] = "B13EBABEBABEBABE/5D4E0711.0123456789abcdef.part";
 constexpr char kSavesAside[] = "B13EBABEBABEBABE/5D4E0711.0123456789abcdef.old";
 
-std::string JournalText(const Conflict& conflict, bool committed, std::string_view places = kPlaces) {
+// `placed`: how many places the journal counts as holding their copies.
+std::string JournalText(const Conflict& conflict, bool committed, std::string_view places = kPlaces, int placed = 0) {
   return fmt::format(
       "profile = 'A'\ninstallation = {}\nwork = '0123456789abcdef'\nbackup = 'stopped A'\nnote = 'Moved'\n"
-      "files = 4\ncommitted = {}\n{}",
-      TomlQuote(platform::ToUtf8(conflict.userData)), committed, places);
+      "files = 4\ncommitted = {}\nplaced = {}\n{}",
+      TomlQuote(platform::ToUtf8(conflict.userData)), committed, placed, places);
 }
 
 // Stopped while it copied: a copy and the backup under way.
@@ -182,7 +199,9 @@ TEST(MigrationJournal, OneNotOfOursIsDroppedAndNothingItNamesIsTouched) {
       fmt::format("profile = 'A'\n{}backup = '../profiles'\n", kCommitted),
       // Work names are the migration's own only with its token.
       "profile = 'A'\ncommitted = true\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\naside = true\n",
-      "profile = 'A'\nwork = '../5D4E0711'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = 'x'\n",
+      // Uncommitted, each names as a copy to clear a folder of the player's: "4D5307E6.part/../5D4E0711.part", and one
+      // whose token is in capitals.
+      "profile = 'A'\nwork = 'part/../5D4E0711'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '4D5307E6'\n",
       "profile = 'A'\nwork = '0123456789ABCDEF'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\n",
       // An earlier build's, which gave the names of its work beside each place.
       "profile = 'A'\ncommitted = true\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\n"
@@ -194,20 +213,25 @@ TEST(MigrationJournal, OneNotOfOursIsDroppedAndNothingItNamesIsTouched) {
       fmt::format("profile = 'A'\n{}[[place]]\nin = 'B13EBABEBABEBABE'\nname = \"5D4E0711\\u0000.x\"\n", kCommitted),
       fmt::format("profile = 'A'\n{}[[place]]\nin = 'B13EBABEBABEBABE'\nname = \"5D4E0711\\u0001\"\n", kCommitted),
       fmt::format("profile = 'A'\n{}backup = \"\\u0000\"\n", kCommitted),
-      fmt::format("profile = 'A'\ninstallation = \"x\\u0000y\"\n{}", kCommitted),
+      // The installation's own folder, then a NUL: the finish would act on the places given.
+      fmt::format("profile = 'A'\ninstallation = {{nul}}\n{}{}", kCommitted, kPlaces),
       // An installation named otherwise than by its full path, here each one that leads to the installation's folder.
       fmt::format("profile = 'A'\ninstallation = {{relative}}\n{}", kCommitted),
       fmt::format("profile = 'A'\ninstallation = {{dot}}\n{}", kCommitted),
       fmt::format("profile = 'A'\ninstallation = {{dotdot}}\n{}", kCommitted),
-      fmt::format("profile = 'A'\ninstallation = ''\n{}", kCommitted),
+      fmt::format("profile = 'A'\ninstallation = ''\n{}{}", kCommitted, kPlaces),
   };
   for (std::string journal : journals) {
     const Conflict conflict;
+    // A stop after the commit left the copies, and the player has a folder named as work under a token in capitals.
+    LayOutCommitted(conflict);
+    test::WriteFile(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711.0123456789ABCDEF.part/slot", "the player's");
     const auto name = [](const fs::path& path) { return TomlQuote(platform::ToUtf8(path)); };
-    for (const auto& [mark, path] :
-         {std::pair{"{relative}"s, fs::relative(conflict.userData)}, std::pair{"{dot}"s, conflict.userData / "."},
-          std::pair{"{dotdot}"s, conflict.userData / ".." / "userdata"}}) {
-      if (const size_t at = journal.find(mark); at != std::string::npos) journal.replace(at, mark.size(), name(path));
+    for (const auto& [mark, quoted] : {std::pair{"{relative}"s, name(fs::relative(conflict.userData))},
+                                       std::pair{"{dot}"s, name(conflict.userData / ".")},
+                                       std::pair{"{dotdot}"s, name(conflict.userData / ".." / "userdata")},
+                                       std::pair{"{nul}"s, TomlQuote(platform::ToUtf8(conflict.userData) + "\0y"s)}}) {
+      if (const size_t at = journal.find(mark); at != std::string::npos) journal.replace(at, mark.size(), quoted);
     }
     if (journal.find("installation = ") == std::string::npos)
       journal = "installation = " + name(conflict.userData) + "\n" + journal;
@@ -292,7 +316,8 @@ TEST(MigrationJournal, ACommittedOneIsFinishedIntoItsProfileWhicheverIsCurrent) 
 TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   ASSERT_EQ(Migrate(Keep::Installation).message, "");
   test::WriteTree(profileFolder, {{kSavesAside + "/band/slot"s, "profile's band"}});
-  test::WriteFile(root / "migration.journal", JournalText(*this, true));
+  test::WriteTree(root / "backups/stopped A", kProfileSaves);
+  test::WriteFile(root / "migration.journal", JournalText(*this, true, kPlaces, 3));
   fs::remove_all(userData / "B13EBABEBABEBABE");
 
   const MigrationResult answer = Migrate(Keep::Profile);
@@ -304,46 +329,139 @@ TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
 }
 
-// Committed, and stopped with a place that came to hold a folder while it waited for its copy, with its saves set
-// aside, or where nothing was when the migration began; or whose folder gained, lost or changed a file, as a game of
-// another installation using the profile would do. What that folder holds can't be told, or is not all in the backup,
-// so no start moves or clears anything, keeps the journal, and says so, as does an answer meanwhile.
-TEST(MigrationJournal, APlaceThatCameToHoldAFolderWhileItWasStoppedStopsTheFinish) {
+// Every file of the tree whose path holds the migration's token left out: its work.
+Tree WithoutWork(Tree tree) {
+  std::erase_if(tree, [](const auto& file) { return file.first.find("0123456789abcdef") != std::string::npos; });
+  return tree;
+}
+
+void SetTheSavesInPlace(const Conflict& conflict) {
+  fs::rename(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711", conflict.profileFolder / kSavesAside);
+  fs::rename(conflict.profileFolder / kSavesCopy, conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711");
+}
+
+// Committed, and stopped before any place took its copy, with something changed meanwhile: a place of the profile, as
+// a game of another installation using the profile would change it; the migration's work, deleted by the player as
+// folders that look left over; the installation's data, as the game played on its own changes it; or the backups.
+// Nothing of the profile has moved, so the start clears the work and the journal, and the player is asked again.
+TEST(MigrationJournal, ACommittedOneThatChangedBeforeAnyPlaceMovedIsClearedAndAskedAgain) {
   const auto write = [](std::string path, std::string contents) {
-    return [=](const fs::path& profile) { test::WriteFile(profile / platform::ToPath(path), contents); };
+    return
+        [=](const Conflict& conflict) { test::WriteFile(conflict.folder.Path() / platform::ToPath(path), contents); };
+  };
+  const auto remove = [](std::string path) {
+    return [=](const Conflict& conflict) { fs::remove_all(conflict.folder.Path() / platform::ToPath(path)); };
   };
   const struct {
     std::string_view name;
-    std::string place;
-    std::function<void(const fs::path& profile)> change;
+    std::function<void(const Conflict& conflict)> change;
     std::string_view places = kPlaces;
   } cases[] = {
-      {"the saves set aside", "B13EBABEBABEBABE/5D4E0711",
-       [](const fs::path& profile) {
-         fs::rename(profile / "B13EBABEBABEBABE/5D4E0711", profile / kSavesAside);
-         test::WriteFile(profile / "B13EBABEBABEBABE/5D4E0711/career", "the player's");
-       }},
-      {"the settings that were not there", "5D4E0711/profile", write("5D4E0711/profile/career", "the player's")},
-      {"a save written into the empty settings folder", "5D4E0711/profile", write("5D4E0711/profile/career", "new"),
+      {"the settings that were not there", write("store/profiles/A/5D4E0711/profile/career", "the player's")},
+      {"a save written into the empty settings folder", write("store/profiles/A/5D4E0711/profile/career", "new"),
        kPlacesWithEmptySettings},
-      {"a save added to those backed up", "B13EBABEBABEBABE/5D4E0711",
-       write("B13EBABEBABEBABE/5D4E0711/band/career", "new")},
-      {"a save changed since its backup", "B13EBABEBABEBABE/5D4E0711",
-       write("B13EBABEBABEBABE/5D4E0711/extra", "profile's extrA")},
-      {"a save deleted since its backup", "B13EBABEBABEBABE/5D4E0711",
-       [](const fs::path& profile) { fs::remove(profile / "B13EBABEBABEBABE/5D4E0711/extra"); }},
-      {"a folder added to those backed up", "B13EBABEBABEBABE/5D4E0711",
-       [](const fs::path& profile) { fs::create_directories(profile / "B13EBABEBABEBABE/5D4E0711/new band"); }},
-      {"the saves' folder renamed, with the copy in it", "B13EBABEBABEBABE/5D4E0711",
-       [](const fs::path& profile) { fs::rename(profile / "B13EBABEBABEBABE", profile / "B13EBABEBABEBABE.mine"); }},
+      {"a save added to those backed up", write("store/profiles/A/B13EBABEBABEBABE/5D4E0711/band/career", "new")},
+      {"a save changed since its backup", write("store/profiles/A/B13EBABEBABEBABE/5D4E0711/extra", "profile's extrA")},
+      {"a save deleted since its backup", remove("store/profiles/A/B13EBABEBABEBABE/5D4E0711/extra")},
+      {"a folder added to those backed up",
+       [](const Conflict& conflict) {
+         fs::create_directories(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/new band");
+       }},
+      {"every copy deleted",
+       [](const Conflict& conflict) {
+         for (const std::string& below : test::ListTree(conflict.profileFolder)) {
+           if (below.find("0123456789abcdef") != std::string::npos) fs::remove_all(conflict.profileFolder / below);
+         }
+       },
+       kPlacesWithEmptySettings},
+      {"the unlock state's copy deleted", remove("store/profiles/A/achievements/5D4E0711.toml.0123456789abcdef.part")},
+      {"a newer save in the installation", write("userdata/B13EBABEBABEBABE/5D4E0711/scores", "newer scores")},
+      {"a save deleted from the installation", remove("userdata/B13EBABEBABEBABE/5D4E0711/scores")},
+      {"newer settings in the installation", write("userdata/5D4E0711/profile/User/options", "newer options")},
+      {"an unlock added in the installation",
+       write("userdata/achievements/5D4E0711.toml", "[unlocked]\n4.filetime = 100\n9.filetime = 5\n")},
+      {"the backups deleted", remove("store/backups")},
   };
   for (const auto& row : cases) {
     const Conflict conflict;
     LayOutCommitted(conflict);
     test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, row.places));
-    fs::create_directories(conflict.profileFolder / "5D4E0711");
-    if (row.places == kPlacesWithEmptySettings) fs::create_directory(conflict.profileFolder / "5D4E0711/profile");
-    row.change(conflict.profileFolder);
+    if (row.places == kPlacesWithEmptySettings) fs::create_directories(conflict.profileFolder / "5D4E0711/profile");
+    row.change(conflict);
+    Tree expected = WithoutWork(test::ReadTree(conflict.folder.Path()));
+    expected.erase("store/migration.journal");
+
+    EXPECT_FALSE(FinishStoppedMigration(conflict.userData, LoadStore())) << row.name;
+    EXPECT_FALSE(JournalIn(conflict.root)) << row.name;
+    EXPECT_EQ(test::ReadTree(conflict.folder.Path()), expected) << row.name;
+    EXPECT_FALSE(IsInstallationMigrated(conflict.userData, LoadStore())) << row.name;
+    // Asked again, the choice takes the installation's data as it is now.
+    const MigrationResult answer = conflict.Migrate(Keep::Installation);
+    EXPECT_EQ(answer.message, "") << row.name;
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711"),
+              test::ReadTree(conflict.userData / "B13EBABEBABEBABE/5D4E0711"))
+        << row.name;
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder / "5D4E0711/profile"),
+              test::ReadTree(conflict.userData / "5D4E0711/profile/User"))
+        << row.name;
+    const UnlockState unlocks = LoadUnlockState(conflict.profileFolder / "achievements/5D4E0711.toml");
+    EXPECT_TRUE(unlocks.contains(8) && unlocks.contains(4)) << row.name;
+  }
+}
+
+// A place may have been acted on, and then a place changed or the migration's work went before the next start: a
+// folder came where the saves were set aside, the saves' folder was renamed with the copy in it, or, once the saves
+// were in place, the other copies or what they replace were deleted or a save written where the settings go. What
+// that place holds can't be told, or would be lost, so no start moves or clears anything, keeps the journal, and says
+// so, as does an answer meanwhile.
+TEST(MigrationJournal, APlaceThatChangedOnceSomethingMovedStopsTheFinish) {
+  const auto deleteWork = [](std::vector<std::string> names) {
+    return [=](const Conflict& conflict) {
+      SetTheSavesInPlace(conflict);
+      for (const std::string& name : names) fs::remove_all(conflict.profileFolder / platform::ToPath(name));
+    };
+  };
+  const struct {
+    std::string_view name;
+    std::string place;
+    std::function<void(const Conflict& conflict)> change;
+    std::string_view places = kPlaces;
+    int placed = 0;
+  } cases[] = {
+      {"a folder where the saves were set aside", "B13EBABEBABEBABE/5D4E0711",
+       [](const Conflict& conflict) {
+         fs::rename(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711", conflict.profileFolder / kSavesAside);
+         test::WriteFile(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/career", "the player's");
+       }},
+      {"the saves' folder renamed, with the copy in it", "B13EBABEBABEBABE/5D4E0711",
+       [](const Conflict& conflict) {
+         fs::rename(conflict.profileFolder / "B13EBABEBABEBABE", conflict.profileFolder / "B13EBABEBABEBABE.mine");
+       }},
+      {"the saves in place, and every other folder of the migration's deleted",
+       "5D4E0711/profile.0123456789abcdef.part",
+       deleteWork(
+           {kSavesAside, "5D4E0711/profile.0123456789abcdef.part", "achievements/5D4E0711.toml.0123456789abcdef.part"}),
+       kPlacesWithEmptySettings, 1},
+      {"the saves in place, and the unlock state's copy deleted", "achievements/5D4E0711.toml.0123456789abcdef.part",
+       deleteWork({"achievements/5D4E0711.toml.0123456789abcdef.part"}), kPlaces, 2},
+      {"the saves in place, and a save written where the settings go", "5D4E0711/profile",
+       [](const Conflict& conflict) {
+         SetTheSavesInPlace(conflict);
+         test::WriteFile(conflict.profileFolder / "5D4E0711/profile/career", "the player's");
+       },
+       kPlaces, 1},
+  };
+  for (const auto& row : cases) {
+    const Conflict conflict;
+    LayOutCommitted(conflict);
+    if (row.placed == 2) {
+      // The settings' copy in place too.
+      fs::rename(conflict.profileFolder / "5D4E0711/profile.0123456789abcdef.part",
+                 conflict.profileFolder / "5D4E0711/profile");
+    }
+    test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, row.places, row.placed));
+    if (row.places == kPlacesWithEmptySettings) fs::create_directories(conflict.profileFolder / "5D4E0711/profile");
+    row.change(conflict);
     const Tree before = test::ReadTree(conflict.folder.Path());
     const std::string named = platform::ToUtf8((conflict.profileFolder / row.place).make_preferred());
     for (int start = 0; start < 2; ++start) {
@@ -358,8 +476,41 @@ TEST(MigrationJournal, APlaceThatCameToHoldAFolderWhileItWasStoppedStopsTheFinis
   }
 }
 
-// Stopped once a copy had taken its place, and the player made folders under names beside it before the next start:
-// the start, which finishes each place once, keeps them and clears only what waits aside.
+// The record can't be written (a folder stands where its temporary file goes) once every place holds its copy: the
+// journal stays, the result says that the saves are in the profile, and the next start writes the record.
+TEST_F(Migration, ARecordThatCantBeWrittenIsLeftToTheNextStart) {
+  fs::create_directories(userData / "profile_migration.toml.tmp/in the way");
+  const MigrationResult result = Migrate(Keep::Installation, "Moved");
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.recordPending);
+  EXPECT_THAT(result.message, StartsWith("write " + platform::ToUtf8(userData / "profile_migration.toml")));
+  EXPECT_TRUE(JournalIn(root));
+  EXPECT_FALSE(IsInstallationMigrated(userData, store));
+
+  fs::remove_all(userData / "profile_migration.toml.tmp");
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
+  ASSERT_TRUE(finishing);
+  EXPECT_TRUE(finishing->ok) << finishing->message;
+  EXPECT_TRUE(IsInstallationMigrated(userData, store));
+  EXPECT_FALSE(JournalIn(root));
+  EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
+  EXPECT_THAT(BackedUp(), IsSupersetOf(kProfileSaves));
+}
+
+// Recorded, with the profile's saves still aside, and the store's backups deleted before the next start: what waits
+// aside is then the profile's only copy of those saves, and stays.
+TEST_F(Migration, WhatWaitsAsideStaysWhenItsBackupIsGone) {
+  ASSERT_EQ(Migrate(Keep::Installation).message, "");
+  const Tree aside = {{kSavesAside + "/band/slot"s, "profile's band"}, {kSavesAside + "/extra"s, "profile's extra"}};
+  test::WriteTree(profileFolder, aside);
+  test::WriteFile(root / "migration.journal", JournalText(*this, true, kPlaces, 3));
+  fs::remove_all(root / "backups");
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
+  EXPECT_TRUE(finishing && finishing->ok);
+  EXPECT_FALSE(JournalIn(root));
+  EXPECT_EQ(test::ReadTree(profileFolder), With(MigratedProfile(Keep::Installation), aside));
+}
+
 // Committed, and stopped before its places took their copies: an unlock that a game wrote into the profile meanwhile,
 // here one new and one earlier than the merged time, is merged into the copy again, and an empty folder that is still
 // empty goes.
@@ -383,6 +534,8 @@ TEST(MigrationJournal, TheFinishKeepsAnUnlockWrittenWhileItWasStopped) {
   EXPECT_FALSE(fs::exists(conflict.profileFolder / "5D4E0711/profile.0123456789abcdef.old"));
 }
 
+// Stopped once a copy had taken its place, and the player made folders under names beside it before the next start:
+// the start, which finishes each place once, keeps them and clears only what waits aside.
 TEST_F(Migration, TheStartLeavesFoldersBesideAFinishedPlaceAsTheyAre) {
   LayOutCommitted(*this);
   const fs::path saves = profileFolder / "B13EBABEBABEBABE";
@@ -411,6 +564,7 @@ TEST(MigrationJournal, APlaceThePlayerEmptiedOnceItWasFinishedKeepsEverything) {
     const fs::path saves = conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711";
     fs::rename(saves, conflict.profileFolder / kSavesAside);
     fs::rename(conflict.profileFolder / kSavesCopy, saves);
+    test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, kPlaces, 1));
     if (row.renamedTo.empty()) {
       fs::remove_all(saves);
     } else {
@@ -514,6 +668,15 @@ TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
       EXPECT_EQ(IsInstallationMigrated(conflict.userData, conflict.store), result.ok);
       EXPECT_EQ(result.message.empty(), result.ok);
       EXPECT_TRUE(result.ok || run.Faulted());
+      // A record that could not be written is written by the next start, and the result says where the saves are.
+      EXPECT_EQ(result.recordPending, result.message.starts_with("write " + platform::ToUtf8(conflict.userData)))
+          << result.message;
+      if (result.recordPending) {
+        EXPECT_TRUE(JournalIn(conflict.root));
+        Tree profile = test::ReadTree(conflict.profileFolder);
+        EXPECT_EQ(TakeAside(profile), keep == Keep::Installation ? kProfileSaves : Tree());
+        EXPECT_EQ(profile, Conflict::MigratedProfile(keep));
+      }
       messages.insert(result.message);
 
       // The next start clears a failure before the journal committed, so that the player is asked again, and finishes
@@ -522,10 +685,7 @@ TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
       EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
       EXPECT_FALSE(JournalIn(conflict.root));
       if (!IsInstallationMigrated(conflict.userData, conflict.store)) {
-        // Its record alone may have failed, once every copy had taken its place.
-        const Tree profile = test::ReadTree(conflict.profileFolder);
-        EXPECT_TRUE(profile == Conflict::Original() ||
-                    (profile == Conflict::MigratedProfile(keep) && result.message.starts_with("write ")));
+        EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::Original());
         EXPECT_EQ(conflict.Migrate(keep).message, "");
       }
       EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::MigratedProfile(keep));
