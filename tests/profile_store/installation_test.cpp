@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <set>
@@ -728,10 +729,8 @@ void StartAndAnswer(const SmallConflict& files, Keep keep, bool finished) {
 // earlier build gave the copies, those it gave what they replace, or both.
 enum class MadeSince { CopyNames, AsideNames, Both };
 
-// A stopped round's folder, again elsewhere, with the player's folders under every such name that nothing has beside
-// each place of the profile and beside the backup that the journal names. The journal names the new folder's
-// installation.
-void LayOutAgainWithFoldersMadeSince(const fs::path& stopped, SmallConflict& files, MadeSince names) {
+// A stopped round's folder, again elsewhere. The journal names the new folder's installation.
+void LayOutAgain(const fs::path& stopped, const SmallConflict& files) {
   for (const std::string& below : test::ListTree(stopped)) {
     const fs::path from = stopped / platform::ToPath(below), to = files.root.parent_path() / platform::ToPath(below);
     if (fs::is_directory(from)) {
@@ -749,7 +748,12 @@ void LayOutAgainWithFoldersMadeSince(const fs::path& stopped, SmallConflict& fil
       test::WriteFile(journal, text);
     }
   }
+}
 
+// The same, with the player's folders under every such name that nothing has beside each place of the profile and
+// beside the backup that the journal names.
+void LayOutAgainWithFoldersMadeSince(const fs::path& stopped, SmallConflict& files, MadeSince names) {
+  LayOutAgain(stopped, files);
   std::vector<std::string> copies = {".part", ".part2"}, asides = {".old", ".old2"}, suffixes;
   if (names != MadeSince::AsideNames) suffixes.insert(suffixes.end(), copies.begin(), copies.end());
   if (names != MadeSince::CopyNames) suffixes.insert(suffixes.end(), asides.begin(), asides.end());
@@ -773,6 +777,120 @@ void LayOutAgainWithFoldersMadeSince(const fs::path& stopped, SmallConflict& fil
   }
   test::WriteTree(files.profileFolder, files.madeSince);
   test::WriteTree(files.root / "backups", files.backupsMadeSince);
+}
+
+// One ordinary thing that a player may do between a stop and the next start.
+enum class SinceTheStop {
+  WorkDeleted,     // every file and folder of the profile named with the migration's token
+  GamePlayed,      // the game, played on its own while no record exists, wrote a newer save into the installation
+  SaveWritten,     // a game using the profile wrote a save into its saves
+  BackupsDeleted,  // the store's backups
+};
+constexpr const char* kSinceTheStop[] = {"the migration's work deleted", "the game played on the installation",
+                                         "a save written into the profile", "the backups deleted"};
+constexpr std::string_view kPlayedSave = "B13EBABEBABEBABE/5D4E0711/slot";
+constexpr std::string_view kWrittenSave = "B13EBABEBABEBABE/5D4E0711/written since";
+
+void DoSinceTheStop(const SmallConflict& files, SinceTheStop what) {
+  switch (what) {
+    case SinceTheStop::WorkDeleted: {
+      std::smatch work;
+      const std::string journal = test::ReadFile(files.root / "migration.journal");
+      ASSERT_TRUE(std::regex_search(journal, work, std::regex("work = \"([0-9a-f]+)\"")));
+      for (const std::string& below : test::ListTree(files.profileFolder)) {
+        if (below.find(work[1].str()) != std::string::npos)
+          fs::remove_all(files.profileFolder / platform::ToPath(below));
+      }
+      break;
+    }
+    case SinceTheStop::GamePlayed:
+      test::WriteFile(files.userData / platform::ToPath(kPlayedSave), "the installation's, played since");
+      break;
+    case SinceTheStop::SaveWritten:
+      test::WriteFile(files.profileFolder / platform::ToPath(kWrittenSave), "the profile's, written since");
+      break;
+    case SinceTheStop::BackupsDeleted: fs::remove_all(files.root / "backups"); break;
+  }
+}
+
+// Whether the profile, as a stop left it, no longer holds all it held: a place holds its copy or nothing, or something
+// of it waits aside.
+bool SomethingMoved(const SmallConflict& files) {
+  const Tree profile = test::ReadTree(files.profileFolder);
+  for (const std::string_view place : {"B13EBABEBABEBABE/5D4E0711/", "5D4E0711/profile/"}) {
+    if (SmallConflict::Below(profile, place) != SmallConflict::Below(SmallConflict::kProfileData, place)) return true;
+  }
+  static const std::regex kAside(".*\\.[0-9a-f]{16}\\.old/.*");
+  return profile.at("achievements/5D4E0711.toml") != FormatUnlockState({{5, 7}}) ||
+         std::ranges::any_of(profile, [](const auto& file) { return std::regex_match(file.first, kAside); });
+}
+
+// Whether a file that was the player's is in the profile where it was, in what waits aside there, or in a backup.
+bool KeptSomewhere(const SmallConflict& files, const std::string& path, const std::string& contents,
+                   bool inBackups = true) {
+  const Tree profile = test::ReadTree(files.profileFolder);
+  const size_t place = path.find('/', path.find('/') + 1);
+  const std::regex aside(std::regex_replace(path.substr(0, place), std::regex("[.]"), "\\.") + "\\.[0-9a-f]{16}\\.old" +
+                         path.substr(place));
+  for (const auto& [name, held] : profile) {
+    if (held == contents && (name == path || std::regex_match(name, aside))) return true;
+  }
+  return inBackups &&
+         std::ranges::any_of(platform::ListFolder(files.root / "backups").entries, [&](const auto& backup) {
+           return test::ReadFile(backup.path / platform::ToPath(path)) == contents;
+         });
+}
+
+// After the start, and after the answer where the start asks again: nothing of the player's is lost; the migration is
+// recorded only while the profile holds what the installation holds; and a journal stays only where something of the
+// profile had moved by the stop, with a failure said.
+void ExpectNothingLostSince(const SmallConflict& files, Keep keep, SinceTheStop what, bool moved,
+                            const Tree& profilesOwn, const std::optional<MigrationResult>& finishing) {
+  const Tree installation = test::ReadTree(files.userData);
+  Tree installed = files.Installation();
+  if (what == SinceTheStop::GamePlayed) installed[std::string(kPlayedSave)] = "the installation's, played since";
+  EXPECT_THAT(installation, IsSupersetOf(installed));
+  const Tree profile = test::ReadTree(files.profileFolder);
+  files.ExpectPlayersOwn(profile);
+  for (const auto& [path, contents] : profilesOwn) {
+    EXPECT_TRUE(KeptSomewhere(files, path, contents)) << path << " is lost";
+  }
+  if (what == SinceTheStop::SaveWritten) {
+    EXPECT_TRUE(KeptSomewhere(files, std::string(kWrittenSave), "the profile's, written since"))
+        << "the new save is lost";
+  }
+  if (files.Journaled()) {
+    EXPECT_TRUE(moved) << "a journal stays where nothing of the profile had moved";
+    EXPECT_TRUE(finishing && !finishing->ok && !finishing->message.empty());
+  }
+  if (!IsInstallationMigrated(files.userData, files.LoadStoreAt())) return;
+  for (const auto& [place, from] : {std::pair{"B13EBABEBABEBABE/5D4E0711/", "B13EBABEBABEBABE/5D4E0711/"},
+                                    std::pair{"5D4E0711/profile/", "5D4E0711/profile/User/"}}) {
+    Tree held = SmallConflict::Below(profile, place);
+    if (what == SinceTheStop::SaveWritten) held.erase(std::string(kWrittenSave).substr(std::strlen(place)));
+    Tree expected = keep == Keep::Profile ? SmallConflict::Below(SmallConflict::kProfileData, place)
+                                          : SmallConflict::Below(installation, from);
+    // Known: a newer save that the game writes into the installation once a place has taken its copy stays there.
+    if (what == SinceTheStop::GamePlayed && moved && keep == Keep::Installation) {
+      expected = SmallConflict::Below(SmallConflict::kInstallationData, place);
+    }
+    EXPECT_EQ(held, expected) << place << " is recorded as migrated";
+  }
+  EXPECT_TRUE(LoadUnlockState(files.profileFolder / "achievements/5D4E0711.toml").contains(4));
+}
+
+// `profilesOwn`: the profile's data that is to be kept, all of it unless the player deleted the backups, which then
+// held what the finish had cleared from what waited aside.
+void StartAndAnswerSince(const SmallConflict& files, Keep keep, SinceTheStop what, bool moved,
+                         const Tree& profilesOwn) {
+  const ProfileStore store = files.LoadStoreAt();
+  FinishStoppedProfileCreations(store);
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(files.userData, store);
+  ExpectNothingLostSince(files, keep, what, moved, profilesOwn, finishing);
+  if (files.Journaled() || IsInstallationMigrated(files.userData, store)) return;
+  EXPECT_EQ(files.Migrate(files.Store(), keep).message, "");
+  ExpectNothingLostSince(files, keep, what, moved, profilesOwn, std::nullopt);
+  EXPECT_TRUE(IsInstallationMigrated(files.userData, store));
 }
 
 // Each stop is looked at before any start runs, so that a copy made straight onto its place's name, or a backup left
@@ -816,6 +934,24 @@ TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingFo
               SmallConflict again(elsewhere.Path());
               LayOutAgainWithFoldersMadeSince(folder, again, names);
               StartAndAnswer(again, GetParam(), finished);
+            }
+            // One thing that the player did between the stop and the next start, where a journal waits for it.
+            const bool moved = files.Journaled() && SomethingMoved(files);
+            const bool recorded = IsInstallationMigrated(files.userData, files.LoadStoreAt());
+            for (const SinceTheStop what : {SinceTheStop::WorkDeleted, SinceTheStop::GamePlayed,
+                                            SinceTheStop::SaveWritten, SinceTheStop::BackupsDeleted}) {
+              if (!files.Journaled() || (what == SinceTheStop::GamePlayed && recorded)) continue;
+              SCOPED_TRACE(::testing::Message() << "since the stop: " << kSinceTheStop[static_cast<int>(what)]);
+              const test::TempFolder elsewhere;
+              const SmallConflict again(elsewhere.Path());
+              LayOutAgain(folder, again);
+              Tree profilesOwn = SmallConflict::kProfileData;
+              if (what == SinceTheStop::BackupsDeleted) {
+                std::erase_if(profilesOwn,
+                              [&](const auto& file) { return !KeptSomewhere(again, file.first, file.second, false); });
+              }
+              DoSinceTheStop(again, what);
+              StartAndAnswerSince(again, GetParam(), what, moved, profilesOwn);
             }
             StartAndAnswer(files, GetParam(), finished);
           },
