@@ -64,7 +64,9 @@ struct Place {
 };
 
 // What a migration does, named before any of it is made. Until it is committed, each of its work names holds only work
-// under way, and clearing them leaves the profile as it was; from then on each step of finishing it is safe to repeat.
+// under way, and clearing them leaves the profile as it was; from then on it is finished place by place, each place
+// counted once it holds its copy, so that no finished step is taken again. Until a place is acted on, the work can
+// still be cleared.
 // Every work name carries the migration's own random token, so that nothing but this migration has made what is there.
 struct Journal {
   std::string profile;
@@ -562,7 +564,7 @@ struct Recovery {
   fs::path installation;                    // of the journal
   std::string profile;                      // into which it copied
   bool settled = false;                     // the journal went
-  std::optional<MigrationResult> finished;  // once it had been committed
+  std::optional<MigrationResult> finished;  // once it had been committed, unless it was cleared
   std::string message;                      // when it could not be settled
 };
 

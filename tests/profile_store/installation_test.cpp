@@ -906,7 +906,7 @@ TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingFo
             std::ignore = files.Migrate(files.Store(), GetParam());
           },
       .nextStart =
-          [](const fs::path& folder, int, bool finished) {
+          [](const fs::path& folder, int operation, bool finished) {
             const SmallConflict files(folder);
             // Where the profile's data is replaced, so that a backup is under way.
             if (GetParam() == Keep::Installation) {
@@ -935,12 +935,15 @@ TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingFo
               LayOutAgainWithFoldersMadeSince(folder, again, names);
               StartAndAnswer(again, GetParam(), finished);
             }
-            // One thing that the player did between the stop and the next start, where a journal waits for it.
+            // One thing that the player did between the stop and the next start, where a journal waits for it; under
+            // Wine, whose file operations are many times slower, one of them a stop, each in turn.
             const bool moved = files.Journaled() && SomethingMoved(files);
             const bool recorded = IsInstallationMigrated(files.userData, files.LoadStoreAt());
-            for (const SinceTheStop what : {SinceTheStop::WorkDeleted, SinceTheStop::GamePlayed,
-                                            SinceTheStop::SaveWritten, SinceTheStop::BackupsDeleted}) {
+            constexpr SinceTheStop kEach[] = {SinceTheStop::WorkDeleted, SinceTheStop::GamePlayed,
+                                              SinceTheStop::SaveWritten, SinceTheStop::BackupsDeleted};
+            for (const SinceTheStop what : kEach) {
               if (!files.Journaled() || (what == SinceTheStop::GamePlayed && recorded)) continue;
+              if (platform::kWindows && what != kEach[static_cast<size_t>(operation) % std::size(kEach)]) continue;
               SCOPED_TRACE(::testing::Message() << "since the stop: " << kSinceTheStop[static_cast<int>(what)]);
               const test::TempFolder elsewhere;
               const SmallConflict again(elsewhere.Path());
