@@ -893,6 +893,55 @@ void StartAndAnswerSince(const SmallConflict& files, Keep keep, SinceTheStop wha
   EXPECT_TRUE(IsInstallationMigrated(files.userData, store));
 }
 
+// Each file operation of a migration failing, and then the next start: once a place has moved, the journal stays until
+// every place holds its copy and the record is written, and the result says whether the saves are in the profile. The
+// next start, and the answer where it asks again, end whole.
+TEST(MigrationSweep, AFailureOnceAPlaceMovedKeepsTheJournalAndSaysWhatIsTrue) {
+  for (const Keep keep : {Keep::Installation, Keep::Profile}) {
+    test::SweepFileFailures([&](test::FaultyRun& run) {
+      const test::TempFolder folder;
+      const SmallConflict files(folder.Path());
+      files.LayOut();
+      // As the launcher scanned the installation when it asked.
+      const InstallationData data = ScanInstallation(files.userData);
+      const ProfileStore store = files.Store();
+      MigrationResult result;
+      run([&] { result = MigrateInstallation(files.userData, data, store.profiles.at(0), keep, store, "Moved"); });
+      EXPECT_TRUE(result.ok || run.Faulted());
+      EXPECT_EQ(result.message.empty(), result.ok);
+      const Tree profile = test::ReadTree(files.profileFolder);
+      const bool copied =
+          SmallConflict::Below(profile, "B13EBABEBABEBABE/5D4E0711/") ==
+              SmallConflict::Below(files.Migrated(keep), "B13EBABEBABEBABE/5D4E0711/") &&
+          SmallConflict::Below(profile, "5D4E0711/profile/") ==
+              SmallConflict::Below(files.Migrated(keep), "5D4E0711/profile/") &&
+          profile.at("achievements/5D4E0711.toml") == files.Migrated(keep).at("achievements/5D4E0711.toml");
+      if (result.recordPending) {
+        EXPECT_TRUE(copied) << "the saves are said to be in the profile";
+        EXPECT_TRUE(files.Journaled());
+      }
+      // A failure once a place took its copy keeps the journal, so that the next start finishes it.
+      if (!result.ok && SomethingMoved(files)) {
+        EXPECT_TRUE(files.Journaled()) << result.message;
+      }
+
+      const std::optional<MigrationResult> finishing = FinishStoppedMigration(files.userData, files.LoadStoreAt());
+      EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
+      // A note that could not be written changes nothing.
+      if (IsInstallationMigrated(files.userData, files.LoadStoreAt()) &&
+          !fs::exists(files.userData / "SAVES MOVED.txt")) {
+        test::WriteFile(files.userData / "SAVES MOVED.txt", "\xEF\xBB\xBFMoved");
+      }
+      files.ExpectWholeAfterTheStart(keep);
+      if (!IsInstallationMigrated(files.userData, files.LoadStoreAt())) {
+        EXPECT_EQ(files.Migrate(files.Store(), keep).message, "");
+        files.ExpectWholeAfterTheStart(keep);
+      }
+      EXPECT_TRUE(IsInstallationMigrated(files.userData, files.LoadStoreAt()));
+    });
+  }
+}
+
 // Each stop is looked at before any start runs, so that a copy made straight onto its place's name, or a backup left
 // half made, shows even where the start would make it whole again. Then two starts: where the profile's data is
 // replaced, one of another launcher after the journal's profile was deleted, which can't finish the migration and
