@@ -696,9 +696,11 @@ PictureMemoryLimit::~PictureMemoryLimit() { Account::current = outer_; }
 
 bool PictureMemoryLimit::Exceeded() const { return exceeded_; }
 
+// Every byte given starts as 0, a grown block's new bytes too: what the decoder leaves unwritten of a picture is
+// never what the memory held before.
 void* PictureAllocate(std::size_t size) {
   if (!PictureMemoryLimit::Account::Permits(size)) return nullptr;
-  auto* block = static_cast<std::byte*>(std::malloc(kBlockHeader + size));
+  auto* block = static_cast<std::byte*>(std::calloc(1, kBlockHeader + size));
   if (!block) return nullptr;
   std::memcpy(block, &size, sizeof size);
   held += static_cast<std::int64_t>(size);
@@ -713,6 +715,7 @@ void* PictureReallocate(void* pixels, std::size_t size) {
   if (size > old && !PictureMemoryLimit::Account::Permits(size - old)) return nullptr;
   auto* moved = static_cast<std::byte*>(std::realloc(block, kBlockHeader + size));
   if (!moved) return nullptr;
+  if (size > old) std::memset(moved + kBlockHeader + old, 0, size - old);
   std::memcpy(moved, &size, sizeof size);
   held += static_cast<std::int64_t>(size) - static_cast<std::int64_t>(old);
   given += size > old ? size - old : 0;

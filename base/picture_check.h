@@ -64,7 +64,7 @@ struct LoadedPicture {
                                         std::uint32_t longestSide);
 
 // The picture decoder takes its memory through these (its build names them), so that each decode is held to what its
-// picture needs. Blocks may be freed on any thread.
+// picture needs, and every byte it is given starts as 0. Blocks may be freed on any thread.
 void* PictureAllocate(std::size_t size);
 void* PictureReallocate(void* block, std::size_t size);
 void PictureFree(void* block);

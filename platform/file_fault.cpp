@@ -12,6 +12,7 @@ namespace {
 // Operations until the fault or the stop; 0 when none is pending.
 std::atomic<int> faultCountdown = 0;
 std::atomic<int> stopCountdown = 0;
+std::atomic<int> moveFlushCountdown = 0;
 
 // True for the operation that takes the countdown from 1 to 0.
 bool CountDown(std::atomic<int>& countdown) {
@@ -48,12 +49,20 @@ FileFault::~FileFault() { faultCountdown = 0; }
 
 bool FileFault::Happened() const { return faultCountdown == 0; }
 
+MoveFlushFault::MoveFlushFault(int move) { moveFlushCountdown = move; }
+
+MoveFlushFault::~MoveFlushFault() { moveFlushCountdown = 0; }
+
+bool MoveFlushFault::Happened() const { return moveFlushCountdown == 0; }
+
 void StopAtFileOperation(int operation) { stopCountdown = operation; }
 
 bool FileOperationFails() {
   if (CountDown(stopCountdown)) EndCurrentProcess(kStoppedExitCode);
   return CountDown(faultCountdown);
 }
+
+bool MoveFlushFails() { return CountDown(moveFlushCountdown); }
 
 // What an operation that was under way as the last log ended noted is cleared here.
 FileOperationLog::FileOperationLog(std::function<void(const Entry&)> onEach) {

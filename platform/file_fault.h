@@ -18,6 +18,19 @@ class FileFault {
   bool Happened() const;
 };
 
+// While it lives, the n-th move with writeThrough of the process (from 1, on any thread) takes place and then fails
+// with Status::IoError, as when the flush of the target's folder that the move waits for fails. These moves are counted
+// apart from FileFault's operations, so a failure sweep of those keeps its length.
+class MoveFlushFault {
+ public:
+  explicit MoveFlushFault(int move);
+  ~MoveFlushFault();
+  MoveFlushFault(const MoveFlushFault&) = delete;
+  MoveFlushFault& operator=(const MoveFlushFault&) = delete;
+
+  bool Happened() const;
+};
+
 // The exit code of a process ended by StopAtFileOperation.
 inline constexpr uint32_t kStoppedExitCode = 75;
 
@@ -27,6 +40,8 @@ void StopAtFileOperation(int operation);
 
 // Every file operation of a back end asks this once, before it does anything.
 [[nodiscard]] bool FileOperationFails();
+// A move with writeThrough asks this once, when it has taken place and before it flushes.
+[[nodiscard]] bool MoveFlushFails();
 
 // The operations that decide what a power cut leaves of a file, and of a folder's names, and how long a flush waits
 // (StartWriting: the system was asked to begin writing the file's bytes; MakeFolder: a missing folder was made).

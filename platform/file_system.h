@@ -63,9 +63,11 @@ Status RemoveTree(const std::filesystem::path& path);
 Status MoveToTrash(const std::filesystem::path& path);
 
 struct MoveOptions {
-  bool replace = false;       // without it an existing target is a failure
-  bool writeThrough = false;  // returns once the move is on the disk
-  bool copyAllowed = false;   // a file may go to another volume
+  bool replace = false;  // without it an existing target is a failure
+  // Returns once the move is on the disk. A failure to put it there is reported, though the move has taken place by
+  // then and may stay so: the source can be gone and the target have its contents, or both names can be there.
+  bool writeThrough = false;
+  bool copyAllowed = false;  // a file may go to another volume
 };
 
 Status Move(const std::filesystem::path& from, const std::filesystem::path& to, MoveOptions options = {});

@@ -208,9 +208,9 @@ Status PutBackUnderRunningProgram(const fs::path& folder, const InstallMove& mov
   const fs::path target = folder / ToPath(move.target);
   Status status = RecordLeftovers(folder, {*aside});
   if (status) status = platform::Move(target, folder / ToPath(*aside), {.writeThrough = true});
-  if (!status) return status;
-  status = platform::Move(folder / ToPath(move.backup), target, {.replace = true, .writeThrough = true});
-  // Never leave no launcher at all.
+  if (status) status = platform::Move(folder / ToPath(move.backup), target, {.replace = true, .writeThrough = true});
+  // Never leave no launcher at all. A move whose flush failed has taken place all the same; one that did not leaves
+  // nothing under the aside name, or the launcher in its place, and this move fails.
   if (!status) std::ignore = platform::Move(folder / ToPath(*aside), target, {.writeThrough = true});
   return status;
 }
@@ -266,7 +266,7 @@ class Replacement {
   Replacement& operator=(const Replacement&) = delete;
 
   ~Replacement() {
-    if (journalWritten_ && !journal_.committed) std::ignore = Undo(folder_, journal_, {});
+    if (journalWritten_ && !journal_.committed && !leftToNextStart_) std::ignore = Undo(folder_, journal_, {});
   }
 
   Outcome Install(const std::vector<std::string>& files) {
@@ -314,12 +314,17 @@ class Replacement {
   // From the journal's commit line on, the new version is the one to keep.
   Outcome Commit() {
     journal_.committed = true;
-    if (!WriteJournal()) {
-      journal_.committed = false;
-      return UpdateError{"cannot write " + platform::ToUtf8(JournalPath(folder_))};
+    if (WriteJournal()) {
+      std::ignore = FinishCommit(folder_, journal_);
+      return std::nullopt;
     }
-    std::ignore = FinishCommit(folder_, journal_);
-    return std::nullopt;
+    journal_.committed = false;
+    // A write whose flush failed may have put the commit line in the journal all the same, and a stop during the undo
+    // would then leave the next start to finish what the undo had half put back. So the undo waits until the journal is
+    // the plan again, on the disk; else the next start settles by whichever journal the disk keeps.
+    leftToNextStart_ =
+        base::ReadWholeText(JournalPath(folder_)).ValueOr({}) != JournalText(journal_) && !WriteJournal();
+    return UpdateError{"cannot write " + platform::ToUtf8(JournalPath(folder_))};
   }
 
   // Gives the earlier file its backup name, on the disk before the new file takes its place. Where a rename replaces
@@ -343,6 +348,7 @@ class Replacement {
   const fs::path& folder_;
   Journal journal_;
   bool journalWritten_ = false;
+  bool leftToNextStart_ = false;
 };
 
 }  // namespace

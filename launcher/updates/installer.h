@@ -52,8 +52,10 @@ class UpdateWork {
   platform::FileLock lock_;
 };
 
-// Afterwards the installation is the whole new version or, with an error, the whole old one. The player's files are
-// never touched. A journal in the update folder lets the next start finish or undo an installation that was stopped.
+// Afterwards the installation is the whole new version or, with an error, the whole old one; or, with an error, the
+// whole new one with its journal, when its commit could not be put on the disk and the journal not put back either. The
+// player's files are never touched. A journal in the update folder lets the next start finish or undo an installation
+// that was stopped or left so.
 [[nodiscard]] std::optional<UpdateError> InstallArchive(const UpdateWork& work, const std::filesystem::path& archive);
 
 enum class InterruptedInstall {

@@ -8,7 +8,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <tuple>
 
 #include "platform/back_end.h"
 #include "platform/file_fault.h"
@@ -47,14 +46,6 @@ Status CopyWithTime(const fs::path& from, const fs::path& to) {
   return Status(error.value());
 }
 
-Status MoveAcrossVolumes(const fs::path& from, const fs::path& to, bool replace) {
-  const fs::path arriving = WithSuffix(to, ".part");
-  Status status = CopyWithTime(from, arriving);
-  if (status) status = Rename(arriving, to, replace);
-  unlink(status ? from.c_str() : arriving.c_str());
-  return status;
-}
-
 Status FlushFolder(const fs::path& path) {
   const int folder = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return Status::LastError();
@@ -63,8 +54,38 @@ Status FlushFolder(const fs::path& path) {
   return status;
 }
 
-// The move has happened by now, so a folder that can't be flushed is not its failure.
-void SyncFolderOf(const fs::path& path) { std::ignore = FlushFolder(path.parent_path()); }
+Status FlushBytes(const fs::path& path) {
+  const int file = posix::Retry([&] { return open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+  if (file < 0) return Status::LastError();
+  Status status = Check(fsync(file));
+  if (close(file) < 0 && status) status = Status::LastError();
+  return status;
+}
+
+// For a move with writeThrough, once it has taken place. A file system that has no flush of a folder (some network
+// shares) keeps the move as well as it keeps anything; any other failure is the move's, which may be lost.
+Status FlushMovedName(const fs::path& to) {
+  if (MoveFlushFails()) return Status::IoError();
+  const Status status = FlushFolder(to.parent_path());
+  return status.Code() == EINVAL || status.Code() == ENOTSUP ? Status() : status;
+}
+
+// A copy under a name of its own beside the target, which takes the target's name once it is whole. Written through,
+// its bytes are on the disk before that name, and the source stays until the name is on the disk too, so that no power
+// cut leaves the file under neither name.
+Status MoveAcrossVolumes(const fs::path& from, const fs::path& to, MoveOptions options) {
+  const fs::path arriving = WithSuffix(to, ".part");
+  Status status = CopyWithTime(from, arriving);
+  if (status && options.writeThrough) status = FlushBytes(arriving);
+  if (status) status = Rename(arriving, to, options.replace);
+  if (!status) {
+    unlink(arriving.c_str());
+    return status;
+  }
+  if (options.writeThrough) status = FlushMovedName(to);
+  if (status) unlink(from.c_str());
+  return status;
+}
 
 }  // namespace
 
@@ -108,9 +129,8 @@ Status Move(const fs::path& from, const fs::path& to, MoveOptions options) {
   LogFileMoved(from, to, options.writeThrough);
   if (FileOperationFails()) return Status::IoError();
   Status status = Rename(from, to, options.replace);
-  if (status.Code() == EXDEV && options.copyAllowed) status = MoveAcrossVolumes(from, to, options.replace);
-  if (status && options.writeThrough) SyncFolderOf(to);
-  return status;
+  if (status.Code() == EXDEV && options.copyAllowed) return MoveAcrossVolumes(from, to, options);
+  return status && options.writeThrough ? FlushMovedName(to) : status;
 }
 
 Status Link(const fs::path& from, const fs::path& to) {

@@ -93,10 +93,12 @@ Status MoveToTrash(const fs::path& path) {
 Status Move(const fs::path& from, const fs::path& to, MoveOptions options) {
   LogFileMoved(from, to, options.writeThrough);
   if (FileOperationFails()) return Status::IoError();
-  return Check(MoveFileExW(from.c_str(), to.c_str(),
-                           (options.replace ? MOVEFILE_REPLACE_EXISTING : 0) |
-                               (options.writeThrough ? MOVEFILE_WRITE_THROUGH : 0) |
-                               (options.copyAllowed ? MOVEFILE_COPY_ALLOWED : 0)));
+  // Written through, the call returns once the move is on the disk, and fails when it can't be put there.
+  const Status status = Check(MoveFileExW(from.c_str(), to.c_str(),
+                                          (options.replace ? MOVEFILE_REPLACE_EXISTING : 0) |
+                                              (options.writeThrough ? MOVEFILE_WRITE_THROUGH : 0) |
+                                              (options.copyAllowed ? MOVEFILE_COPY_ALLOWED : 0)));
+  return status && options.writeThrough && MoveFlushFails() ? Status::IoError() : status;
 }
 
 Status Link(const fs::path& from, const fs::path& to) {

@@ -28,6 +28,18 @@ TEST(WholeFile, KeepsTheOldContentsWhicheverOperationFails) {
   });
 }
 
+// The move has put the new contents in place by then, but they may not be on the disk: the caller keeps its journal.
+TEST(WholeFile, ReportsAMoveThatCannotBePutOnTheDisk) {
+  test::SweepMoveFlushFailures([](test::FaultyRun& run) {
+    const test::TempFolder folder;
+    test::WriteFile(folder / "save", "old");
+    platform::Status status;
+    run([&] { status = WriteWholeFile(folder / "save", "new"); });
+    EXPECT_EQ(!status, run.Faulted());
+    EXPECT_EQ(test::ReadTree(folder.Path()), (test::Tree{{"save", "new"}}));
+  });
+}
+
 TEST(WholeFile, AStoppedWriteLeavesTheOldContentsOrTheNew) {
   test::SweepStoppedJob({
       .layOut = [](const std::filesystem::path& folder) { test::WriteFile(folder / "save", "old"); },

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -9,6 +11,7 @@
 
 #include "base/bytes.h"
 #include "tests/support/corruption.h"
+#include "tests/support/files.h"
 
 namespace base {
 namespace {
@@ -278,6 +281,42 @@ TEST(PictureCheck, ALoadRefusedWithoutTheDecodersReasonSaysWhy) {
     EXPECT_EQ(loaded.refusal, refusal);
     EXPECT_FALSE(loaded.pixels);
   }
+}
+
+// A palette BMP's colours lie between its headers and its pixels, 3 bytes each after the 12-byte header and 4 after the
+// others: one whose pixels begin before a colour's room is refused, as one whose pixels begin right after the headers.
+TEST(PictureCheck, APaletteBmpWithoutRoomForAColourIsRefused) {
+  constexpr PictureFormat kBmp[] = {PictureFormat::Bmp};
+  for (const auto& [file, headers] :
+       {std::pair{"palette-8-core.bmp", 14 + 12}, std::pair{"palette-8-info.bmp", 14 + 40}}) {
+    std::string bytes = test::ReadFile(test::SourceFolder() / "tests/support/pictures" / file);
+    ASSERT_FALSE(bytes.empty()) << file;
+    for (const int offset : {headers - 4, headers, headers + 2}) {
+      StoreLittle(&bytes[10], static_cast<uint32_t>(offset));
+      const LoadedPicture loaded = LoadPicture(AsBytes(bytes), kBmp, 1024);
+      EXPECT_FALSE(loaded.pixels) << file << " of its pixels at " << offset;
+      EXPECT_EQ(loaded.refusal, "invalid") << file << " of its pixels at " << offset;
+    }
+  }
+}
+
+// Memory given to the decoder starts as 0 wherever it was before, and so do a grown block's new bytes.
+TEST(PictureCheck, TheDecodersMemoryStartsZeroed) {
+  constexpr size_t kSmall = 100, kLarge = 64 << 10;
+  for (const size_t size : {kSmall, kLarge}) std::fill_n(std::make_unique<uint8_t[]>(size).get(), size, 0xA5);
+  const auto zero = [](const void* block, size_t from, size_t to) {
+    return std::all_of(static_cast<const uint8_t*>(block) + from, static_cast<const uint8_t*>(block) + to,
+                       [](uint8_t byte) { return byte == 0; });
+  };
+  void* block = PictureAllocate(kSmall);
+  ASSERT_TRUE(block);
+  EXPECT_TRUE(zero(block, 0, kSmall));
+  std::fill_n(static_cast<uint8_t*>(block), kSmall, 0xFF);
+  block = PictureReallocate(block, kLarge);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(static_cast<uint8_t*>(block)[kSmall - 1], 0xFF);
+  EXPECT_TRUE(zero(block, kSmall, kLarge));
+  PictureFree(block);
 }
 
 bool Taken(ByteSpan bytes) { return CheckPicture(bytes, kPhotos, 8192).picture.has_value(); }

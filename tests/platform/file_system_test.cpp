@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/file.h"
+#include "platform/file_fault.h"
 #include "platform/system.h"
 #include "tests/support/failure_sweep.h"
 #include "tests/support/files.h"
@@ -57,6 +58,50 @@ TEST_F(FileSystem, MoveReplacesOnlyWhenAsked) {
   EXPECT_EQ(Contents(), (Tree{{"new", "new"}, {"old", "old"}}));
   EXPECT_TRUE(Move(folder_ / "new", folder_ / "old", {.replace = true, .writeThrough = true}));
   EXPECT_EQ(Contents(), (Tree{{"old", "new"}}));
+}
+
+// The flush comes after the move, which may then be on the disk or not: the caller is told, with the move made.
+TEST_F(FileSystem, AMoveWrittenThroughReportsAFlushThatFails) {
+  test::WriteTree(folder_.Path(), {{"a", "a"}, {"b", "b"}});
+  {
+    const MoveFlushFault fault(2);
+    EXPECT_TRUE(Move(folder_ / "a", folder_ / "x"));
+    EXPECT_TRUE(Move(folder_ / "x", folder_ / "y", {.writeThrough = true}));
+    EXPECT_FALSE(fault.Happened());
+    const Status status = Move(folder_ / "b", folder_ / "y", {.replace = true, .writeThrough = true});
+    EXPECT_TRUE(fault.Happened());
+    EXPECT_EQ(status.Code(), Status::IoError().Code());
+    EXPECT_FALSE(status.Message().empty());
+  }
+  EXPECT_EQ(Contents(), (Tree{{"y", "b"}}));
+}
+
+// Across volumes the file is copied, flushed and renamed; the source goes only once that name is on the disk.
+TEST_F(FileSystem, AMoveAcrossVolumesKeepsItsSourceUntilItIsOnTheDisk) {
+  if (kWindows) GTEST_SKIP() << "the system moves across volumes itself";
+  namespace fs = std::filesystem;
+  const fs::path other = fs::path("/dev/shm") / ToPath("sl2 тест " + ToUtf8(folder_.Path().filename()));
+  std::error_code error;
+  if (!fs::create_directory(other, error)) GTEST_SKIP() << "no second volume";
+  const struct RemoveOther {
+    fs::path path;
+    ~RemoveOther() { std::ignore = RemoveTree(path); }
+  } removeOther{other};
+  test::WriteFile(other / "probe", "");
+  fs::rename(other / "probe", folder_ / "probe", error);
+  if (error != std::errc::cross_device_link) GTEST_SKIP() << "no second volume";
+  fs::remove(other / "probe");
+  for (const bool flushFails : {false, true}) {
+    SCOPED_TRACE(flushFails ? "the flush fails" : "the flush succeeds");
+    test::WriteFile(other / "save", "new");
+    test::WriteFile(folder_ / "save", "old");
+    const MoveFlushFault fault(flushFails ? 1 : 2);
+    const Status status =
+        Move(other / "save", folder_ / "save", {.replace = true, .writeThrough = true, .copyAllowed = true});
+    EXPECT_EQ(static_cast<bool>(status), !flushFails);
+    EXPECT_EQ(Contents(), (Tree{{"save", "new"}}));
+    EXPECT_EQ(test::ReadTree(other), (flushFails ? Tree{{"save", "new"}} : Tree()));
+  }
 }
 
 TEST_F(FileSystem, CopyOverwritesAndKeepsTheTime) {

@@ -5,6 +5,7 @@
 #include "profile_store/unlock_state.h"
 #include "tests/profile_store/store_fixture.h"
 #include "tests/support/corruption.h"
+#include "tests/support/failure_sweep.h"
 #include "tests/support/stopped_job.h"
 
 namespace profile_store {
@@ -74,6 +75,32 @@ TEST(ProfileCreationStopped, LeavesAWholeProfileOrNoneAndNothingForGood) {
             if (!store.exists) found.erase("store/store.toml.tmp");
             EXPECT_EQ(found, expected);
           },
+  });
+}
+
+// A profile whose folder or file may not be on the disk is not made as far as the player is told; what the disk keeps
+// is a whole profile or none, and nothing beside it.
+TEST(ProfileCreation, OneThatCannotBePutOnTheDiskIsReportedAndLeavesNothingHalfMade) {
+  test::SweepMoveFlushFailures([](test::FaultyRun& run) {
+    const test::TempFolder folder;
+    ProfileStore store{.root = folder / "store"};
+    const PlayerProfile* profile = nullptr;
+    run([&] { profile = CreateProfile(store, "Robin", "owl", 2, "1"); });
+    EXPECT_EQ(profile != nullptr, !run.Faulted());
+
+    const test::ScopedEnvironment rootVariable("QUORVANT_VESSIKS_DIR", platform::ToUtf8(folder / "store"));
+    const ProfileStore loaded = LoadStore();
+    ASSERT_LE(loaded.profiles.size(), 1u);
+    std::set<std::string> expected = {"store", "store/profiles"};
+    if (!loaded.profiles.empty()) {
+      EXPECT_EQ(loaded.profiles[0].name, "Robin");
+      const std::string made = "store/profiles/" + loaded.profiles[0].id;
+      expected.insert({made, made + "/profile.toml"});
+    }
+    if (loaded.exists) expected.insert("store/store.toml");
+    std::set<std::string> found = test::ListTree(folder.Path());
+    if (loaded.profiles.empty()) found.insert("store/profiles");
+    EXPECT_EQ(found, expected);
   });
 }
 

@@ -5,8 +5,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <memory>
 #include <random>
+#include <sstream>
 #include <string_view>
+#include <tuple>
 
 #include "base/crc32.h"
 #include "base/picture_check.h"
@@ -142,8 +146,9 @@ base::Bytes GifPicture(Claim claim, const base::Bytes& codes = {}) {
   return file;
 }
 
-// Pixels of colour 0 as codes of 3 bits, a clear code before every two so that the codes never widen.
-base::Bytes GifCodes(uint64_t pixels) {
+// Pixels of colours 0 to `colours` - 1 in turn as codes of 3 bits, a clear code before every two so that the codes
+// never widen.
+base::Bytes GifCodes(uint64_t pixels, uint32_t colours = 1) {
   constexpr uint32_t kClear = 4, kEnd = 5, kBits = 3;
   base::Bytes codes;
   uint32_t pending = 0, bits = 0;
@@ -153,7 +158,7 @@ base::Bytes GifCodes(uint64_t pixels) {
   };
   for (uint64_t i = 0; i < pixels; ++i) {
     if (i % 2 == 0) put(kClear);
-    put(0);
+    put(static_cast<uint32_t>(i % colours));
   }
   put(kEnd);
   if (bits > 0) codes.push_back(static_cast<uint8_t>(pending));
@@ -360,7 +365,98 @@ constexpr Ordinary kOrdinaryPictures[] = {
     {"one-colour.gif", PictureFormat::Gif},
     {"one-colour-8192.gif", PictureFormat::Gif, 8192},  // its codes, at their longest, near the densest
     {"one-colour.tga", PictureFormat::Tga},             // grey, in runs of 128 pixels: the densest
+    // Of 3 bytes a colour after the 12-byte header, and of 4 after the 40-byte one.
+    {"palette-1-core.bmp", PictureFormat::Bmp},
+    {"palette-4-core.bmp", PictureFormat::Bmp},
+    {"palette-8-core.bmp", PictureFormat::Bmp},
+    {"palette-1-info.bmp", PictureFormat::Bmp},
+    {"palette-4-info.bmp", PictureFormat::Bmp},
+    {"palette-8-info.bmp", PictureFormat::Bmp},
 };
+
+std::filesystem::path PicturesFolder() { return SourceFolder() / "tests/support/pictures"; }
+
+// The CRC-32 of each picture's pixels as ImageMagick reads them, by its file's name.
+std::map<std::string, uint32_t> ReferencePixels() {
+  std::map<std::string, uint32_t> sums;
+  std::istringstream lines(ReadFile(PicturesFolder() / "pixels.txt"));
+  std::string sum, file;
+  while (lines >> sum >> file) sums[file] = static_cast<uint32_t>(std::stoul(sum, nullptr, 16));
+  return sums;
+}
+
+[[gnu::noinline]] void FillStack(uint8_t pattern) {
+  volatile uint8_t bytes[256 << 10];
+  for (volatile uint8_t& byte : bytes) byte = pattern;
+}
+
+// Decodes with `pattern` left in the heap blocks that were freed last and on the stack below the caller, so that a
+// pixel that the decoder does not write shows as what that memory held.
+ReadPicture DecodeOverMemoryOf(uint8_t pattern, base::ByteSpan bytes, const PictureDecoder& decode) {
+  std::vector<std::unique_ptr<uint8_t[]>> blocks;
+  for (size_t size = 16; size <= (8 << 20); size *= 2) {
+    for (int i = 0; i < 4; ++i) std::fill_n(blocks.emplace_back(new uint8_t[size]).get(), size, pattern);
+  }
+  blocks.clear();
+  FillStack(pattern);
+  return decode(bytes);
+}
+
+// A JPEG of one grey component of 64 x 64 pixels, whose scans restart every block or never, and the bytes after its
+// first scan's header.
+base::Bytes UnwrittenJpeg(uint8_t frame, bool restarts, std::initializer_list<uint8_t> afterScan) {
+  base::Bytes file = JpegStart({64, 64}, frame);
+  if (restarts) file.insert(file.end(), {0xFF, 0xDD, 0x00, 0x04, 0x00, 0x01});
+  base::Append(file, frame == kProgressive ? base::ByteSpan(kDcScan) : base::ByteSpan(kSequentialScan));
+  file.insert(file.end(), afterScan);
+  base::Append(file, kJpegEnd);
+  return file;
+}
+
+// Pixels that name each of the 256 colours, in 16 rows of 16, where the palette holds 2.
+base::Bytes PalettePng() {
+  base::Bytes png = PngStart({16, 16}, 3);
+  AppendPngChunk(png, "PLTE", {255, 0, 0, 0, 0, 255});
+  base::Bytes rows;
+  for (uint32_t i = 0; i < 256; ++i) {
+    if (i % 16 == 0) rows.push_back(0);  // not filtered
+    rows.push_back(static_cast<uint8_t>(i));
+  }
+  AppendPngChunk(png, "IDAT", Stored(rows));
+  AppendPngChunk(png, "IEND", {});
+  return png;
+}
+
+// The same, with the 12-byte header and 3 bytes a colour, or the 40-byte one and 4.
+base::Bytes PaletteBmp(bool core) {
+  const uint32_t headers = 14 + (core ? 12 : 40), palette = 2 * (core ? 3 : 4);
+  base::Bytes file{'B', 'M'};
+  for (const uint32_t field : {headers + palette + 256, 0u, headers + palette, headers - 14}) {
+    base::AppendLittle(file, field);
+  }
+  if (core) {
+    for (const uint16_t field : {16, 16, 1, 8}) base::AppendLittle(file, field);  // sides, planes, bits a pixel
+  } else {
+    for (const uint32_t field : {16u, 16u}) base::AppendLittle(file, field);
+    base::AppendLittle<uint16_t>(file, 1);
+    base::AppendLittle<uint16_t>(file, 8);
+    for (const uint32_t field : {0u, 256u, 2835u, 2835u, 2u, 0u}) base::AppendLittle(file, field);
+  }
+  for (const uint8_t colour : {0, 0, 255, 255, 0, 0}) {
+    file.push_back(colour);
+    if (!core && file.size() % 4 == 3) file.push_back(0);
+  }
+  for (uint32_t i = 0; i < 256; ++i) file.push_back(static_cast<uint8_t>(i));
+  return file;
+}
+
+// Of 4 x 1 pixels naming colours 0 to 3 of a table of 2.
+base::Bytes PaletteGif() {
+  base::Bytes gif = GifPicture({4, 1}, GifCodes(4, 4));
+  gif[10] = 0x80;
+  gif.erase(gif.begin() + 19, gif.begin() + 25);
+  return gif;
+}
 
 std::vector<std::pair<std::string, base::Bytes>> GreedyPictures() {
   std::vector<std::pair<std::string, base::Bytes>> pictures;
@@ -487,12 +583,44 @@ void RefuseRepeatedScans(const std::vector<PictureFormat>& formats, uint32_t lon
   }
 }
 
-void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureReader& read) {
+void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureDecoder& decode,
+                          Pixels pixels) {
+  const std::map<std::string, uint32_t> references = ReferencePixels();
+  ASSERT_FALSE(references.empty());
   for (const Ordinary& picture : kOrdinaryPictures) {
     if (std::ranges::count(formats, picture.format) == 0 || picture.side > longestSide) continue;
-    const std::string bytes = ReadFile(SourceFolder() / "tests/support/pictures" / picture.file);
+    const std::string bytes = ReadFile(PicturesFolder() / picture.file);
     ASSERT_FALSE(bytes.empty()) << picture.file;
-    EXPECT_EQ(read(base::AsBytes(bytes)), std::nullopt) << picture.file;
+    const ReadPicture first = DecodeOverMemoryOf(0x5A, base::AsBytes(bytes), decode);
+    EXPECT_EQ(first.refusal, std::nullopt) << picture.file;
+    const auto reference = references.find(picture.file);
+    if (pixels == Pixels::Own && reference != references.end()) {
+      EXPECT_EQ(base::Crc32(first.pixels), reference->second) << picture.file << ": not the pixels ImageMagick reads";
+    } else {
+      EXPECT_TRUE(DecodeOverMemoryOf(0xA5, base::AsBytes(bytes), decode).pixels == first.pixels) << picture.file;
+    }
+  }
+}
+
+void WriteEveryPixel(const std::vector<PictureFormat>& formats, const PictureDecoder& decode) {
+  // Data for 64 blocks, at 2 bits each in a sequential scan, and 1 in a progressive scan of the DC coefficients.
+  const std::initializer_list<uint8_t> blocks = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  const std::tuple<PictureFormat, std::string, base::Bytes> cases[] = {
+      {PictureFormat::Jpeg, "a restart interval without its markers", UnwrittenJpeg(kBaseline, true, blocks)},
+      {PictureFormat::Jpeg, "a restart interval without its markers, progressive",
+       UnwrittenJpeg(kProgressive, true, blocks)},
+      {PictureFormat::Jpeg, "two restarts after a progressive scan",
+       UnwrittenJpeg(kProgressive, false, {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xD0, 0xFF, 0xD1})},
+      {PictureFormat::Png, "colours past its palette", PalettePng()},
+      {PictureFormat::Bmp, "colours past its palette of 3 bytes a colour", PaletteBmp(/*core=*/true)},
+      {PictureFormat::Bmp, "colours past its palette of 4 bytes a colour", PaletteBmp(/*core=*/false)},
+      {PictureFormat::Gif, "colours past its table", PaletteGif()},
+  };
+  for (const auto& [format, what, bytes] : cases) {
+    if (std::ranges::count(formats, format) == 0) continue;
+    const ReadPicture first = DecodeOverMemoryOf(0x5A, bytes, decode), second = DecodeOverMemoryOf(0xA5, bytes, decode);
+    EXPECT_EQ(first.refusal.has_value(), second.refusal.has_value()) << NameOf(format) << " of " << what;
+    EXPECT_TRUE(first.pixels == second.pixels) << NameOf(format) << " of " << what << ": pixels that nothing wrote";
   }
 }
 

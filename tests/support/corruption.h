@@ -43,11 +43,31 @@ void RefuseThinPictures(const std::vector<PictureFormat>& formats, uint32_t long
 // the first empty. The reader must refuse each, naming its scans, before the picture decoder is given any memory.
 void RefuseRepeatedScans(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureReader& read);
 
+// A picture as a reader gives it: its reason for refusing it, or its pixels.
+struct ReadPicture {
+  std::optional<std::string> refusal;
+  std::vector<uint8_t> pixels;  // red, green, blue, alpha; rows top to bottom
+};
+using PictureDecoder = std::function<ReadPicture(base::ByteSpan bytes)>;
+
+// What a reader's pixels are: the picture's own, or the picture scaled, which no other decoder gives.
+enum class Pixels { Own, Scaled };
+
 // Pictures that real encoders wrote, near the bounds of the checks: at their format's densest, of the most scans that
 // the reference JPEG encoder's scripts give, and those whose decode holds the most memory for their size (progressive
-// and CMYK JPEGs, interlaced and 16-bit PNGs). They are of 1024 x 1024, and a GIF, whose densest needs a larger
-// picture, of 8192 x 8192. The reader must take each of its formats within `longestSide`.
-void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureReader& read);
+// and CMYK JPEGs, interlaced and 16-bit PNGs), of 1024 x 1024, and a GIF, whose densest needs a larger picture, of
+// 8192 x 8192; and palette BMPs of both headers at 1, 4 and 8 bits, of 320 x 240. The reader must take each of its
+// formats within `longestSide`: with the pixels that ImageMagick reads from it (tests/support/pictures/pixels.txt,
+// which scripts/picture-pixels writes), and where none are kept (a JPEG's, which no two decoders agree on) or the
+// reader scales them, with the same pixels over two fillings of memory.
+void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureDecoder& decode,
+                          Pixels pixels);
+
+// Pictures whose data leaves pixels that the decoder does not write, or names colours that their palette lacks: a
+// JPEG whose restart interval's markers are missing, sequential and progressive; a progressive one that stops at two
+// restarts after its scan, before its last pass; a PNG, a BMP of either header and a GIF whose pixels name colours past
+// the end of their palettes. The reader must refuse each, or take it with the same pixels over two fillings of memory.
+void WriteEveryPixel(const std::vector<PictureFormat>& formats, const PictureDecoder& decode);
 
 // PNG pictures of a pixel or two whose data asks for far more memory than their size needs: a second data chunk that
 // claims 2^30 bytes, and data that inflates to 32 MiB. A reader through the picture decoder must refuse each, having
@@ -63,8 +83,11 @@ void RefuseGreedyPictures(const PictureReader& read);
 #define PICTURE_SIZE_ROW(Name, formats, longestSide, read)                                    \
   TEST(Corruption, Name) { ::test::RefuseOversizedHeaders(formats, longestSide, read); }      \
   TEST(Corruption, Name##Density) { ::test::RefuseThinPictures(formats, longestSide, read); } \
-  TEST(Corruption, Name##Scans) { ::test::RefuseRepeatedScans(formats, longestSide, read); }  \
-  TEST(Corruption, Name##Ordinary) { ::test::TakeOrdinaryPictures(formats, longestSide, read); }
+  TEST(Corruption, Name##Scans) { ::test::RefuseRepeatedScans(formats, longestSide, read); }
+// A picture reader's row of the pixels that it gives.
+#define PICTURE_PIXELS_ROW(Name, formats, longestSide, decode, pixels)                                     \
+  TEST(Corruption, Name##Ordinary) { ::test::TakeOrdinaryPictures(formats, longestSide, decode, pixels); } \
+  TEST(Corruption, Name##Unwritten) { ::test::WriteEveryPixel(formats, decode); }
 // A row of a reader through the picture decoder, whose memory it counts.
 #define PICTURE_MEMORY_ROW(Name, read) \
   TEST(Corruption, Name) { ::test::RefuseGreedyPictures(read); }

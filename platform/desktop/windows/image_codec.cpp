@@ -5,6 +5,7 @@
 #include <wrl/client.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 #include <utility>
@@ -50,8 +51,39 @@ struct Frame {
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapDecoder> decoder;
   ComPtr<IWICBitmapFrameDecode> source;
+  ComPtr<IWICBitmapSource> pixels;  // the source, or its pixels held with a full palette
   UINT width = 0, height = 0;
 };
+
+// The bits of an index, for an indexed format; else 0.
+UINT IndexBits(const WICPixelFormatGUID& format) {
+  if (format == GUID_WICPixelFormat1bppIndexed) return 1;
+  if (format == GUID_WICPixelFormat2bppIndexed) return 2;
+  if (format == GUID_WICPixelFormat4bppIndexed) return 4;
+  return format == GUID_WICPixelFormat8bppIndexed ? 8 : 0;
+}
+
+// Pixels of a PNG, a BMP or a GIF may name colours past the end of its palette, which the Imaging Component's
+// conversion then reads from memory that nothing wrote. An indexed frame's pixels are held with its palette filled out
+// with transparent black to every colour that an index can name.
+ComPtr<IWICBitmapSource> WithFullPalette(const Imaging& imaging, IWICBitmapFrameDecode* source) {
+  WICPixelFormatGUID format{};
+  if (FAILED(source->GetPixelFormat(&format))) return nullptr;
+  const UINT bits = IndexBits(format);
+  if (bits == 0) return source;
+  std::array<WICColor, 256> colors{};
+  UINT count = 0;
+  ComPtr<IWICPalette> palette;
+  ComPtr<IWICBitmap> bitmap;
+  if (FAILED(imaging->CreatePalette(&palette)) || FAILED(source->CopyPalette(palette.Get())) ||
+      FAILED(palette->GetColors(static_cast<UINT>(colors.size()), colors.data(), &count)) ||
+      FAILED(palette->InitializeCustom(colors.data(), 1u << bits)) ||
+      FAILED(imaging->CreateBitmapFromSource(source, WICBitmapCacheOnLoad, &bitmap)) ||
+      FAILED(bitmap->SetPalette(palette.Get()))) {
+    return nullptr;
+  }
+  return bitmap;
+}
 
 // The Imaging Component's decoder of each format that the check takes.
 const GUID& ContainerOf(base::PictureFormat format) {
@@ -100,6 +132,8 @@ std::optional<Frame> FirstFrame(const Imaging& imaging, std::span<const std::uin
                   (sized ? "the header declares " + std::to_string(widest) + "x" + std::to_string(tallest)
                          : "a side may be 1 to " + std::to_string(maxSide)));
   }
+  frame.pixels = WithFullPalette(imaging, frame.source.Get());
+  if (!frame.pixels) return refuse("an indexed frame whose palette could not be read");
   return frame;
 }
 
@@ -138,7 +172,7 @@ std::optional<RgbaImage> DecodePicture(std::span<const std::uint8_t> bytes, int 
   const Imaging imaging;
   const auto frame = FirstFrame(imaging, bytes, maxSide, refusal);
   if (!frame) return std::nullopt;
-  return CopyAsRgba(frame->source.Get(), frame->width, frame->height);
+  return CopyAsRgba(frame->pixels.Get(), frame->width, frame->height);
 }
 
 std::optional<RgbaImage> DecodePictureSquare(std::span<const std::uint8_t> bytes, int side, int maxSide,
@@ -153,7 +187,7 @@ std::optional<RgbaImage> DecodePictureSquare(std::span<const std::uint8_t> bytes
   const auto size = static_cast<UINT>(side);
   ComPtr<IWICBitmapClipper> clipper;
   ComPtr<IWICBitmapScaler> scaler;
-  if (FAILED(imaging->CreateBitmapClipper(&clipper)) || FAILED(clipper->Initialize(frame->source.Get(), &square)) ||
+  if (FAILED(imaging->CreateBitmapClipper(&clipper)) || FAILED(clipper->Initialize(frame->pixels.Get(), &square)) ||
       FAILED(imaging->CreateBitmapScaler(&scaler)) ||
       FAILED(scaler->Initialize(clipper.Get(), size, size, kHighQualityCubic))) {
     return std::nullopt;

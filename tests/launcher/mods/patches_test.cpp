@@ -223,21 +223,27 @@ TEST(Preparation, NeverWritesThroughALink) {
   EXPECT_EQ(ReadTree(game.root / "assets"), game.game);
 }
 
+// Each move written through is of a result or of its record: one that can't be put on the disk fails the preparation.
 TEST(Preparation, AFailureLeavesWholeResultsBlamesNothingAndTheNextRunFinishes) {
-  SweepFileFailures([](FaultyRun& run) {
+  const auto round = [](FaultyRun& run) {
     const PatchedGame game;
     ModPackPreparationStatus status;
     run([&] { status = game.Prepare(); });
     const Tree made = exists(game.pack / "files") ? ReadTree(game.pack / "files") : Tree();
     EXPECT_THAT(made, AnyOf(IsEmpty(), Tree{{"B.mid", kResult}}, game.results));
     EXPECT_TRUE(status.state == PreparationState::Done ? made == game.results : !status.message.empty());
+    if (run.Kind() == test::Fault::MoveFlush) {
+      EXPECT_EQ(status.state == PreparationState::Done, !run.Faulted());
+    }
     EXPECT_THAT(ReadFile(game.pack / "prepared.txt"), Not(HasSubstr("differs")));
 
     EXPECT_EQ(game.Prepare().state, PreparationState::Done);
     EXPECT_EQ(ReadTree(game.pack / "files"), game.results);
     EXPECT_EQ(game.Read().state, ModPackState::Ready);
     EXPECT_EQ(ReadTree(game.root / "assets"), game.game);
-  });
+  };
+  SweepFileFailures(round);
+  SweepMoveFlushFailures(round);
 }
 
 // A power cut may keep a file's new name and lose its bytes: each result must be on the disk before its rename, and so

@@ -86,6 +86,28 @@ const std::vector kFormats{test::PictureFormat::Png, test::PictureFormat::Jpeg, 
 PICTURE_SIZE_ROW(PictureSizes, kFormats, 1024, PictureRefusal)
 PICTURE_SIZE_ROW(PhotoSizes, kFormats, 8192, PhotoRefusal)
 
+test::ReadPicture Read(const std::optional<RgbaImage>& image, std::string refusal) {
+  if (!image) return {std::move(refusal), {}};
+  return {std::nullopt, image->pixels};
+}
+
+test::ReadPicture PicturePixels(base::ByteSpan bytes) {
+  std::string refusal;
+  const auto image = DecodeImage(bytes, &refusal);
+  return Read(image, refusal);
+}
+
+test::ReadPicture PhotoPixels(base::ByteSpan bytes) {
+  const test::TempFolder folder;
+  test::WriteFile(folder / "photo", bytes);
+  std::string refusal;
+  const auto image = DecodeImageSquare(folder / "photo", 256, &refusal);
+  return Read(image, refusal);
+}
+
+PICTURE_PIXELS_ROW(PictureSizes, kFormats, 1024, PicturePixels, test::Pixels::Own)
+PICTURE_PIXELS_ROW(PhotoSizes, kFormats, 8192, PhotoPixels, test::Pixels::Scaled)
+
 // Made with ImageMagick: the sample's pixels, as a lossless WebP.
 const base::Bytes kWebP = {0x52, 0x49, 0x46, 0x46, 0x20, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50, 0x56, 0x50,
                            0x38, 0x4C, 0x13, 0x00, 0x00, 0x00, 0x2F, 0x01, 0x00, 0x00, 0x00, 0x0F, 0x10, 0x0F,

@@ -163,8 +163,9 @@ TEST_F(UpdateTest, ALinkThatLeadsNowhereHasTheBackupsName) {
   EXPECT_EQ(Files(), kNew);
 }
 
+// Every move that the installation writes through comes before its commit, so a flush of one that fails fails it.
 TEST(UpdateSweep, EndsInTheWholeOldVersionOrTheWholeNewOne) {
-  test::SweepFileFailures([](test::FaultyRun& run) {
+  const auto round = [](test::FaultyRun& run) {
     Installation installation;
     const Release release = installation.Publish(ReleaseFiles());
     UpdateStatus status;
@@ -172,7 +173,12 @@ TEST(UpdateSweep, EndsInTheWholeOldVersionOrTheWholeNewOne) {
     std::ignore = NextStart(installation.folder.Path());
     EXPECT_EQ(installation.Files(), status.state == UpdateState::Done ? kNew : kOld) << status.error.message;
     EXPECT_TRUE(status.state == UpdateState::Done || (run.Faulted() && !status.error.message.empty()));
-  });
+    if (run.Kind() == test::Fault::MoveFlush) {
+      EXPECT_EQ(status.state == UpdateState::Done, !run.Faulted());
+    }
+  };
+  test::SweepFileFailures(round);
+  test::SweepMoveFlushFailures(round);
 }
 
 // The least that a stop can leave half-installed: the launcher first, then a file that the release adds, then the game.
@@ -231,6 +237,33 @@ TEST(UpdateStopped, AStoppedUndoIsFinishedByTheStartAfterIt) {
                           [](const std::filesystem::path& folder) {
                             std::ignore = FinishOrUndoInstall(folder, folder / kLauncherProgram);
                           });
+}
+
+// A commit line whose flush fails may be in the journal all the same: a stop while the installation is undone, or a
+// power cut, must not leave the next start to finish what the undo had half put back.
+TEST(UpdateStopped, ACommitThatCannotBePutOnTheDiskIsUndoneWholeOrLeftWholeToTheNextStart) {
+  bool committed = false;
+  test::StoppedJob job = StoppedInstallation(committed, [](const std::filesystem::path& folder, int, bool finished) {
+    std::ignore = NextStart(folder);
+    const Tree files = test::ReadTree(folder);
+    EXPECT_TRUE(files == kSmallOld || (!finished && files == kSmallNew)) << ::testing::PrintToString(files);
+  });
+  job.job = [](const std::filesystem::path& folder) {
+    const platform::Result<UpdateWork> work = UpdateWork::Take(folder);
+    if (!work) return;
+    std::optional<platform::MoveFlushFault> fault;
+    int journalWrites = 0;
+    const platform::FileOperationLog log([&](const platform::FileOperationLog::Entry& entry) {
+      if (entry.operation == platform::LoggedOperation::Move && entry.destination == folder / kJournal &&
+          ++journalWrites == 2) {
+        fault.emplace(1);
+      }
+    });
+    std::ignore = InstallArchive(*work, Downloaded(folder));
+    RemoveUpdateWork(*work);
+  };
+  job.onStop = {};
+  test::SweepStoppedJob(job);
 }
 
 // An installation stopped after the new launcher, by the journal that it left: the game and a file the release adds are
@@ -294,22 +327,28 @@ TEST(UpdateSettling, AStartThatFailsPartWayLeavesTheNextOneTheWholeOldOrNewVersi
        kSmallNew},
   };
   for (const auto& [stopped, settled] : cases) {
-    test::SweepFileFailures([&](test::FaultyRun& run) {
+    const auto round = [&](test::FaultyRun& run) {
       const test::TempFolder folder;
       test::WriteTree(folder.Path(), stopped);
       InstallRecovery recovery;
       run([&] { recovery = NextStart(folder.Path()); });
-      // What could not be settled yet keeps its journal for the next start.
+      // What could not be settled yet keeps its journal for the next start, and a launcher to make it.
       if (recovery.outcome == InterruptedInstall::Unsettled) {
         EXPECT_TRUE(platform::Exists(folder / kJournal));
       }
+      EXPECT_TRUE(platform::IsFile(folder / kLauncherProgram));
       EXPECT_NE(NextStart(folder.Path()).outcome, InterruptedInstall::Unsettled);
       // A leftover copy whose existence a start could not tell drops off the list, as the list's rule has it: a copy
       // of a launcher may stay beside the installation, which is whole.
       Tree files = test::ReadTree(folder.Path());
       std::erase_if(files, [](const auto& file) { return file.first.starts_with(launcherAside); });
       EXPECT_EQ(files, settled);
-    });
+    };
+    test::SweepFileFailures(round);
+    // Only the undo moves its files.
+    if (settled == kSmallOld) {
+      test::SweepMoveFlushFailures(round);
+    }
   }
 }
 

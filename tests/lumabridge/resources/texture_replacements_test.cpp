@@ -150,6 +150,15 @@ CORRUPTION_ROW(ReplacementJpeg,
                                    })),
                DecodesReplacement)
 PICTURE_SIZE_ROW(ReplacementSizes, kImageFormats, 16384, ReplacementRefusal)
+
+test::ReadPicture ReplacementPixels(base::ByteSpan file) {
+  TextureReplacements::Refusal refusal;
+  std::optional<TextureReplacements::Decoded> decoded = TextureReplacements::Decode(file, refusal);
+  if (!decoded) return {refusal.size.empty() ? refusal.decoder : refusal.size, {}};
+  return {std::nullopt, std::move(decoded->levels.front())};
+}
+
+PICTURE_PIXELS_ROW(ReplacementSizes, kImageFormats, 16384, ReplacementPixels, test::Pixels::Own)
 PICTURE_MEMORY_ROW(ReplacementMemory, ReplacementRefusal)
 
 // What the decoder finds wrong at the header, before it takes memory for pixels, is what the log says: a side of 0
