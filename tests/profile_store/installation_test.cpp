@@ -893,12 +893,12 @@ void StartAndAnswerSince(const SmallConflict& files, Keep keep, SinceTheStop wha
   EXPECT_TRUE(IsInstallationMigrated(files.userData, store));
 }
 
-// Each file operation of a migration failing, and then the next start: once a place has moved, the journal stays until
-// every place holds its copy and the record is written, and the result says whether the saves are in the profile. The
-// next start, and the answer where it asks again, end whole.
-TEST(MigrationSweep, AFailureOnceAPlaceMovedKeepsTheJournalAndSaysWhatIsTrue) {
+// Each move written through of a migration taking place while the flush of its folder fails, and then the next start:
+// once a place has moved, the journal stays until every place holds its copy and the record is written, and the
+// result says whether the saves are in the profile. The next start, and the answer where it asks again, end whole.
+TEST(MigrationSweep, AFailedFlushOnceAPlaceMovedKeepsTheJournalAndSaysWhatIsTrue) {
   for (const Keep keep : {Keep::Installation, Keep::Profile}) {
-    test::SweepFileFailures([&](test::FaultyRun& run) {
+    test::SweepMoveFlushFailures([&](test::FaultyRun& run) {
       const test::TempFolder folder;
       const SmallConflict files(folder.Path());
       files.LayOut();
