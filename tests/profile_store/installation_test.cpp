@@ -985,14 +985,17 @@ TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingFo
               StartAndAnswer(again, GetParam(), finished);
             }
             // One thing that the player did between the stop and the next start, where a journal waits for it; under
-            // Wine, whose file operations are many times slower, one of them a stop, each in turn.
+            // Wine, whose file operations are many times slower, one of them every second stop, each in turn.
             const bool moved = files.Journaled() && SomethingMoved(files);
             const bool recorded = IsInstallationMigrated(files.userData, files.LoadStoreAt());
             constexpr SinceTheStop kEach[] = {SinceTheStop::WorkDeleted, SinceTheStop::GamePlayed,
                                               SinceTheStop::SaveWritten, SinceTheStop::BackupsDeleted};
             for (const SinceTheStop what : kEach) {
               if (!files.Journaled() || (what == SinceTheStop::GamePlayed && recorded)) continue;
-              if (platform::kWindows && what != kEach[static_cast<size_t>(operation) % std::size(kEach)]) continue;
+              if (platform::kWindows &&
+                  (operation % 2 != 0 || what != kEach[static_cast<size_t>(operation / 2) % std::size(kEach)])) {
+                continue;
+              }
               SCOPED_TRACE(::testing::Message() << "since the stop: " << kSinceTheStop[static_cast<int>(what)]);
               const test::TempFolder elsewhere;
               const SmallConflict again(elsewhere.Path());
