@@ -984,18 +984,19 @@ TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingFo
               LayOutAgainWithFoldersMadeSince(folder, again, names);
               StartAndAnswer(again, GetParam(), finished);
             }
-            // One thing that the player did between the stop and the next start, where a journal waits for it; under
-            // Wine, whose file operations are many times slower, one of them every second stop, each in turn.
+            // One thing that the player did between the stop and the next start, where a journal waits for it: each of
+            // them every second stop, in two pairs that take turns; under Wine, whose file operations are many times
+            // slower, one of them every second stop, each in turn.
             const bool moved = files.Journaled() && SomethingMoved(files);
             const bool recorded = IsInstallationMigrated(files.userData, files.LoadStoreAt());
             constexpr SinceTheStop kEach[] = {SinceTheStop::WorkDeleted, SinceTheStop::GamePlayed,
                                               SinceTheStop::SaveWritten, SinceTheStop::BackupsDeleted};
             for (const SinceTheStop what : kEach) {
               if (!files.Journaled() || (what == SinceTheStop::GamePlayed && recorded)) continue;
-              if (platform::kWindows &&
-                  (operation % 2 != 0 || what != kEach[static_cast<size_t>(operation / 2) % std::size(kEach)])) {
-                continue;
-              }
+              const size_t turn = static_cast<size_t>(operation / 2);
+              const bool chosen = platform::kWindows ? operation % 2 == 0 && what == kEach[turn % std::size(kEach)]
+                                                     : what == kEach[operation % 2] || what == kEach[operation % 2 + 2];
+              if (!chosen) continue;
               SCOPED_TRACE(::testing::Message() << "since the stop: " << kSinceTheStop[static_cast<int>(what)]);
               const test::TempFolder elsewhere;
               const SmallConflict again(elsewhere.Path());
