@@ -64,7 +64,9 @@ struct Place {
 };
 
 // What a migration does, named before any of it is made. Until it is committed, each of its work names holds only work
-// under way, and clearing them leaves the profile as it was; from then on each step of finishing it is safe to repeat.
+// under way, and clearing them leaves the profile as it was; from then on it is finished place by place, each place
+// counted once it holds its copy, so that no finished step is taken again. Until a place is acted on, the work can
+// still be cleared.
 // Every work name carries the migration's own random token, so that nothing but this migration has made what is there.
 struct Journal {
   std::string profile;
@@ -74,6 +76,9 @@ struct Journal {
   std::string note;
   int32_t files = 0;
   bool committed = false;
+  // Once it is committed, how many of its places, in their order, hold their copies: each place takes its copy only
+  // after those before it are counted here, and the count of all of them is written before the record.
+  size_t placed = 0;
   std::vector<Place> places;
 
   fs::path WorkName(const fs::path& name, std::string_view suffix) const {
@@ -135,9 +140,10 @@ std::string JournalText(const Journal& journal) {
       "backup = {}\n"
       "note = {}\n"
       "files = {}\n"
-      "committed = {}\n",
+      "committed = {}\n"
+      "placed = {}\n",
       TomlQuote(journal.profile), TomlQuote(ToUtf8(journal.installation)), TomlQuote(journal.work),
-      TomlQuote(ToUtf8(journal.backup)), TomlQuote(journal.note), journal.files, journal.committed);
+      TomlQuote(ToUtf8(journal.backup)), TomlQuote(journal.note), journal.files, journal.committed, journal.placed);
   for (const Place& place : journal.places) {
     text +=
         fmt::format("\n[[place]]\nin = {}\nname = {}\naside = {}\nempty = {}\nfile = {}\n", TomlQuote(ToUtf8(place.in)),
@@ -146,8 +152,9 @@ std::string JournalText(const Journal& journal) {
   return text;
 }
 
-// Nothing for a journal that this program did not write, an earlier build's among them, or that names anything but
-// entries of the profile's folders and of the backups.
+// Nothing for a journal whose work names carry no token of the migration's (an earlier build's among them), that names
+// anything but entries of the profile's folders and of the backups, or an installation by other than its full path, or
+// that counts places it does not have.
 std::optional<Journal> ParseJournal(const TomlFile& file) {
   Journal journal{.profile = file.String("profile"),
                   .installation = platform::ToPath(file.String("installation")),
@@ -163,7 +170,13 @@ std::optional<Journal> ParseJournal(const TomlFile& file) {
     if (!name) return std::nullopt;
     journal.backup = *name;
   }
-  if (!file.table.contains("place")) return journal;
+  const int64_t placed = file.Integer("placed");
+  if (placed < 0 || (placed > 0 && !journal.committed)) return std::nullopt;
+  journal.placed = static_cast<size_t>(placed);
+  if (!file.table.contains("place")) {
+    if (journal.placed > 0) return std::nullopt;
+    return journal;
+  }
   const toml::array* places = file.table["place"].as_array();
   if (!places) return std::nullopt;
   for (const toml::node& node : *places) {
@@ -175,6 +188,7 @@ std::optional<Journal> ParseJournal(const TomlFile& file) {
     journal.places.push_back({*in, *name, (*table)["aside"].value_or(false), (*table)["empty"].value_or(false),
                               (*table)["file"].value_or(false)});
   }
+  if (journal.placed > journal.places.size()) return std::nullopt;
   return journal;
 }
 
@@ -203,20 +217,51 @@ platform::Result<platform::FileLock> TakeMigrationLock(const ProfileStore& store
   return platform::FileLock::Take(MigrationLockPath(store));
 }
 
+// How far a place of a committed migration has got. Only the journal tells whether a place was acted on: a place that
+// it counts as placed holds its copy; the next one may be anywhere between untouched and holding its copy, and its
+// names and what it holds tell where; every later one is untouched. A copy that is gone counts as having taken its
+// place only for the next place, and only where the place now holds what the copy held and not what it held.
+//
+// | the place     | its copy | what it held, aside | the place holds                    | state        |
+// |---------------|----------|---------------------|------------------------------------|--------------|
+// | placed        |          | there               | something                          | HoldsItsCopy |
+// | placed        |          | none                | something                          | Finished     |
+// | next or later | there    | none                | what it held                       | Untouched    |
+// | next or later | there    | none                | anything else                      | Changed      |
+// | next          | there    | there               | nothing                            | SetAside     |
+// | next          | none     | there               | something                          | HoldsItsCopy |
+// | next          | none     | none                | its source, not what it held       | Finished     |
+// | next          | none     | none                | what it held                       | Changed      |
+// | later         | none     | none                | anything                           | Changed      |
+// | otherwise     |          |                     |                                    | Unknown      |
+//
+// Changed: nothing of the place moved, yet it can't take its copy. Unknown: it may have moved, and what it holds can't
+// be told (or what it holds could not be looked at).
+enum class Progress { Untouched, Changed, SetAside, HoldsItsCopy, Finished, Unknown };
+
+struct PlaceState {
+  Progress progress = Progress::Unknown;
+  fs::path what;              // Changed or Unknown: what changed
+  std::string_view happened;  // and how: "came", "changed" or "went"
+  std::string failure;        // or what could not be looked at
+};
+
 // The one recovery, and the end of every migration: what the journal in the store names is cleared, or, once it is
-// committed, finished into its profile, whichever profile is current. Each step is safe to repeat, and nothing but what
-// the journal names is touched. Call it holding the migration lock.
+// committed, finished into its profile, whichever profile is current; a committed one whose places changed before
+// any of them was acted on is cleared too, so that the player is asked again. Nothing but what the journal names is
+// touched. Call it holding the migration lock.
 class Settlement {
  public:
   Settlement(const fs::path& root, Journal journal)
       : root_(root), journal_(std::move(journal)), profileFolder_(ProfileFolder(root, journal_.profile)) {}
 
-  // Whether the journal went: what it names is cleared or finished.
+  // Whether the journal went: what it names is cleared.
   bool Clear() {
     bool cleared = true;
     for (const Place& place : journal_.places) {
       const fs::path in = profileFolder_ / place.in;
       cleared = Done(platform::RemoveTree(in / journal_.Copy(place))) && cleared;
+      if (place.file && journal_.committed) cleared = Done(platform::RemoveTree(in / journal_.Merge(place))) && cleared;
       std::ignore = platform::SyncFolder(in);
     }
     if (!journal_.backup.empty()) {
@@ -226,29 +271,65 @@ class Settlement {
     return cleared && RemoveJournal();
   }
 
-  // Each copy takes its place and the migration is recorded; then what the copies replaced goes, and the journal
-  // last. The result is the migration's: a place that can't take its copy, or a folder replaced that can't go yet,
-  // keeps the journal.
-  MigrationResult Finish() {
-    MigrationResult result{.files = journal_.files};
+  // Whether the copies are compared with their sources once more before the first place is acted on: at a later start,
+  // the game, played on its own meanwhile, may have changed them.
+  enum class Sources { JustCompared, CompareAgain };
+
+  struct Outcome {
+    MigrationResult result;
+    bool cleared = false;  // nothing of the profile had moved, and the work went with the journal
+  };
+
+  // Each place takes its copy in turn, and the journal counts it; then the migration is recorded, what the copies
+  // replaced goes, and the journal last. Where nothing of the profile has moved yet and a place or a copy is no longer
+  // as the migration made it, the work is cleared instead; once something has moved, such a place keeps every folder
+  // and the journal. A record that can't be written keeps the journal, so that the next start writes it.
+  Outcome Finish(Sources sources) {
+    Outcome outcome{.result = {.files = journal_.files}};
+    MigrationResult& result = outcome.result;
     if (NoSuchProfile(profileFolder_)) {
       // What it copied went with the profile's folder; its backup is whole.
       result.message = ToUtf8(profileFolder_) + ": the profile is gone";
       std::ignore = RemoveJournal();
-      return result;
+      return outcome;
     }
-    if (!std::ranges::all_of(journal_.places,
-                             [&](const Place& place) { return CanTakeItsCopy(place, result.message); })) {
-      return result;
+    std::vector<PlaceState> states;
+    for (size_t index = 0; index < journal_.places.size(); ++index) states.push_back(StateOf(index));
+    const bool moved = journal_.placed > 0 || std::ranges::any_of(states, [](const PlaceState& state) {
+                         return state.progress != Progress::Untouched && state.progress != Progress::Changed;
+                       });
+    const auto stuck = std::ranges::find_if(states, [](const PlaceState& state) {
+      return state.progress == Progress::Changed || state.progress == Progress::Unknown;
+    });
+    if (stuck != states.end()) {
+      result.message = Describe(*stuck, moved);
+      if (!moved) outcome.cleared = Clear();
+      return outcome;
     }
-    for (const Place& place : journal_.places) {
-      if (!PutInPlace(place, result.message)) return result;
+    if (!moved && sources == Sources::CompareAgain) {
+      for (const Place& place : journal_.places) {
+        const fs::path copy = profileFolder_ / place.in / journal_.Copy(place);
+        if (!HoldsItsSource(place, copy)) {
+          result.message = Describe({.what = SourceOf(place), .happened = "changed"}, false);
+          outcome.cleared = Clear();
+          return outcome;
+        }
+      }
     }
-    result.ok = Record(result.message);
+    for (size_t index = journal_.placed; index < journal_.places.size(); ++index) {
+      if (!PutInPlace(journal_.places[index], states[index].progress, result.message)) return outcome;
+      journal_.placed = index + 1;
+      if (!WriteJournal(result.message)) return outcome;
+    }
+    if (!Record(result.message)) {
+      result.recordPending = true;
+      return outcome;
+    }
+    result.ok = true;
     bool cleared = true;
     for (const Place& place : journal_.places) cleared = RemoveAside(place) && cleared;
     if (cleared) std::ignore = RemoveJournal();
-    return result;
+    return outcome;
   }
 
  private:
@@ -259,6 +340,12 @@ class Settlement {
     return removed || removed.NotFound();
   }
 
+  // The journal as it now stands, each step before it is taken.
+  bool WriteJournal(std::string& message) {
+    if (WriteFileAtomically(root_ / kJournalFile, JournalText(journal_))) return true;
+    return Fail(message, "write " + ToUtf8(root_ / kJournalFile));
+  }
+
   static bool Fail(std::string& message, const fs::path& path, Status status) {
     return Fail(message, "move " + DescribeFailure(path, status));
   }
@@ -267,56 +354,110 @@ class Settlement {
     return false;
   }
 
-  // Whether the place can take its copy. Only this migration makes its work names, so a copy no longer there has
-  // taken its place, which then holds it, and the place is finished. A place that holds a folder where the journal
-  // found none, or again once its folder was set aside, came to hold it while the migration was under way, and so did
-  // a file or a folder in a folder that was empty or that differs from its backup; and a place whose copy went with it
-  // (its folder renamed, say) may hold the copy anywhere. What that holds can't be told, or would be lost, so no place
-  // is finished, and every folder stays as it is, with the journal.
-  bool CanTakeItsCopy(const Place& place, std::string& message) const {
-    const fs::path in = profileFolder_ / place.in;
-    const fs::path target = in / place.name, copy = in / journal_.Copy(place), aside = in / journal_.Aside(place);
-    if (place.file) return true;
-    const platform::Result<bool> copied = platform::IsPresent(copy);
-    if (!copied) return Fail(message, copy, copied.GetStatus());
-    const platform::Result<bool> occupied = platform::IsPresent(target);
-    if (!occupied) return Fail(message, target, occupied.GetStatus());
-    if (!*copied) {
-      return *occupied || Fail(message, ToUtf8(target) +
-                                            ": this went while the migration was under way, and the "
-                                            "rest stays as it is");
-    }
-    if (!*occupied) return true;
-    const platform::Result<bool> waiting = place.aside ? platform::IsPresent(aside) : platform::Result<bool>(true);
-    if (!waiting) return Fail(message, aside, waiting.GetStatus());
-    if (!*waiting) {
-      if (HoldsWhatItHeld(place, target)) return true;
-      message = ToUtf8(target) +
-                ": this changed while the migration was under way, and stays as it is, with the copy beside it";
-      return false;
-    }
-    message =
-        ToUtf8(target) + ": this came while the migration was under way, and stays as it is, with the copy beside it";
-    return false;
+  // What the player is told of a place that keeps the migration from finishing.
+  static std::string Describe(const PlaceState& state, bool moved) {
+    if (!state.failure.empty()) return state.failure;
+    const std::string what = ToUtf8(state.what);
+    if (!moved)
+      return fmt::format("{}: this {} while the migration was under way, so nothing was moved", what, state.happened);
+    if (state.happened == "went")
+      return what + ": this went while the migration was under way, and the rest stays as it is";
+    return fmt::format("{}: this {} while the migration was under way, and stays as it is, with the copy beside it",
+                       what, state.happened);
   }
 
-  // Whether a folder about to be set aside still holds what the migration found there: no file, or the same files as
-  // its backup, byte for byte, and no other file or folder (the backup has every folder, but no link, which the copy
-  // never takes). What can't be read counts as changed.
-  bool HoldsWhatItHeld(const Place& place, const fs::path& target) const {
-    const auto info = platform::Examine(target, platform::Links::DontFollow);
+  // What the installation holds for the place: its user data mirrors the profile's folder, but for the settings' own
+  // User level.
+  fs::path SourceOf(const Place& place) const {
+    const fs::path source = journal_.installation / place.in / place.name;
+    return !place.file && place.in != kSavesFolder ? source / "User" : source;
+  }
+
+  PlaceState StateOf(size_t index) const {
+    const Place& place = journal_.places[index];
+    const fs::path in = profileFolder_ / place.in;
+    const fs::path target = in / place.name, copy = in / journal_.Copy(place), aside = in / journal_.Aside(place);
+    const platform::Result<bool> copied = platform::IsPresent(copy);
+    if (!copied) return {.failure = DescribeFailure(copy, copied.GetStatus())};
+    const platform::Result<bool> waiting = place.aside ? platform::IsPresent(aside) : platform::Result<bool>(false);
+    if (!waiting) return {.failure = DescribeFailure(aside, waiting.GetStatus())};
+    const bool next = index == journal_.placed;
+    if (index < journal_.placed || *waiting) {
+      if (!(index < journal_.placed) && !next) return {.what = aside, .happened = "came"};
+      const platform::Result<bool> occupied = platform::IsPresent(target);
+      if (!occupied) return {.failure = DescribeFailure(target, occupied.GetStatus())};
+      // A place that holds its copy and holds nothing now was emptied by the player, and its copy may be anywhere.
+      if (index < journal_.placed || !*copied) {
+        if (!*occupied) return {.what = target, .happened = "went"};
+        return {*waiting ? Progress::HoldsItsCopy : Progress::Finished};
+      }
+      if (*occupied) return {.what = target, .happened = "came"};
+      return {Progress::SetAside};
+    }
+    const PlaceState unchanged = HoldsWhatItHeld(place, target);
+    if (*copied) {
+      if (unchanged.progress == Progress::Untouched) return unchanged;
+      return {Progress::Changed, unchanged.what, unchanged.happened};
+    }
+    // Its copy went: into the place, where that now holds what the copy held.
+    if (next && (place.file || unchanged.progress != Progress::Untouched) && HoldsItsSource(place, target)) {
+      return {Progress::Finished};
+    }
+    if (!next || unchanged.progress == Progress::Untouched) {
+      return {.progress = Progress::Changed, .what = copy, .happened = "went"};
+    }
+    return {.what = target, .happened = "went"};
+  }
+
+  // Untouched while a place not acted on holds what the migration found there: nothing where there was nothing; for a
+  // file, anything, since what it holds is merged into its copy again; for a folder, no file where it held none, or the
+  // same files as its backup, byte for byte, and no other file or folder (the backup has every folder, but no link,
+  // which the copy never takes). What can't be read counts as changed.
+  PlaceState HoldsWhatItHeld(const Place& place, const fs::path& target) const {
+    if (place.file) return {Progress::Untouched};
+    if (!place.aside) {
+      const bool there = platform::IsPresent(target).ValueOr(true);
+      return there ? PlaceState{.what = target, .happened = "came"} : PlaceState{Progress::Untouched};
+    }
+    return IsWhatItHeld(place, target) ? PlaceState{Progress::Untouched}
+                                       : PlaceState{.what = target, .happened = "changed"};
+  }
+
+  // Whether a folder holds what the place held when the migration found it, as its backup keeps it.
+  bool IsWhatItHeld(const Place& place, const fs::path& folder) const {
+    const auto info = platform::Examine(folder, platform::Links::DontFollow);
     if (!info || info->type != FileType::Folder) return false;
-    if (place.empty) return !ExamineForFiles(target).ValueOr(true);
-    const fs::path backup = root_ / kBackupsFolder / journal_.backup / place.in / place.name;
+    if (place.empty) return !ExamineForFiles(folder).ValueOr(true);
+    return !journal_.backup.empty() &&
+           SameFiles(root_ / kBackupsFolder / journal_.backup / place.in / place.name, folder);
+  }
+
+  // Whether the folder holds the same files as the original, byte for byte, and no other file or folder.
+  static bool SameFiles(const fs::path& original, const fs::path& folder) {
     std::string differs;
-    if (journal_.backup.empty() || !VerifyCopy(backup, target, differs)) return false;
+    if (!VerifyCopy(original, folder, differs)) return false;
     bool same = true;
-    const Status walk = platform::WalkTree(target, [&](const FolderEntry& entry) {
+    const Status walk = platform::WalkTree(folder, [&](const FolderEntry& entry) {
       same = (entry.type != FileType::File && entry.type != FileType::Folder) ||
-             platform::IsPresent(backup / entry.path.lexically_relative(target)).ValueOr(false);
+             platform::IsPresent(original / entry.path.lexically_relative(folder)).ValueOr(false);
       return same;
     });
     return walk && same;
+  }
+
+  // Whether a copy, or the place it took, holds what the installation holds for the place: for a folder, the same
+  // files; for the unlock state, every unlock of the installation's, as early as the installation has it.
+  bool HoldsItsSource(const Place& place, const fs::path& path) const {
+    if (!place.file) {
+      const auto info = platform::Examine(path, platform::Links::DontFollow);
+      return info && info->type == FileType::Folder && SameFiles(SourceOf(place), path);
+    }
+    const std::optional<UnlockState> held = ParseUnlockState(path);
+    const std::optional<UnlockState> source = ParseUnlockState(SourceOf(place));
+    if (!held || !source || !platform::IsPresent(path).ValueOr(false)) return false;
+    UnlockState merged = *held;
+    MergeUnlockState(merged, *source);
+    return merged == *held;
   }
 
   // An unlock written into the profile's file since the copy was merged is merged into it again, under a name of the
@@ -338,13 +479,11 @@ class Settlement {
     return moved || Fail(message, copy, moved);
   }
 
-  // The place holds the copy, and what it held waits aside.
-  bool PutInPlace(const Place& place, std::string& message) {
+  // The place, untouched or set aside, holds its copy, and what it held waits aside.
+  bool PutInPlace(const Place& place, Progress progress, std::string& message) {
+    if (progress != Progress::Untouched && progress != Progress::SetAside) return true;
     const fs::path in = profileFolder_ / place.in;
     const fs::path target = in / place.name, copy = in / journal_.Copy(place), aside = in / journal_.Aside(place);
-    const platform::Result<bool> copied = platform::IsPresent(copy);
-    if (!copied) return Fail(message, copy, copied.GetStatus());
-    if (!*copied) return true;
     if (place.file) {
       if (!MergeAgain(place, message)) return false;
       const Status moved = platform::Move(copy, target, {.replace = true, .writeThrough = true});
@@ -352,9 +491,7 @@ class Settlement {
       SyncAncestors(in, profileFolder_);
       return true;
     }
-    const platform::Result<bool> occupied = platform::IsPresent(target);
-    if (!occupied) return Fail(message, target, occupied.GetStatus());
-    if (*occupied) {
+    if (progress == Progress::Untouched && place.aside) {
       if (const Status moved = platform::Move(target, aside, {.writeThrough = true}); !moved) {
         return Fail(message, target, moved);
       }
@@ -366,13 +503,27 @@ class Settlement {
     return true;
   }
 
-  // What waits aside goes once every place holds its copy: it is whole in the backup, or it was an empty folder. A
-  // place is finished once its copy has taken it, and is never acted on again.
+  // What waits aside goes once every place holds its copy and the migration is recorded, and only while its backup
+  // still holds it, as it did when it was set aside (or it was an empty folder and still holds no file). One whose
+  // backup is gone, or that came to hold a file, stays where it is, the profile's only copy of what the place held,
+  // and the journal no longer names it; one that can't be compared with its backup keeps the journal.
   bool RemoveAside(const Place& place) {
     if (!place.aside) return true;
     const fs::path in = profileFolder_ / place.in, aside = in / journal_.Aside(place);
     const platform::Result<bool> waiting = platform::IsPresent(aside);
     if (!waiting || !*waiting) return static_cast<bool>(waiting);
+    // A removal cut short leaves part of it, all of which is in the backup still.
+    if (place.empty) {
+      const platform::Result<bool> files = ExamineForFiles(aside);
+      if (!files) return false;
+      if (*files) return true;
+    } else {
+      const fs::path backup = root_ / kBackupsFolder / journal_.backup / place.in / place.name;
+      const platform::Result<bool> kept = platform::IsPresent(backup);
+      if (!kept) return false;
+      if (!*kept || journal_.backup.empty()) return true;
+      if (std::string differs; !VerifyCopy(aside, backup, differs)) return false;
+    }
     const Status status = platform::RemoveTree(aside);
     // Before the journal, which alone names it, can go.
     std::ignore = platform::SyncFolder(in);
@@ -413,14 +564,15 @@ struct Recovery {
   fs::path installation;                    // of the journal
   std::string profile;                      // into which it copied
   bool settled = false;                     // the journal went
-  std::optional<MigrationResult> finished;  // once it had been committed
+  std::optional<MigrationResult> finished;  // once it had been committed, unless it was cleared
   std::string message;                      // when it could not be settled
 };
 
 // Nothing when there is no journal. Call it holding the migration lock.
 std::optional<Recovery> Recover(const fs::path& root) {
   const fs::path path = root / kJournalFile;
-  // One whose write a stop cut short: nothing it named was made yet.
+  // A write of it that a stop cut short: each step is written before it is taken, so the journal as it stands tells
+  // how far the work got.
   std::ignore = platform::Remove(platform::WithSuffix(path, ".tmp"));
   const TomlFile file = ReadTomlFile(path);
   if (file.unreadable) return Recovery{.message = "read " + ToUtf8(path)};
@@ -434,8 +586,12 @@ std::optional<Recovery> Recover(const fs::path& root) {
   Settlement settlement(root, *journal);
   Recovery recovery{.installation = journal->installation, .profile = journal->profile};
   if (journal->committed) {
-    recovery.finished = settlement.Finish();
-    recovery.message = recovery.finished->message;
+    Settlement::Outcome outcome = settlement.Finish(Settlement::Sources::CompareAgain);
+    // Cleared, it asks the player again, as one stopped before its commit does.
+    if (!outcome.cleared) {
+      recovery.message = outcome.result.message;
+      recovery.finished = std::move(outcome.result);
+    }
   } else if (!settlement.Clear()) {
     recovery.message = "clear " + ToUtf8(path);
   }
@@ -469,7 +625,8 @@ class Migration {
       if (journaled_) std::ignore = settlement.Clear();
       return {.message = message_};
     }
-    return settlement.Finish();
+    // Each copy was compared with its source just now.
+    return settlement.Finish(Settlement::Sources::JustCompared).result;
   }
 
  private:

@@ -91,7 +91,11 @@ void App::CopyInstallationIntoProfile(profile_store::Keep keep) {
 }
 
 void App::ShowMigrationResult(const profile_store::MigrationResult& result) {
-  profileNotice = result.ok ? Format(Text::SavesMoved, kGameTitle) : Format(Text::SavesNotCopied, result.message);
+  if (result.ok) {
+    profileNotice = Format(Text::SavesMoved, kGameTitle);
+  } else {
+    profileNotice = Format(result.recordPending ? Text::SavesCopiedNotRecorded : Text::SavesNotCopied, result.message);
+  }
   profileNoticeIsError = !result.ok;
 }
 

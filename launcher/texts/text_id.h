@@ -925,8 +925,10 @@ enum class Text : std::uint16_t {
   ModTooLarge = 855,
   ModBadFolderName = 856,
   ModManifestBusy = 857,
+  // Profiles, beside SavesNotCopied
+  SavesCopiedNotRecorded = 858,
 };
 
-inline constexpr std::size_t kTextCount = 858;
+inline constexpr std::size_t kTextCount = 859;
 
 }  // namespace launcher

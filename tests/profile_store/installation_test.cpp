@@ -2,6 +2,7 @@
 
 #include <fmt/core.h>
 
+#include <cstring>
 #include <functional>
 #include <regex>
 #include <set>
@@ -63,6 +64,22 @@ std::set<std::pair<std::string, std::string>> BackedUpIn(const fs::path& root) {
     files.insert(backup.begin(), backup.end());
   }
   return files;
+}
+
+// The saves that wait aside under the migration's work name, taken out of the profile's files, by their paths as they
+// were in place.
+Tree TakeAside(Tree& profile) {
+  static const std::regex kAside("B13EBABEBABEBABE/5D4E0711\\.[0-9a-f]{16}\\.old/(.*)");
+  Tree aside;
+  for (auto file = profile.begin(); file != profile.end();) {
+    if (std::smatch match; std::regex_match(file->first, match, kAside)) {
+      aside.emplace("B13EBABEBABEBABE/5D4E0711/" + match[1].str(), file->second);
+      file = profile.erase(file);
+    } else {
+      ++file;
+    }
+  }
+  return aside;
 }
 
 // What a migration's journal in the store says; a test that finds one after a start finds work left for good.
@@ -144,11 +161,12 @@ const char kPlacesWithEmptySettings[] =
 constexpr char kSavesCopy[] = "B13EBABEBABEBABE/5D4E0711.0123456789abcdef.part";
 constexpr char kSavesAside[] = "B13EBABEBABEBABE/5D4E0711.0123456789abcdef.old";
 
-std::string JournalText(const Conflict& conflict, bool committed, std::string_view places = kPlaces) {
+// `placed`: how many places the journal counts as holding their copies.
+std::string JournalText(const Conflict& conflict, bool committed, std::string_view places = kPlaces, int placed = 0) {
   return fmt::format(
       "profile = 'A'\ninstallation = {}\nwork = '0123456789abcdef'\nbackup = 'stopped A'\nnote = 'Moved'\n"
-      "files = 4\ncommitted = {}\n{}",
-      TomlQuote(platform::ToUtf8(conflict.userData)), committed, places);
+      "files = 4\ncommitted = {}\nplaced = {}\n{}",
+      TomlQuote(platform::ToUtf8(conflict.userData)), committed, placed, places);
 }
 
 // Stopped while it copied: a copy and the backup under way.
@@ -182,7 +200,9 @@ TEST(MigrationJournal, OneNotOfOursIsDroppedAndNothingItNamesIsTouched) {
       fmt::format("profile = 'A'\n{}backup = '../profiles'\n", kCommitted),
       // Work names are the migration's own only with its token.
       "profile = 'A'\ncommitted = true\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\naside = true\n",
-      "profile = 'A'\nwork = '../5D4E0711'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = 'x'\n",
+      // Uncommitted, each names as a copy to clear a folder of the player's: "4D5307E6.part/../5D4E0711.part", and one
+      // whose token is in capitals.
+      "profile = 'A'\nwork = 'part/../5D4E0711'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '4D5307E6'\n",
       "profile = 'A'\nwork = '0123456789ABCDEF'\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\n",
       // An earlier build's, which gave the names of its work beside each place.
       "profile = 'A'\ncommitted = true\n[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\n"
@@ -194,20 +214,25 @@ TEST(MigrationJournal, OneNotOfOursIsDroppedAndNothingItNamesIsTouched) {
       fmt::format("profile = 'A'\n{}[[place]]\nin = 'B13EBABEBABEBABE'\nname = \"5D4E0711\\u0000.x\"\n", kCommitted),
       fmt::format("profile = 'A'\n{}[[place]]\nin = 'B13EBABEBABEBABE'\nname = \"5D4E0711\\u0001\"\n", kCommitted),
       fmt::format("profile = 'A'\n{}backup = \"\\u0000\"\n", kCommitted),
-      fmt::format("profile = 'A'\ninstallation = \"x\\u0000y\"\n{}", kCommitted),
+      // The installation's own folder, then a NUL: the finish would act on the places given.
+      fmt::format("profile = 'A'\ninstallation = {{nul}}\n{}{}", kCommitted, kPlaces),
       // An installation named otherwise than by its full path, here each one that leads to the installation's folder.
       fmt::format("profile = 'A'\ninstallation = {{relative}}\n{}", kCommitted),
       fmt::format("profile = 'A'\ninstallation = {{dot}}\n{}", kCommitted),
       fmt::format("profile = 'A'\ninstallation = {{dotdot}}\n{}", kCommitted),
-      fmt::format("profile = 'A'\ninstallation = ''\n{}", kCommitted),
+      fmt::format("profile = 'A'\ninstallation = ''\n{}{}", kCommitted, kPlaces),
   };
   for (std::string journal : journals) {
     const Conflict conflict;
+    // A stop after the commit left the copies, and the player has a folder named as work under a token in capitals.
+    LayOutCommitted(conflict);
+    test::WriteFile(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711.0123456789ABCDEF.part/slot", "the player's");
     const auto name = [](const fs::path& path) { return TomlQuote(platform::ToUtf8(path)); };
-    for (const auto& [mark, path] :
-         {std::pair{"{relative}"s, fs::relative(conflict.userData)}, std::pair{"{dot}"s, conflict.userData / "."},
-          std::pair{"{dotdot}"s, conflict.userData / ".." / "userdata"}}) {
-      if (const size_t at = journal.find(mark); at != std::string::npos) journal.replace(at, mark.size(), name(path));
+    for (const auto& [mark, quoted] : {std::pair{"{relative}"s, name(fs::relative(conflict.userData))},
+                                       std::pair{"{dot}"s, name(conflict.userData / ".")},
+                                       std::pair{"{dotdot}"s, name(conflict.userData / ".." / "userdata")},
+                                       std::pair{"{nul}"s, TomlQuote(platform::ToUtf8(conflict.userData) + "\0y"s)}}) {
+      if (const size_t at = journal.find(mark); at != std::string::npos) journal.replace(at, mark.size(), quoted);
     }
     if (journal.find("installation = ") == std::string::npos)
       journal = "installation = " + name(conflict.userData) + "\n" + journal;
@@ -292,7 +317,8 @@ TEST(MigrationJournal, ACommittedOneIsFinishedIntoItsProfileWhicheverIsCurrent) 
 TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   ASSERT_EQ(Migrate(Keep::Installation).message, "");
   test::WriteTree(profileFolder, {{kSavesAside + "/band/slot"s, "profile's band"}});
-  test::WriteFile(root / "migration.journal", JournalText(*this, true));
+  test::WriteTree(root / "backups/stopped A", kProfileSaves);
+  test::WriteFile(root / "migration.journal", JournalText(*this, true, kPlaces, 3));
   fs::remove_all(userData / "B13EBABEBABEBABE");
 
   const MigrationResult answer = Migrate(Keep::Profile);
@@ -304,46 +330,139 @@ TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
 }
 
-// Committed, and stopped with a place that came to hold a folder while it waited for its copy, with its saves set
-// aside, or where nothing was when the migration began; or whose folder gained, lost or changed a file, as a game of
-// another installation using the profile would do. What that folder holds can't be told, or is not all in the backup,
-// so no start moves or clears anything, keeps the journal, and says so, as does an answer meanwhile.
-TEST(MigrationJournal, APlaceThatCameToHoldAFolderWhileItWasStoppedStopsTheFinish) {
+// Every file of the tree whose path holds the migration's token left out: its work.
+Tree WithoutWork(Tree tree) {
+  std::erase_if(tree, [](const auto& file) { return file.first.find("0123456789abcdef") != std::string::npos; });
+  return tree;
+}
+
+void SetTheSavesInPlace(const Conflict& conflict) {
+  fs::rename(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711", conflict.profileFolder / kSavesAside);
+  fs::rename(conflict.profileFolder / kSavesCopy, conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711");
+}
+
+// Committed, and stopped before any place took its copy, with something changed meanwhile: a place of the profile, as
+// a game of another installation using the profile would change it; the migration's work, deleted by the player as
+// folders that look left over; the installation's data, as the game played on its own changes it; or the backups.
+// Nothing of the profile has moved, so the start clears the work and the journal, and the player is asked again.
+TEST(MigrationJournal, ACommittedOneThatChangedBeforeAnyPlaceMovedIsClearedAndAskedAgain) {
   const auto write = [](std::string path, std::string contents) {
-    return [=](const fs::path& profile) { test::WriteFile(profile / platform::ToPath(path), contents); };
+    return
+        [=](const Conflict& conflict) { test::WriteFile(conflict.folder.Path() / platform::ToPath(path), contents); };
+  };
+  const auto remove = [](std::string path) {
+    return [=](const Conflict& conflict) { fs::remove_all(conflict.folder.Path() / platform::ToPath(path)); };
   };
   const struct {
     std::string_view name;
-    std::string place;
-    std::function<void(const fs::path& profile)> change;
+    std::function<void(const Conflict& conflict)> change;
     std::string_view places = kPlaces;
   } cases[] = {
-      {"the saves set aside", "B13EBABEBABEBABE/5D4E0711",
-       [](const fs::path& profile) {
-         fs::rename(profile / "B13EBABEBABEBABE/5D4E0711", profile / kSavesAside);
-         test::WriteFile(profile / "B13EBABEBABEBABE/5D4E0711/career", "the player's");
-       }},
-      {"the settings that were not there", "5D4E0711/profile", write("5D4E0711/profile/career", "the player's")},
-      {"a save written into the empty settings folder", "5D4E0711/profile", write("5D4E0711/profile/career", "new"),
+      {"the settings that were not there", write("store/profiles/A/5D4E0711/profile/career", "the player's")},
+      {"a save written into the empty settings folder", write("store/profiles/A/5D4E0711/profile/career", "new"),
        kPlacesWithEmptySettings},
-      {"a save added to those backed up", "B13EBABEBABEBABE/5D4E0711",
-       write("B13EBABEBABEBABE/5D4E0711/band/career", "new")},
-      {"a save changed since its backup", "B13EBABEBABEBABE/5D4E0711",
-       write("B13EBABEBABEBABE/5D4E0711/extra", "profile's extrA")},
-      {"a save deleted since its backup", "B13EBABEBABEBABE/5D4E0711",
-       [](const fs::path& profile) { fs::remove(profile / "B13EBABEBABEBABE/5D4E0711/extra"); }},
-      {"a folder added to those backed up", "B13EBABEBABEBABE/5D4E0711",
-       [](const fs::path& profile) { fs::create_directories(profile / "B13EBABEBABEBABE/5D4E0711/new band"); }},
-      {"the saves' folder renamed, with the copy in it", "B13EBABEBABEBABE/5D4E0711",
-       [](const fs::path& profile) { fs::rename(profile / "B13EBABEBABEBABE", profile / "B13EBABEBABEBABE.mine"); }},
+      {"a save added to those backed up", write("store/profiles/A/B13EBABEBABEBABE/5D4E0711/band/career", "new")},
+      {"a save changed since its backup", write("store/profiles/A/B13EBABEBABEBABE/5D4E0711/extra", "profile's extrA")},
+      {"a save deleted since its backup", remove("store/profiles/A/B13EBABEBABEBABE/5D4E0711/extra")},
+      {"a folder added to those backed up",
+       [](const Conflict& conflict) {
+         fs::create_directories(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/new band");
+       }},
+      {"every copy deleted",
+       [](const Conflict& conflict) {
+         for (const std::string& below : test::ListTree(conflict.profileFolder)) {
+           if (below.find("0123456789abcdef") != std::string::npos) fs::remove_all(conflict.profileFolder / below);
+         }
+       },
+       kPlacesWithEmptySettings},
+      {"the unlock state's copy deleted", remove("store/profiles/A/achievements/5D4E0711.toml.0123456789abcdef.part")},
+      {"a newer save in the installation", write("userdata/B13EBABEBABEBABE/5D4E0711/scores", "newer scores")},
+      {"a save deleted from the installation", remove("userdata/B13EBABEBABEBABE/5D4E0711/scores")},
+      {"newer settings in the installation", write("userdata/5D4E0711/profile/User/options", "newer options")},
+      {"an unlock added in the installation",
+       write("userdata/achievements/5D4E0711.toml", "[unlocked]\n4.filetime = 100\n9.filetime = 5\n")},
+      {"the backups deleted", remove("store/backups")},
   };
   for (const auto& row : cases) {
     const Conflict conflict;
     LayOutCommitted(conflict);
     test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, row.places));
-    fs::create_directories(conflict.profileFolder / "5D4E0711");
-    if (row.places == kPlacesWithEmptySettings) fs::create_directory(conflict.profileFolder / "5D4E0711/profile");
-    row.change(conflict.profileFolder);
+    if (row.places == kPlacesWithEmptySettings) fs::create_directories(conflict.profileFolder / "5D4E0711/profile");
+    row.change(conflict);
+    Tree expected = WithoutWork(test::ReadTree(conflict.folder.Path()));
+    expected.erase("store/migration.journal");
+
+    EXPECT_FALSE(FinishStoppedMigration(conflict.userData, LoadStore())) << row.name;
+    EXPECT_FALSE(JournalIn(conflict.root)) << row.name;
+    EXPECT_EQ(test::ReadTree(conflict.folder.Path()), expected) << row.name;
+    EXPECT_FALSE(IsInstallationMigrated(conflict.userData, LoadStore())) << row.name;
+    // Asked again, the choice takes the installation's data as it is now.
+    const MigrationResult answer = conflict.Migrate(Keep::Installation);
+    EXPECT_EQ(answer.message, "") << row.name;
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711"),
+              test::ReadTree(conflict.userData / "B13EBABEBABEBABE/5D4E0711"))
+        << row.name;
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder / "5D4E0711/profile"),
+              test::ReadTree(conflict.userData / "5D4E0711/profile/User"))
+        << row.name;
+    const UnlockState unlocks = LoadUnlockState(conflict.profileFolder / "achievements/5D4E0711.toml");
+    EXPECT_TRUE(unlocks.contains(8) && unlocks.contains(4)) << row.name;
+  }
+}
+
+// A place may have been acted on, and then a place changed or the migration's work went before the next start: a
+// folder came where the saves were set aside, the saves' folder was renamed with the copy in it, or, once the saves
+// were in place, the other copies or what they replace were deleted or a save written where the settings go. What
+// that place holds can't be told, or would be lost, so no start moves or clears anything, keeps the journal, and says
+// so, as does an answer meanwhile.
+TEST(MigrationJournal, APlaceThatChangedOnceSomethingMovedStopsTheFinish) {
+  const auto deleteWork = [](std::vector<std::string> names) {
+    return [=](const Conflict& conflict) {
+      SetTheSavesInPlace(conflict);
+      for (const std::string& name : names) fs::remove_all(conflict.profileFolder / platform::ToPath(name));
+    };
+  };
+  const struct {
+    std::string_view name;
+    std::string place;
+    std::function<void(const Conflict& conflict)> change;
+    std::string_view places = kPlaces;
+    int placed = 0;
+  } cases[] = {
+      {"a folder where the saves were set aside", "B13EBABEBABEBABE/5D4E0711",
+       [](const Conflict& conflict) {
+         fs::rename(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711", conflict.profileFolder / kSavesAside);
+         test::WriteFile(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/career", "the player's");
+       }},
+      {"the saves' folder renamed, with the copy in it", "B13EBABEBABEBABE/5D4E0711",
+       [](const Conflict& conflict) {
+         fs::rename(conflict.profileFolder / "B13EBABEBABEBABE", conflict.profileFolder / "B13EBABEBABEBABE.mine");
+       }},
+      {"the saves in place, and every other folder of the migration's deleted",
+       "5D4E0711/profile.0123456789abcdef.part",
+       deleteWork(
+           {kSavesAside, "5D4E0711/profile.0123456789abcdef.part", "achievements/5D4E0711.toml.0123456789abcdef.part"}),
+       kPlacesWithEmptySettings, 1},
+      {"the saves in place, and the unlock state's copy deleted", "achievements/5D4E0711.toml.0123456789abcdef.part",
+       deleteWork({"achievements/5D4E0711.toml.0123456789abcdef.part"}), kPlaces, 2},
+      {"the saves in place, and a save written where the settings go", "5D4E0711/profile",
+       [](const Conflict& conflict) {
+         SetTheSavesInPlace(conflict);
+         test::WriteFile(conflict.profileFolder / "5D4E0711/profile/career", "the player's");
+       },
+       kPlaces, 1},
+  };
+  for (const auto& row : cases) {
+    const Conflict conflict;
+    LayOutCommitted(conflict);
+    if (row.placed == 2) {
+      // The settings' copy in place too.
+      fs::rename(conflict.profileFolder / "5D4E0711/profile.0123456789abcdef.part",
+                 conflict.profileFolder / "5D4E0711/profile");
+    }
+    test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, row.places, row.placed));
+    if (row.places == kPlacesWithEmptySettings) fs::create_directories(conflict.profileFolder / "5D4E0711/profile");
+    row.change(conflict);
     const Tree before = test::ReadTree(conflict.folder.Path());
     const std::string named = platform::ToUtf8((conflict.profileFolder / row.place).make_preferred());
     for (int start = 0; start < 2; ++start) {
@@ -358,8 +477,41 @@ TEST(MigrationJournal, APlaceThatCameToHoldAFolderWhileItWasStoppedStopsTheFinis
   }
 }
 
-// Stopped once a copy had taken its place, and the player made folders under names beside it before the next start:
-// the start, which finishes each place once, keeps them and clears only what waits aside.
+// The record can't be written (a folder stands where its temporary file goes) once every place holds its copy: the
+// journal stays, the result says that the saves are in the profile, and the next start writes the record.
+TEST_F(Migration, ARecordThatCantBeWrittenIsLeftToTheNextStart) {
+  fs::create_directories(userData / "profile_migration.toml.tmp/in the way");
+  const MigrationResult result = Migrate(Keep::Installation, "Moved");
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.recordPending);
+  EXPECT_THAT(result.message, StartsWith("write " + platform::ToUtf8(userData / "profile_migration.toml")));
+  EXPECT_TRUE(JournalIn(root));
+  EXPECT_FALSE(IsInstallationMigrated(userData, store));
+
+  fs::remove_all(userData / "profile_migration.toml.tmp");
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
+  ASSERT_TRUE(finishing);
+  EXPECT_TRUE(finishing->ok) << finishing->message;
+  EXPECT_TRUE(IsInstallationMigrated(userData, store));
+  EXPECT_FALSE(JournalIn(root));
+  EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
+  EXPECT_THAT(BackedUp(), IsSupersetOf(kProfileSaves));
+}
+
+// Recorded, with the profile's saves still aside, and the store's backups deleted before the next start: what waits
+// aside is then the profile's only copy of those saves, and stays.
+TEST_F(Migration, WhatWaitsAsideStaysWhenItsBackupIsGone) {
+  ASSERT_EQ(Migrate(Keep::Installation).message, "");
+  const Tree aside = {{kSavesAside + "/band/slot"s, "profile's band"}, {kSavesAside + "/extra"s, "profile's extra"}};
+  test::WriteTree(profileFolder, aside);
+  test::WriteFile(root / "migration.journal", JournalText(*this, true, kPlaces, 3));
+  fs::remove_all(root / "backups");
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
+  EXPECT_TRUE(finishing && finishing->ok);
+  EXPECT_FALSE(JournalIn(root));
+  EXPECT_EQ(test::ReadTree(profileFolder), With(MigratedProfile(Keep::Installation), aside));
+}
+
 // Committed, and stopped before its places took their copies: an unlock that a game wrote into the profile meanwhile,
 // here one new and one earlier than the merged time, is merged into the copy again, and an empty folder that is still
 // empty goes.
@@ -383,6 +535,8 @@ TEST(MigrationJournal, TheFinishKeepsAnUnlockWrittenWhileItWasStopped) {
   EXPECT_FALSE(fs::exists(conflict.profileFolder / "5D4E0711/profile.0123456789abcdef.old"));
 }
 
+// Stopped once a copy had taken its place, and the player made folders under names beside it before the next start:
+// the start, which finishes each place once, keeps them and clears only what waits aside.
 TEST_F(Migration, TheStartLeavesFoldersBesideAFinishedPlaceAsTheyAre) {
   LayOutCommitted(*this);
   const fs::path saves = profileFolder / "B13EBABEBABEBABE";
@@ -411,6 +565,7 @@ TEST(MigrationJournal, APlaceThePlayerEmptiedOnceItWasFinishedKeepsEverything) {
     const fs::path saves = conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711";
     fs::rename(saves, conflict.profileFolder / kSavesAside);
     fs::rename(conflict.profileFolder / kSavesCopy, saves);
+    test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, kPlaces, 1));
     if (row.renamedTo.empty()) {
       fs::remove_all(saves);
     } else {
@@ -514,6 +669,15 @@ TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
       EXPECT_EQ(IsInstallationMigrated(conflict.userData, conflict.store), result.ok);
       EXPECT_EQ(result.message.empty(), result.ok);
       EXPECT_TRUE(result.ok || run.Faulted());
+      // A record that could not be written is written by the next start, and the result says where the saves are.
+      EXPECT_EQ(result.recordPending, result.message.starts_with("write " + platform::ToUtf8(conflict.userData)))
+          << result.message;
+      if (result.recordPending) {
+        EXPECT_TRUE(JournalIn(conflict.root));
+        Tree profile = test::ReadTree(conflict.profileFolder);
+        EXPECT_EQ(TakeAside(profile), keep == Keep::Installation ? kProfileSaves : Tree());
+        EXPECT_EQ(profile, Conflict::MigratedProfile(keep));
+      }
       messages.insert(result.message);
 
       // The next start clears a failure before the journal committed, so that the player is asked again, and finishes
@@ -522,10 +686,7 @@ TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
       EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
       EXPECT_FALSE(JournalIn(conflict.root));
       if (!IsInstallationMigrated(conflict.userData, conflict.store)) {
-        // Its record alone may have failed, once every copy had taken its place.
-        const Tree profile = test::ReadTree(conflict.profileFolder);
-        EXPECT_TRUE(profile == Conflict::Original() ||
-                    (profile == Conflict::MigratedProfile(keep) && result.message.starts_with("write ")));
+        EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::Original());
         EXPECT_EQ(conflict.Migrate(keep).message, "");
       }
       EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::MigratedProfile(keep));
@@ -568,10 +729,8 @@ void StartAndAnswer(const SmallConflict& files, Keep keep, bool finished) {
 // earlier build gave the copies, those it gave what they replace, or both.
 enum class MadeSince { CopyNames, AsideNames, Both };
 
-// A stopped round's folder, again elsewhere, with the player's folders under every such name that nothing has beside
-// each place of the profile and beside the backup that the journal names. The journal names the new folder's
-// installation.
-void LayOutAgainWithFoldersMadeSince(const fs::path& stopped, SmallConflict& files, MadeSince names) {
+// A stopped round's folder, again elsewhere. The journal names the new folder's installation.
+void LayOutAgain(const fs::path& stopped, const SmallConflict& files) {
   for (const std::string& below : test::ListTree(stopped)) {
     const fs::path from = stopped / platform::ToPath(below), to = files.root.parent_path() / platform::ToPath(below);
     if (fs::is_directory(from)) {
@@ -589,7 +748,12 @@ void LayOutAgainWithFoldersMadeSince(const fs::path& stopped, SmallConflict& fil
       test::WriteFile(journal, text);
     }
   }
+}
 
+// The same, with the player's folders under every such name that nothing has beside each place of the profile and
+// beside the backup that the journal names.
+void LayOutAgainWithFoldersMadeSince(const fs::path& stopped, SmallConflict& files, MadeSince names) {
+  LayOutAgain(stopped, files);
   std::vector<std::string> copies = {".part", ".part2"}, asides = {".old", ".old2"}, suffixes;
   if (names != MadeSince::AsideNames) suffixes.insert(suffixes.end(), copies.begin(), copies.end());
   if (names != MadeSince::CopyNames) suffixes.insert(suffixes.end(), asides.begin(), asides.end());
@@ -615,6 +779,169 @@ void LayOutAgainWithFoldersMadeSince(const fs::path& stopped, SmallConflict& fil
   test::WriteTree(files.root / "backups", files.backupsMadeSince);
 }
 
+// One ordinary thing that a player may do between a stop and the next start.
+enum class SinceTheStop {
+  WorkDeleted,     // every file and folder of the profile named with the migration's token
+  GamePlayed,      // the game, played on its own while no record exists, wrote a newer save into the installation
+  SaveWritten,     // a game using the profile wrote a save into its saves
+  BackupsDeleted,  // the store's backups
+};
+constexpr const char* kSinceTheStop[] = {"the migration's work deleted", "the game played on the installation",
+                                         "a save written into the profile", "the backups deleted"};
+constexpr std::string_view kPlayedSave = "B13EBABEBABEBABE/5D4E0711/slot";
+constexpr std::string_view kWrittenSave = "B13EBABEBABEBABE/5D4E0711/written since";
+
+void DoSinceTheStop(const SmallConflict& files, SinceTheStop what) {
+  switch (what) {
+    case SinceTheStop::WorkDeleted: {
+      std::smatch work;
+      const std::string journal = test::ReadFile(files.root / "migration.journal");
+      ASSERT_TRUE(std::regex_search(journal, work, std::regex("work = \"([0-9a-f]+)\"")));
+      for (const std::string& below : test::ListTree(files.profileFolder)) {
+        if (below.find(work[1].str()) != std::string::npos)
+          fs::remove_all(files.profileFolder / platform::ToPath(below));
+      }
+      break;
+    }
+    case SinceTheStop::GamePlayed:
+      test::WriteFile(files.userData / platform::ToPath(kPlayedSave), "the installation's, played since");
+      break;
+    case SinceTheStop::SaveWritten:
+      test::WriteFile(files.profileFolder / platform::ToPath(kWrittenSave), "the profile's, written since");
+      break;
+    case SinceTheStop::BackupsDeleted: fs::remove_all(files.root / "backups"); break;
+  }
+}
+
+// Whether the profile, as a stop left it, no longer holds all it held: a place holds its copy or nothing, or something
+// of it waits aside.
+bool SomethingMoved(const SmallConflict& files) {
+  const Tree profile = test::ReadTree(files.profileFolder);
+  for (const std::string_view place : {"B13EBABEBABEBABE/5D4E0711/", "5D4E0711/profile/"}) {
+    if (SmallConflict::Below(profile, place) != SmallConflict::Below(SmallConflict::kProfileData, place)) return true;
+  }
+  static const std::regex kAside(".*\\.[0-9a-f]{16}\\.old/.*");
+  return profile.at("achievements/5D4E0711.toml") != FormatUnlockState({{5, 7}}) ||
+         std::ranges::any_of(profile, [](const auto& file) { return std::regex_match(file.first, kAside); });
+}
+
+// Whether a file that was the player's is in the profile where it was, in what waits aside there, or in a backup.
+bool KeptSomewhere(const SmallConflict& files, const std::string& path, const std::string& contents,
+                   bool inBackups = true) {
+  const Tree profile = test::ReadTree(files.profileFolder);
+  const size_t place = path.find('/', path.find('/') + 1);
+  const std::regex aside(std::regex_replace(path.substr(0, place), std::regex("[.]"), "\\.") + "\\.[0-9a-f]{16}\\.old" +
+                         path.substr(place));
+  for (const auto& [name, held] : profile) {
+    if (held == contents && (name == path || std::regex_match(name, aside))) return true;
+  }
+  return inBackups &&
+         std::ranges::any_of(platform::ListFolder(files.root / "backups").entries, [&](const auto& backup) {
+           return test::ReadFile(backup.path / platform::ToPath(path)) == contents;
+         });
+}
+
+// After the start, and after the answer where the start asks again: nothing of the player's is lost; the migration is
+// recorded only while the profile holds what the installation holds; and a journal stays only where something of the
+// profile had moved by the stop, with a failure said.
+void ExpectNothingLostSince(const SmallConflict& files, Keep keep, SinceTheStop what, bool moved,
+                            const Tree& profilesOwn, const std::optional<MigrationResult>& finishing) {
+  const Tree installation = test::ReadTree(files.userData);
+  Tree installed = files.Installation();
+  if (what == SinceTheStop::GamePlayed) installed[std::string(kPlayedSave)] = "the installation's, played since";
+  EXPECT_THAT(installation, IsSupersetOf(installed));
+  const Tree profile = test::ReadTree(files.profileFolder);
+  files.ExpectPlayersOwn(profile);
+  for (const auto& [path, contents] : profilesOwn) {
+    EXPECT_TRUE(KeptSomewhere(files, path, contents)) << path << " is lost";
+  }
+  if (what == SinceTheStop::SaveWritten) {
+    EXPECT_TRUE(KeptSomewhere(files, std::string(kWrittenSave), "the profile's, written since"))
+        << "the new save is lost";
+  }
+  if (files.Journaled()) {
+    EXPECT_TRUE(moved) << "a journal stays where nothing of the profile had moved";
+    EXPECT_TRUE(finishing && !finishing->ok && !finishing->message.empty());
+  }
+  if (!IsInstallationMigrated(files.userData, files.LoadStoreAt())) return;
+  for (const auto& [place, from] : {std::pair{"B13EBABEBABEBABE/5D4E0711/", "B13EBABEBABEBABE/5D4E0711/"},
+                                    std::pair{"5D4E0711/profile/", "5D4E0711/profile/User/"}}) {
+    Tree held = SmallConflict::Below(profile, place);
+    if (what == SinceTheStop::SaveWritten) held.erase(std::string(kWrittenSave).substr(std::strlen(place)));
+    Tree expected = keep == Keep::Profile ? SmallConflict::Below(SmallConflict::kProfileData, place)
+                                          : SmallConflict::Below(installation, from);
+    // Known: a newer save that the game writes into the installation once a place has taken its copy stays there.
+    if (what == SinceTheStop::GamePlayed && moved && keep == Keep::Installation) {
+      expected = SmallConflict::Below(SmallConflict::kInstallationData, place);
+    }
+    EXPECT_EQ(held, expected) << place << " is recorded as migrated";
+  }
+  EXPECT_TRUE(LoadUnlockState(files.profileFolder / "achievements/5D4E0711.toml").contains(4));
+}
+
+// `profilesOwn`: the profile's data that is to be kept, all of it unless the player deleted the backups, which then
+// held what the finish had cleared from what waited aside.
+void StartAndAnswerSince(const SmallConflict& files, Keep keep, SinceTheStop what, bool moved,
+                         const Tree& profilesOwn) {
+  const ProfileStore store = files.LoadStoreAt();
+  FinishStoppedProfileCreations(store);
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(files.userData, store);
+  ExpectNothingLostSince(files, keep, what, moved, profilesOwn, finishing);
+  if (files.Journaled() || IsInstallationMigrated(files.userData, store)) return;
+  EXPECT_EQ(files.Migrate(files.Store(), keep).message, "");
+  ExpectNothingLostSince(files, keep, what, moved, profilesOwn, std::nullopt);
+  EXPECT_TRUE(IsInstallationMigrated(files.userData, store));
+}
+
+// Each move written through of a migration taking place while the flush of its folder fails, and then the next start:
+// once a place has moved, the journal stays until every place holds its copy and the record is written, and the
+// result says whether the saves are in the profile. The next start, and the answer where it asks again, end whole.
+TEST(MigrationSweep, AFailedFlushOnceAPlaceMovedKeepsTheJournalAndSaysWhatIsTrue) {
+  for (const Keep keep : {Keep::Installation, Keep::Profile}) {
+    test::SweepMoveFlushFailures([&](test::FaultyRun& run) {
+      const test::TempFolder folder;
+      const SmallConflict files(folder.Path());
+      files.LayOut();
+      // As the launcher scanned the installation when it asked.
+      const InstallationData data = ScanInstallation(files.userData);
+      const ProfileStore store = files.Store();
+      MigrationResult result;
+      run([&] { result = MigrateInstallation(files.userData, data, store.profiles.at(0), keep, store, "Moved"); });
+      EXPECT_TRUE(result.ok || run.Faulted());
+      EXPECT_EQ(result.message.empty(), result.ok);
+      const Tree profile = test::ReadTree(files.profileFolder);
+      const bool copied =
+          SmallConflict::Below(profile, "B13EBABEBABEBABE/5D4E0711/") ==
+              SmallConflict::Below(files.Migrated(keep), "B13EBABEBABEBABE/5D4E0711/") &&
+          SmallConflict::Below(profile, "5D4E0711/profile/") ==
+              SmallConflict::Below(files.Migrated(keep), "5D4E0711/profile/") &&
+          profile.at("achievements/5D4E0711.toml") == files.Migrated(keep).at("achievements/5D4E0711.toml");
+      if (result.recordPending) {
+        EXPECT_TRUE(copied) << "the saves are said to be in the profile";
+        EXPECT_TRUE(files.Journaled());
+      }
+      // A failure once a place took its copy keeps the journal, so that the next start finishes it.
+      if (!result.ok && SomethingMoved(files)) {
+        EXPECT_TRUE(files.Journaled()) << result.message;
+      }
+
+      const std::optional<MigrationResult> finishing = FinishStoppedMigration(files.userData, files.LoadStoreAt());
+      EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
+      // A note that could not be written changes nothing.
+      if (IsInstallationMigrated(files.userData, files.LoadStoreAt()) &&
+          !fs::exists(files.userData / "SAVES MOVED.txt")) {
+        test::WriteFile(files.userData / "SAVES MOVED.txt", "\xEF\xBB\xBFMoved");
+      }
+      files.ExpectWholeAfterTheStart(keep);
+      if (!IsInstallationMigrated(files.userData, files.LoadStoreAt())) {
+        EXPECT_EQ(files.Migrate(files.Store(), keep).message, "");
+        files.ExpectWholeAfterTheStart(keep);
+      }
+      EXPECT_TRUE(IsInstallationMigrated(files.userData, files.LoadStoreAt()));
+    });
+  }
+}
+
 // Each stop is looked at before any start runs, so that a copy made straight onto its place's name, or a backup left
 // half made, shows even where the start would make it whole again. Then two starts: where the profile's data is
 // replaced, one of another launcher after the journal's profile was deleted, which can't finish the migration and
@@ -628,7 +955,7 @@ TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingFo
             std::ignore = files.Migrate(files.Store(), GetParam());
           },
       .nextStart =
-          [](const fs::path& folder, int, bool finished) {
+          [](const fs::path& folder, int operation, bool finished) {
             const SmallConflict files(folder);
             // Where the profile's data is replaced, so that a backup is under way.
             if (GetParam() == Keep::Installation) {
@@ -656,6 +983,31 @@ TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingFo
               SmallConflict again(elsewhere.Path());
               LayOutAgainWithFoldersMadeSince(folder, again, names);
               StartAndAnswer(again, GetParam(), finished);
+            }
+            // One thing that the player did between the stop and the next start, where a journal waits for it: each of
+            // them every second stop, in two pairs that take turns; under Wine, whose file operations are many times
+            // slower, one of them every second stop, each in turn.
+            const bool moved = files.Journaled() && SomethingMoved(files);
+            const bool recorded = IsInstallationMigrated(files.userData, files.LoadStoreAt());
+            constexpr SinceTheStop kEach[] = {SinceTheStop::WorkDeleted, SinceTheStop::GamePlayed,
+                                              SinceTheStop::SaveWritten, SinceTheStop::BackupsDeleted};
+            for (const SinceTheStop what : kEach) {
+              if (!files.Journaled() || (what == SinceTheStop::GamePlayed && recorded)) continue;
+              const size_t turn = static_cast<size_t>(operation / 2);
+              const bool chosen = platform::kWindows ? operation % 2 == 0 && what == kEach[turn % std::size(kEach)]
+                                                     : what == kEach[operation % 2] || what == kEach[operation % 2 + 2];
+              if (!chosen) continue;
+              SCOPED_TRACE(::testing::Message() << "since the stop: " << kSinceTheStop[static_cast<int>(what)]);
+              const test::TempFolder elsewhere;
+              const SmallConflict again(elsewhere.Path());
+              LayOutAgain(folder, again);
+              Tree profilesOwn = SmallConflict::kProfileData;
+              if (what == SinceTheStop::BackupsDeleted) {
+                std::erase_if(profilesOwn,
+                              [&](const auto& file) { return !KeptSomewhere(again, file.first, file.second, false); });
+              }
+              DoSinceTheStop(again, what);
+              StartAndAnswerSince(again, GetParam(), what, moved, profilesOwn);
             }
             StartAndAnswer(files, GetParam(), finished);
           },

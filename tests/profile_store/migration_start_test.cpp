@@ -23,7 +23,8 @@ using test::Tree;
 
 // A start that meets a stopped migration whose journal committed, with the profile's saves aside and their copy not yet
 // in their place, while another profile is current: under failures at each of its file operations, the journal goes
-// only once the saves are in place, and a next start finishes what is left.
+// only once the saves are in place and the migration recorded, and a next start finishes what is left. Where only the
+// record could not be written, the result says that the saves are in the profile.
 TEST(MigrationStart, TheStartDropsAJournalOnlyOnceItsWorkIsDone) {
   test::SweepFileFailures([](test::FaultyRun& run) {
     const TempStore temp;
@@ -45,7 +46,17 @@ TEST(MigrationStart, TheStartDropsAJournalOnlyOnceItsWorkIsDone) {
     run([&] { stopped = FinishStoppedMigration(userData, LoadStore()); });
     const bool journal = fs::exists(temp.root / "migration.journal");
     const Tree saves = test::ReadTree(temp.root / "profiles/A/B13EBABEBABEBABE/5D4E0711");
-    EXPECT_TRUE(journal || saves == (Tree{{"slot", "installation's"}})) << "the journal went before its work was done";
+    const bool migrated = IsInstallationMigrated(userData, LoadStore());
+    EXPECT_TRUE(!journal || !migrated || (stopped && stopped->ok)) << "a failure reported after the record";
+    EXPECT_TRUE(journal || (migrated && saves == (Tree{{"slot", "installation's"}})))
+        << "the journal went before its work was done";
+    if (stopped && !stopped->ok) {
+      const bool recordFailed = stopped->message.starts_with("write " + platform::ToUtf8(userData));
+      EXPECT_EQ(stopped->recordPending, recordFailed) << stopped->message;
+      if (stopped->recordPending) {
+        EXPECT_EQ(saves, (Tree{{"slot", "installation's"}}));
+      }
+    }
     EXPECT_THAT(test::ReadTree(temp.root / "profiles/A"), ::testing::IsSupersetOf(kPlayersOwnFolders));
 
     const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, LoadStore());
@@ -53,9 +64,7 @@ TEST(MigrationStart, TheStartDropsAJournalOnlyOnceItsWorkIsDone) {
     EXPECT_FALSE(fs::exists(temp.root / "migration.journal"));
     EXPECT_EQ(test::ReadTree(temp.root / "profiles/A"),
               With({{"profile.toml", ""}, {"B13EBABEBABEBABE/5D4E0711/slot", "installation's"}}, kPlayersOwnFolders));
-    // Unless only its record failed: then the player is asked again, as after any failure.
-    EXPECT_TRUE(IsInstallationMigrated(userData, LoadStore()) ||
-                (stopped && stopped->message.starts_with("write " + platform::ToUtf8(userData))));
+    EXPECT_TRUE(IsInstallationMigrated(userData, LoadStore()));
   });
 }
 

@@ -247,6 +247,24 @@ TEST_F(ProfilePagesTest, AfterAFailedMigrationAProfileSwitchedToTakesTheSaves) {
   EXPECT_TRUE(Shows("Your Stagelark 2 saves are in your profile now."));
 }
 
+// The saves are in the profile, but the record that the game reads could not be written: the notice says so, and the
+// next start writes it.
+TEST_F(ProfilePagesTest, AMigrationWhoseRecordCantBeWrittenSaysWhereTheSavesAre) {
+  const PlayerProfile robin = AddProfile("Robin", "fox", 0);
+  test::WriteFile(Folder() / "userdata" / kSave, "installation's");
+  test::WriteFile(Folder() / "userdata/profile_migration.toml.tmp/in the way", "");
+  Begin();
+  EXPECT_TRUE(Shows("Your saves are in your profile now"));
+  EXPECT_FALSE(Shows("Your saves could not be copied into your profile"));
+  EXPECT_EQ(test::ReadFile(robin.folder / kSave), "installation's");
+
+  ASSERT_TRUE(platform::RemoveTree(Folder() / "userdata/profile_migration.toml.tmp"));
+  app().FinishStoppedProfileWork();
+  Settle();
+  EXPECT_TRUE(profile_store::IsInstallationMigrated(Folder() / "userdata", LoadStore()));
+  EXPECT_TRUE(Shows("Your Stagelark 2 saves are in your profile now."));
+}
+
 TEST_F(ProfilePagesTest, ProfilesAreEditedAddedSwitchedAndDeleted) {
   Begin();
   const std::string first = CurrentOnDisk().id;
