@@ -180,7 +180,7 @@ std::uint8_t PassCodedData(const Bytes& bytes, std::uint64_t& at, std::uint64_t&
 
 // The decoder's loop after the frame (stbi__decode_jpeg_image), line for line.
 JpegWalkEnd WalkJpeg(std::span<const std::uint8_t> span, std::uint64_t frameAt, bool progressive,
-                     std::uint16_t restartInterval, const std::function<void(const JpegScan&)>& scan) {
+                     std::uint16_t restartInterval, JpegScanSink scan) {
   const Bytes bytes(span);
   const Frame frame(bytes, frameAt);
   JpegWalkEnd end;

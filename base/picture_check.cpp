@@ -260,16 +260,19 @@ void ReadJpegScans(const Header& header, std::uint64_t frame, bool progressive, 
   JpegScanOrder order(progressive);
   std::bitset<kMostJpegComponents> written;
   std::uint64_t scans = 0;
-  const JpegWalkEnd end = WalkJpeg(header.All(), frame, progressive, restartInterval, [&](const JpegScan& scan) {
+  bool faulty = false;
+  auto each = [&](const JpegScan& scan) {
     ++scans;
-    if (!fault.empty()) return;
+    if (faulty) return;
     if (const std::string_view found = order.Fault(scan); !found.empty()) {
       fault = "scan " + std::to_string(scans) + " " + std::string(found);
+      faulty = true;
     }
     for (std::uint8_t i = 0; i < scan.count; ++i) {
       if (!progressive || (scan.bandStart == 0 && scan.high == 0)) written.set(scan.components[i]);
     }
-  });
+  };
+  const JpegWalkEnd end = WalkJpeg(header.All(), frame, progressive, restartInterval, each);
 
   if (progressive && end.scans > kMostProgressiveScans) {
     reading.excessScans = std::to_string(end.scans) + " scans, where a progressive picture has at most " +

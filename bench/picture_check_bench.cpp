@@ -1,7 +1,7 @@
 // The picture check's cost, and the decoder's on the costliest pictures that the check lets through.
 //
-// Checking a JPEG's scan headers may cost at most 4 times passing over a scan's data of as many bytes: headers of no
-// component, each of whose next marker would read as a count of 255, are read no further than their length allows.
+// Checking a JPEG's scan headers may cost at most 4 times passing over a scan's data of as many bytes: the costliest
+// are headers of a scan each that the decoder takes, of no data, which the check reads to the end of the file.
 //
 // Loading the costliest GIF and PNG of 1024 x 1024 that a reader can build within the limits may cost at most a few
 // times an ordinary picture of that size, of some 1 MiB: for a GIF, a MiB of clear codes of a bit each before the
@@ -308,8 +308,10 @@ int main() {
     report.AtMost(what, against, costlyTime / ordinaryTime, goal);
   };
 
+  // The headers of scans of the one component, each of no data, which the walk reads to the end, and after which the
+  // check refuses the picture's scans as more than a sequential picture has.
   std::string headers;
-  for (size_t i = 0; i < kBytes / 4; ++i) headers.append("\xFF\xDA\0\x02", 4);
+  for (size_t i = 0; i < kBytes / 10; ++i) headers.append("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10);
   const std::string empty = Jpeg(headers);
   const std::string scan = Jpeg(std::string("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10) + std::string(kBytes, '\x55'));
   const auto checks = [](const std::string& file, std::span<const base::PictureFormat> formats) {
@@ -317,8 +319,8 @@ int main() {
       return base::CheckPicture(base::AsBytes(file), formats, 8192).outcome == base::PictureCheck::Outcome::Taken;
     };
   };
-  compare("checking 16 MiB of scan headers of no component", "16 MiB of one scan's data", checks(empty, kJpeg),
-          checks(scan, kJpeg), kLimit);
+  compare("refusing 16 MiB of the headers of scans of no data", "checking 16 MiB of one scan's data",
+          checks(empty, kJpeg), checks(scan, kJpeg), kLimit, false);
 
   // Ordinary pictures of 1024 x 1024 of some 1 MiB: a PNG of noise of 2 levels in two channels, as its writer
   // compresses it, and a GIF of noise of 256 colours, a code a pixel.
