@@ -8,7 +8,8 @@
 // The picture decoder's loop over a JPEG after its frame, step for step and in its order, without its coded data: its
 // reading of markers, the segments that it reads, its pass over the bytes after a scan's data and the one restart
 // that it passes over there. The picture check's rules for scans take from it where each scan's header is and where
-// the decoder stops.
+// the decoder stops. Where the coded data ends a scan early (a restart interval that ends before its marker), the walk
+// goes on as though the interval ran to it: it can't tell without decoding the data.
 namespace base {
 
 // A scan's header, as the decoder takes it: its components by their place in the frame, its spectral band and the
