@@ -155,7 +155,11 @@ ScanHeader ReadScan(const Bytes& bytes, std::uint64_t at, const Frame& frame, bo
 // reading of the data stops (stbi__grow_buffer_unsafe, at the first marker that is no stuffed 0), or, when the data
 // ended before, where its pass over the bytes after it stops (stbi__skip_jpeg_junk_at_end, at the same marker). At the
 // end of each of the scan's restart intervals, the last one included, the decoder takes a restart that it has reached
-// and reads on; so `restartsTaken` restarts at most are data, wherever they lie. No marker, at the file's end.
+// and reads on. Here the first `restartsTaken` restarts are taken as data, wherever they lie: where the decoder's
+// reading of the data has not reached a restart when its interval ends (bytes or bits that are no data of the interval
+// before it), the decoder ends the scan there, passes over that restart as its one after a scan and stops at what
+// follows unless it is a marker, which the walk can't see without decoding the data. What the decoder then leaves
+// unwritten is 0, as the memory that it is given starts so. No marker, at the file's end.
 std::uint8_t PassCodedData(const Bytes& bytes, std::uint64_t& at, std::uint64_t& markerAt,
                            std::uint64_t restartsTaken) {
   while (true) {
@@ -180,7 +184,7 @@ std::uint8_t PassCodedData(const Bytes& bytes, std::uint64_t& at, std::uint64_t&
 
 // The decoder's loop after the frame (stbi__decode_jpeg_image), line for line.
 JpegWalkEnd WalkJpeg(std::span<const std::uint8_t> span, std::uint64_t frameAt, bool progressive,
-                     std::uint16_t restartInterval, const std::function<void(const JpegScan&)>& scan) {
+                     std::uint16_t restartInterval, JpegScanSink scan) {
   const Bytes bytes(span);
   const Frame frame(bytes, frameAt);
   JpegWalkEnd end;

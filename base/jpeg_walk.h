@@ -2,14 +2,14 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
 // The picture decoder's loop over a JPEG after its frame, step for step and in its order, without its coded data: its
 // reading of markers, the segments that it reads, its pass over the bytes after a scan's data and the one restart
 // that it passes over there. The picture check's rules for scans take from it where each scan's header is and where
-// the decoder stops.
+// the decoder stops. Where the coded data ends a scan early (a restart interval that ends before its marker), the walk
+// goes on as though the interval ran to it: it can't tell without decoding the data.
 namespace base {
 
 // A scan's header, as the decoder takes it: its components by their place in the frame, its spectral band and the
@@ -33,10 +33,23 @@ struct JpegWalkEnd {
   std::uint64_t scans = 0;  // the scans' headers met, a refused one included
 };
 
+// What is told of each scan's header: a callable that the caller holds for the walk, called straight, with no copy.
+class JpegScanSink {
+ public:
+  template <typename Callable>
+  JpegScanSink(Callable& callable)  // NOLINT(google-explicit-constructor): a lambda is passed as it is
+      : callable_(&callable), call_([](void* held, const JpegScan& scan) { (*static_cast<Callable*>(held))(scan); }) {}
+  void operator()(const JpegScan& scan) const { call_(callable_, scan); }
+
+ private:
+  void* callable_;
+  void (*call_)(void*, const JpegScan&);
+};
+
 // Walks the segments after the frame whose length is at `frame` (a frame that the decoder takes), with the restart
 // interval that the segments before the frame left, and tells `scan` of each scan's header that the decoder reads, in
 // order, the last one too when the decoder refuses its tables, band or bits. A few steps a byte.
 JpegWalkEnd WalkJpeg(std::span<const std::uint8_t> bytes, std::uint64_t frame, bool progressive,
-                     std::uint16_t restartInterval, const std::function<void(const JpegScan&)>& scan);
+                     std::uint16_t restartInterval, JpegScanSink scan);
 
 }  // namespace base

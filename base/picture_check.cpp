@@ -260,16 +260,19 @@ void ReadJpegScans(const Header& header, std::uint64_t frame, bool progressive, 
   JpegScanOrder order(progressive);
   std::bitset<kMostJpegComponents> written;
   std::uint64_t scans = 0;
-  const JpegWalkEnd end = WalkJpeg(header.All(), frame, progressive, restartInterval, [&](const JpegScan& scan) {
+  bool faulty = false;
+  auto each = [&](const JpegScan& scan) {
     ++scans;
-    if (!fault.empty()) return;
+    if (faulty) return;
     if (const std::string_view found = order.Fault(scan); !found.empty()) {
       fault = "scan " + std::to_string(scans) + " " + std::string(found);
+      faulty = true;
     }
     for (std::uint8_t i = 0; i < scan.count; ++i) {
       if (!progressive || (scan.bandStart == 0 && scan.high == 0)) written.set(scan.components[i]);
     }
-  });
+  };
+  const JpegWalkEnd end = WalkJpeg(header.All(), frame, progressive, restartInterval, each);
 
   if (progressive && end.scans > kMostProgressiveScans) {
     reading.excessScans = std::to_string(end.scans) + " scans, where a progressive picture has at most " +
@@ -370,7 +373,9 @@ bool GifCodesPastFrame(const Header& header, std::uint64_t at, std::uint64_t pix
   const std::uint8_t rootBits = header.U8(at++);
   if (rootBits > kMostRootBits) return false;  // the decoder refuses it
   const std::uint32_t clear = 1u << rootBits;
-  std::vector<std::uint16_t> lengths(kTable, 1);
+  std::array<std::uint16_t, kTable> lengths;
+  lengths.fill(1);
+  const std::span<const std::uint8_t> bytes = header.All();
   std::uint32_t codeBits = rootBits + 1u, mask = (1u << codeBits) - 1, next = clear + 2, bits = 0, held = 0, block = 0;
   std::int64_t previous = -1;
   bool cleared = false;
@@ -381,9 +386,12 @@ bool GifCodesPastFrame(const Header& header, std::uint64_t at, std::uint64_t pix
         block = header.U8(at++);
         if (block == 0) return false;
       }
-      --block;
-      bits |= std::uint32_t{header.U8(at++)} << held;
-      held += 8;
+      // As many of the sub-block's bytes as the bits hold, straight from the file while it lasts; past it, 0s.
+      do {
+        bits |= std::uint32_t{at < bytes.size() ? bytes[at] : std::uint8_t{0}} << held;
+        ++at;
+        held += 8;
+      } while (--block != 0 && held <= 24);
       continue;
     }
     const std::uint32_t code = bits & mask;

@@ -1,7 +1,7 @@
 // The picture check's cost, and the decoder's on the costliest pictures that the check lets through.
 //
-// Checking a JPEG's scan headers may cost at most 4 times passing over a scan's data of as many bytes: headers of no
-// component, each of whose next marker would read as a count of 255, are read no further than their length allows.
+// Checking a JPEG's scan headers may cost at most 4 times passing over a scan's data of as many bytes: the costliest
+// are headers of a scan each that the decoder takes, of no data, which the check reads to the end of the file.
 //
 // Loading the costliest GIF and PNG of 1024 x 1024 that a reader can build within the limits may cost at most a few
 // times an ordinary picture of that size, of some 1 MiB: for a GIF, a MiB of clear codes of a bit each before the
@@ -34,6 +34,9 @@ using Microseconds = std::chrono::duration<double, std::micro>;
 constexpr double kLimit = 4;
 constexpr double kPictureLimit = 4;
 constexpr double kGifCheckLimit = 0.5;
+// A picture of tiny rows stored as it is costs little more than a copy, and an encoder that flushes a block of codes of
+// its own after each row of some 30 bytes costs as much for each as the empty ones the decoder takes.
+constexpr double kTallStoredLimit = 12;
 constexpr size_t kBytes = 16 << 20;
 constexpr size_t kPrefix = 1 << 20;
 constexpr uint32_t kSide = 1024;
@@ -97,13 +100,15 @@ void Chunk(std::string& png, const char* type, const std::string& data) {
   png += chunk + crc;
 }
 
-// A PNG of RGBA whose data chunks are `chunks`.
-std::string Png(const std::vector<std::string>& chunks) {
+// A PNG whose data chunks are `chunks`, of RGBA at 1024 x 1024 or of the shape given.
+std::string Png(const std::vector<std::string>& chunks, uint32_t width = kSide, uint32_t height = kSide,
+                char colours = 6, char interlace = 0) {
   std::string png("\x89PNG\r\n\x1A\n", 8), header(13, '\0');
-  base::StoreBig(&header[0], kSide);
-  base::StoreBig(&header[4], kSide);
+  base::StoreBig(&header[0], width);
+  base::StoreBig(&header[4], height);
   header[8] = 8;
-  header[9] = 6;
+  header[9] = colours;
+  header[12] = interlace;
   Chunk(png, "IHDR", header);
   for (const std::string& data : chunks) Chunk(png, "IDAT", data);
   Chunk(png, "IEND", {});
@@ -111,11 +116,12 @@ std::string Png(const std::vector<std::string>& chunks) {
 }
 
 // The data of the PNG that the writer makes of these pixels, as its one chunk holds it.
-std::string WrittenData(const std::vector<uint8_t>& pixels) {
+std::string WrittenData(const std::vector<uint8_t>& pixels, uint32_t side = kSide) {
   std::string png;
   stbi_write_png_to_func([](void* target, void* data,
                             int size) { static_cast<std::string*>(target)->append(static_cast<char*>(data), size); },
-                         &png, kSide, kSide, 4, pixels.data(), kSide * 4);
+                         &png, static_cast<int>(side), static_cast<int>(side), 4, pixels.data(),
+                         static_cast<int>(side * 4));
   const size_t type = png.find("IDAT");
   uint32_t length = 0;
   for (size_t i = type - 4; i < type; ++i) length = length << 8 | static_cast<uint8_t>(png[i]);
@@ -162,6 +168,39 @@ void EmptyDynamic(Bits& bits) {
   bits.Code(3, 2);   // 8, for the end of the block
   bits.Code(2, 2);   // 0, for the one distance
   bits.Code(0, 8);   // the end of the block
+}
+
+// A grey interlaced picture of 1 x `height`, its data `raw` (a filter byte and a pixel a row, in the passes' order) in
+// stored blocks: after as many empty dynamic blocks as the decoder takes, one a row for every 32 bytes of the stream
+// and one for every 128 bytes of data, when `most` is set; else alone, as an encoder that does not compress stores it.
+std::string TallPng(uint32_t height, const std::string& raw, bool most) {
+  Bits bits;
+  bits.Put(0x78, 8);
+  bits.Put(0x01, 8);
+  const auto size = [&](size_t blocks) { return blocks * 15 / 2 + raw.size() + raw.size() / 65535 * 5 + 16; };
+  const size_t bound = 16 + raw.size() / 128;
+  size_t blocks = 0;
+  while (most && blocks + 1 <= bound + std::min<size_t>(2 * height, size(blocks + 1) / 32)) {
+    EmptyDynamic(bits);
+    ++blocks;
+  }
+  for (size_t at = 0; at < raw.size(); at += 65535) {
+    const uint32_t length = static_cast<uint32_t>(std::min<size_t>(65535, raw.size() - at));
+    bits.Put(at + length == raw.size() ? 1 : 0, 1);
+    bits.Put(0, 2);
+    bits.Align();
+    bits.Put(length, 16);
+    bits.Put(~length & 0xFFFF, 16);
+    for (size_t i = at; i < at + length; ++i) bits.Put(static_cast<uint8_t>(raw[i]), 8);
+  }
+  uint32_t a = 1, b = 0;
+  for (const char c : raw) {
+    a = (a + static_cast<uint8_t>(c)) % 65521;
+    b = (b + a) % 65521;
+  }
+  std::string data = bits.Take(), adler(4, '\0');
+  base::StoreBig(adler.data(), b << 16 | a);
+  return Png({data + adler}, 1, height, 0, 1);
 }
 
 // The most dynamic blocks that the decoder takes, each of its own codes for a zero and a copy of 127 bytes from one
@@ -251,12 +290,16 @@ class GifCodes {
 
 int main() {
   bench::Report report;
+  // `costly` gives whether it was taken, which must be `taken`: a row names what it times.
   const auto compare = [&](const char* what, const char* against, const std::function<bool()>& costly,
-                           const std::function<bool()>& ordinary, double goal) {
+                           const std::function<bool()>& ordinary, double goal, bool taken = true) {
     // The two are timed in turns, and the best round of each counts, so that other load on the machine falls out.
     Microseconds costlyTime = Microseconds::max(), ordinaryTime = Microseconds::max();
     for (int round = 0; round < kRounds; ++round) {
-      std::ignore = Time(costly, costlyTime);
+      if (Time(costly, costlyTime) != taken) {
+        std::fprintf(stderr, "%s was %s, so it is not what its row times\n", what, taken ? "refused" : "taken");
+        std::exit(EXIT_FAILURE);
+      }
       if (!Time(ordinary, ordinaryTime)) {
         std::fprintf(stderr, "%s was not taken, so it was not timed\n", against);
         std::exit(EXIT_FAILURE);
@@ -265,8 +308,10 @@ int main() {
     report.AtMost(what, against, costlyTime / ordinaryTime, goal);
   };
 
+  // The headers of scans of the one component, each of no data, which the walk reads to the end, and after which the
+  // check refuses the picture's scans as more than a sequential picture has.
   std::string headers;
-  for (size_t i = 0; i < kBytes / 4; ++i) headers.append("\xFF\xDA\0\x02", 4);
+  for (size_t i = 0; i < kBytes / 10; ++i) headers.append("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10);
   const std::string empty = Jpeg(headers);
   const std::string scan = Jpeg(std::string("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10) + std::string(kBytes, '\x55'));
   const auto checks = [](const std::string& file, std::span<const base::PictureFormat> formats) {
@@ -274,8 +319,8 @@ int main() {
       return base::CheckPicture(base::AsBytes(file), formats, 8192).outcome == base::PictureCheck::Outcome::Taken;
     };
   };
-  compare("checking 16 MiB of scan headers of no component", "16 MiB of one scan's data", checks(empty, kJpeg),
-          checks(scan, kJpeg), kLimit);
+  compare("refusing 16 MiB of the headers of scans of no data", "checking 16 MiB of one scan's data",
+          checks(empty, kJpeg), checks(scan, kJpeg), kLimit, false);
 
   // Ordinary pictures of 1024 x 1024 of some 1 MiB: a PNG of noise of 2 levels in two channels, as its writer
   // compresses it, and a GIF of noise of 256 colours, a code a pixel.
@@ -293,18 +338,40 @@ int main() {
   const std::string flat = WrittenData(std::vector<uint8_t>(size_t{kSide} * kSide * 4, 0x40));
   std::vector<std::string> manyChunks(kPrefix / 12);
   manyChunks.push_back(flat);
-  const std::pair<const char*, std::string> pngs[] = {
-      {"a 1024 x 1024 PNG after 1 MiB of empty dynamic blocks", Png({EmptyBlocksBefore(flat, EmptyDynamic)})},
-      {"a 1024 x 1024 PNG of a dynamic block every 128 bytes", Png({DynamicBlocks((1 + 4 * kSide) * kSide)})},
-      {"a 1024 x 1024 PNG after 1 MiB of empty fixed blocks", Png({EmptyBlocksBefore(flat, EmptyFixed)})},
-      {"a 1024 x 1024 PNG after 1 MiB of empty stored blocks", Png({EmptyBlocksBefore(flat, EmptyStored)})},
-      {"a 1024 x 1024 PNG after 1 MiB of empty data chunks", Png(manyChunks)},
+  const std::tuple<const char*, std::string, bool> pngs[] = {
+      {"refusing a 1024 x 1024 PNG after 1 MiB of empty dynamic blocks", Png({EmptyBlocksBefore(flat, EmptyDynamic)}),
+       false},
+      {"a 1024 x 1024 PNG of a dynamic block every 128 bytes", Png({DynamicBlocks((1 + 4 * kSide) * kSide)}), true},
+      {"a 1024 x 1024 PNG after 1 MiB of empty fixed blocks", Png({EmptyBlocksBefore(flat, EmptyFixed)}), true},
+      {"a 1024 x 1024 PNG after 1 MiB of empty stored blocks", Png({EmptyBlocksBefore(flat, EmptyStored)}), true},
+      {"a 1024 x 1024 PNG after 1 MiB of empty data chunks", Png(manyChunks), true},
   };
   const std::string againstPng = "a PNG of noise, of " + std::to_string(ordinaryPng.size() >> 10) + " KiB";
-  for (const auto& [what, png] : pngs) {
+  for (const auto& [what, png, taken] : pngs) {
     compare(
-        what, againstPng.c_str(), [&png] { return Loads(png); }, [&] { return Loads(ordinaryPng); }, kPictureLimit);
+        what, againstPng.c_str(), [&png] { return Loads(png); }, [&] { return Loads(ordinaryPng); }, kPictureLimit,
+        taken);
   }
+  // A picture of 1 x 8192, the tallest, as many rows as a side may have, after the most empty dynamic blocks that the
+  // decoder takes, against a square PNG of noise of as many bytes, and against the same picture stored as it is.
+  std::string tallRaw;
+  for (uint32_t row = 0; row < 8192; ++row) tallRaw += {'\0', static_cast<char>(random())};
+  const std::string tall = TallPng(8192, tallRaw, true), tallStored = TallPng(8192, tallRaw, false);
+  uint32_t side = 8;
+  std::string squarePng;
+  while (squarePng.size() < tall.size()) {
+    squarePng =
+        Png({WrittenData(std::vector<uint8_t>(noise.begin(), noise.begin() + side * side * 4), side)}, side, side);
+    ++side;
+  }
+  const std::string tallWhat =
+      "a 1 x 8192 PNG of " + std::to_string(tall.size() >> 10) + " KiB after the most empty dynamic blocks taken";
+  compare(
+      tallWhat.c_str(), ("a PNG of noise, of " + std::to_string(squarePng.size() >> 10) + " KiB").c_str(),
+      [&] { return Loads(tall); }, [&] { return Loads(squarePng); }, kPictureLimit);
+  compare(
+      tallWhat.c_str(), "the same stored", [&] { return Loads(tall); }, [&] { return Loads(tallStored); },
+      kTallStoredLimit);
 
   // A bit a clear code, of a table of one colour, then the frame's pixels in the longest strings that can be named.
   GifCodes clears(0);

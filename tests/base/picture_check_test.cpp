@@ -359,9 +359,9 @@ TEST(PictureCheck, ADamagedHeaderIsRefusedWithoutADecode) {
   EXPECT_EQ(CheckPicture(AsBytes(Gif(8, 8, longest)), kGif, 64).outcome, Outcome::Overdrawn);
 }
 
-// A grey PNG of 1 x 1 whose data holds `count` of the block (its bits, from the first), then the stored block of its
-// row.
-std::string PngAfterBlocks(const std::vector<bool>& block, size_t count) {
+// A grey PNG of 1 x `height` whose data holds `count` of the block (its bits, from the first), then the stored block of
+// its rows.
+std::string PngAfterBlocks(const std::vector<bool>& block, size_t count, uint16_t height = 1) {
   std::string data("\x78\x01", 2);
   size_t used = 8;
   const auto put = [&](bool bit) {
@@ -374,7 +374,11 @@ std::string PngAfterBlocks(const std::vector<bool>& block, size_t count) {
   for (size_t i = 1; i < count / 8; ++i) data += eight;
   for (size_t i = 0; i < count % 8; ++i) std::ranges::for_each(block, put);
   for (const bool bit : {true, false, false}) put(bit);  // the last block, stored
-  data += std::string("\2\0\xFD\xFF\0\x80", 6);
+  std::string stored(4, '\0');
+  StoreLittle(&stored[0], static_cast<uint16_t>(2 * height));
+  StoreLittle(&stored[2], static_cast<uint16_t>(~(2 * height)));
+  for (uint16_t row = 0; row < height; ++row) stored += std::string("\0\x80", 2);
+  data += stored;
   std::string png("\x89PNG\r\n\x1A\n", 8);
   const auto chunk = [&](std::string_view type, std::string_view body) {
     std::string framed(4, '\0');
@@ -384,7 +388,9 @@ std::string PngAfterBlocks(const std::vector<bool>& block, size_t count) {
     StoreBig(crc.data(), Crc32(AsBytes(std::string_view(framed).substr(4))));
     png += framed + crc;
   };
-  chunk("IHDR", std::string("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13));
+  std::string header("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13);
+  StoreBig(&header[4], uint32_t{height});
+  chunk("IHDR", header);
   chunk("IDAT", data);
   chunk("IEND", "");
   return png;
@@ -413,6 +419,11 @@ TEST(PictureCheck, APngsDeflateBlocksCostTheDecoderLittle) {
   EXPECT_TRUE(afterFixed.pixels) << afterFixed.refusal;
   EXPECT_TRUE(LoadPicture(AsBytes(PngAfterBlocks(dynamic, 17)), kPng, 64).pixels);
   EXPECT_EQ(LoadPicture(AsBytes(PngAfterBlocks(dynamic, 18)), kPng, 64).refusal, "too many deflate blocks");
+  // A block a row is taken only for as many rows as 32 bytes of the stream each pay for: an encoder's block of codes of
+  // its own and its flush after a row take more, and empty ones 8 bytes.
+  EXPECT_TRUE(LoadPicture(AsBytes(PngAfterBlocks(dynamic, 25, 64)), kPng, 64).pixels);
+  EXPECT_EQ(LoadPicture(AsBytes(PngAfterBlocks(dynamic, 16 + 64 + 1, 64)), kPng, 64).refusal,
+            "too many deflate blocks");
 }
 
 // A GIF without a frame is refused by the decoder without a word: the check's reason stands, and when the header

@@ -632,6 +632,21 @@ void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t lo
   }
 }
 
+// JPEGs whose restart interval ends before the decoder's reading of the data has reached its marker, past bytes that
+// are no data of the interval: the decoder ends the scan there, passes over the bytes to the marker as its one restart
+// after a scan, and stops at what follows, which the check can't tell from a scan that goes on without decoding it.
+namespace {
+std::vector<std::pair<std::string, base::Bytes>> JunkBeforeRestarts() {
+  const std::initializer_list<uint8_t> junk = {0, 0, 0, 0, 0, 0xFF, 0xD0, 0, 0xFF, 0xD1};
+  return {
+      {"bytes before a restart, progressive", UnwrittenJpeg(kProgressive, true, junk)},
+      {"bytes before a restart, progressive, with more restarts after it",
+       UnwrittenJpeg(kProgressive, true, {0, 0, 0, 0, 0, 0xFF, 0xD0, 0, 0xFF, 0xD1, 0, 0xFF, 0xD2, 0, 0xFF, 0xD3})},
+      {"bytes before a restart, sequential", UnwrittenJpeg(kBaseline, true, junk)},
+  };
+}
+}  // namespace
+
 void WriteEveryPixel(const std::vector<PictureFormat>& formats, const PictureDecoder& decode) {
   // Data for 64 blocks, at 2 bits each in a sequential scan, and 1 in a progressive scan of the DC coefficients.
   const std::initializer_list<uint8_t> blocks = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -651,6 +666,12 @@ void WriteEveryPixel(const std::vector<PictureFormat>& formats, const PictureDec
     const ReadPicture first = DecodeOverMemoryOf(0x5A, bytes, decode), second = DecodeOverMemoryOf(0xA5, bytes, decode);
     EXPECT_EQ(first.refusal.has_value(), second.refusal.has_value()) << NameOf(format) << " of " << what;
     EXPECT_TRUE(first.pixels == second.pixels) << NameOf(format) << " of " << what << ": pixels that nothing wrote";
+  }
+  for (const auto& [what, bytes] : JunkBeforeRestarts()) {
+    if (std::ranges::count(formats, PictureFormat::Jpeg) == 0) continue;
+    const ReadPicture first = DecodeOverMemoryOf(0x5A, bytes, decode), second = DecodeOverMemoryOf(0xA5, bytes, decode);
+    EXPECT_EQ(first.refusal.has_value(), second.refusal.has_value()) << "JPEG of " << what;
+    EXPECT_TRUE(first.pixels == second.pixels) << "JPEG of " << what << ": pixels that nothing wrote";
   }
 }
 
