@@ -82,7 +82,8 @@ Status MoveAcrossVolumes(const fs::path& from, const fs::path& to, MoveOptions o
     return status;
   }
   if (options.writeThrough) status = FlushMovedName(to);
-  if (status) unlink(from.c_str());
+  // A source that stays leaves the file under both names, which is no move.
+  if (status && unlink(from.c_str()) < 0) status = Status::LastError();
   return status;
 }
 
