@@ -36,7 +36,7 @@ class MoveFlushFault {
   bool Happened() const;
 };
 
-// While it lives, the flush of the n-th SyncFolder of the process (from 1, on any thread) that gets as far as the flush
+// While it lives, the flush of the n-th SyncFolder of the process (from 1, on any thread) that FileFault lets through
 // fails as `failure` says. Counted apart from FileFault's operations and from MoveFlushFault's moves.
 class FolderFlushFault {
  public:
@@ -57,8 +57,8 @@ void StopAtFileOperation(int operation);
 
 // Every file operation of a back end asks this once, before it does anything.
 [[nodiscard]] bool FileOperationFails();
-// A move with writeThrough asks this once it has taken place, and a SyncFolder asks the other once it has the folder:
-// how the flush of the folder is to fail in place of the system's answer, or nothing.
+// A move with writeThrough asks this once it has taken place and before it flushes the target's folder, and a
+// SyncFolder asks the other before it flushes: how the flush is to fail in place of the system's answer, or nothing.
 [[nodiscard]] std::optional<FlushFailure> MoveFlushFails();
 [[nodiscard]] std::optional<FlushFailure> FolderFlushFails();
 
