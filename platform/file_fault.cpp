@@ -13,6 +13,10 @@ namespace {
 std::atomic<int> faultCountdown = 0;
 std::atomic<int> stopCountdown = 0;
 std::atomic<int> moveFlushCountdown = 0;
+std::atomic<int> folderFlushCountdown = 0;
+// Set before their countdown starts.
+std::atomic<FlushFailure> moveFlushFailure = FlushFailure::Error;
+std::atomic<FlushFailure> folderFlushFailure = FlushFailure::Error;
 
 // True for the operation that takes the countdown from 1 to 0.
 bool CountDown(std::atomic<int>& countdown) {
@@ -49,11 +53,23 @@ FileFault::~FileFault() { faultCountdown = 0; }
 
 bool FileFault::Happened() const { return faultCountdown == 0; }
 
-MoveFlushFault::MoveFlushFault(int move) { moveFlushCountdown = move; }
+MoveFlushFault::MoveFlushFault(int move, FlushFailure failure) {
+  moveFlushFailure = failure;
+  moveFlushCountdown = move;
+}
 
 MoveFlushFault::~MoveFlushFault() { moveFlushCountdown = 0; }
 
 bool MoveFlushFault::Happened() const { return moveFlushCountdown == 0; }
+
+FolderFlushFault::FolderFlushFault(int flush, FlushFailure failure) {
+  folderFlushFailure = failure;
+  folderFlushCountdown = flush;
+}
+
+FolderFlushFault::~FolderFlushFault() { folderFlushCountdown = 0; }
+
+bool FolderFlushFault::Happened() const { return folderFlushCountdown == 0; }
 
 void StopAtFileOperation(int operation) { stopCountdown = operation; }
 
@@ -62,7 +78,15 @@ bool FileOperationFails() {
   return CountDown(faultCountdown);
 }
 
-bool MoveFlushFails() { return CountDown(moveFlushCountdown); }
+std::optional<FlushFailure> MoveFlushFails() {
+  if (!CountDown(moveFlushCountdown)) return std::nullopt;
+  return moveFlushFailure.load();
+}
+
+std::optional<FlushFailure> FolderFlushFails() {
+  if (!CountDown(folderFlushCountdown)) return std::nullopt;
+  return folderFlushFailure.load();
+}
 
 // What an operation that was under way as the last log ended noted is cleared here.
 FileOperationLog::FileOperationLog(std::function<void(const Entry&)> onEach) {

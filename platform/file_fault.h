@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -18,15 +19,31 @@ class FileFault {
   bool Happened() const;
 };
 
-// While it lives, the n-th move with writeThrough of the process (from 1, on any thread) takes place and then fails
-// with Status::IoError, as when the flush of the target's folder that the move waits for fails. These moves are counted
-// apart from FileFault's operations, so a failure sweep of those keeps its length.
+// How a flush of a folder that a test makes fail fails: with an input/output error, or as on a file system that has no
+// flush of a folder (some network shares), which the back ends count as a success.
+enum class FlushFailure { Error, Unsupported };
+
+// While it lives, the flush of the target's folder that the n-th move with writeThrough of the process (from 1, on any
+// thread) waits for fails as `failure` says. Only a move that has taken place gets that far and counts, and these
+// moves are counted apart from FileFault's operations, so a failure sweep of those keeps its length.
 class MoveFlushFault {
  public:
-  explicit MoveFlushFault(int move);
+  explicit MoveFlushFault(int move, FlushFailure failure = FlushFailure::Error);
   ~MoveFlushFault();
   MoveFlushFault(const MoveFlushFault&) = delete;
   MoveFlushFault& operator=(const MoveFlushFault&) = delete;
+
+  bool Happened() const;
+};
+
+// While it lives, the flush of the n-th SyncFolder of the process (from 1, on any thread) that FileFault lets through
+// fails as `failure` says. Counted apart from FileFault's operations and from MoveFlushFault's moves.
+class FolderFlushFault {
+ public:
+  explicit FolderFlushFault(int flush, FlushFailure failure = FlushFailure::Error);
+  ~FolderFlushFault();
+  FolderFlushFault(const FolderFlushFault&) = delete;
+  FolderFlushFault& operator=(const FolderFlushFault&) = delete;
 
   bool Happened() const;
 };
@@ -40,8 +57,10 @@ void StopAtFileOperation(int operation);
 
 // Every file operation of a back end asks this once, before it does anything.
 [[nodiscard]] bool FileOperationFails();
-// A move with writeThrough asks this once, when it has taken place and before it flushes.
-[[nodiscard]] bool MoveFlushFails();
+// A move with writeThrough asks this once it has taken place and before it flushes the target's folder, and a
+// SyncFolder asks the other before it flushes: how the flush is to fail in place of the system's answer, or nothing.
+[[nodiscard]] std::optional<FlushFailure> MoveFlushFails();
+[[nodiscard]] std::optional<FlushFailure> FolderFlushFails();
 
 // The operations that decide what a power cut leaves of a file, and of a folder's names, and how long a flush waits
 // (StartWriting: the system was asked to begin writing the file's bytes; MakeFolder: a missing folder was made).

@@ -101,12 +101,26 @@ std::optional<uint32_t> NewProfilesProcess(std::string_view name) {
   return process;
 }
 
+// Whether a new profile's folder whose move failed stays: one whose move took place though its flush failed is removed
+// again, as it holds nothing of the player's yet, so that what is reported is what the next load finds. Should the
+// removal fail, it stays and is made. The removal's own flush changes neither: a power cut may bring back the whole
+// profile, never a part of it.
+bool MovedProfileStays(const fs::path& staged, const fs::path& folder) {
+  if (platform::IsPresent(staged).ValueOr(true) || !platform::IsPresent(folder).ValueOr(false)) return false;
+  if (!platform::RemoveTree(folder)) return true;
+  std::ignore = platform::SyncFolder(folder.parent_path());
+  return false;
+}
+
 // The profile's folder appears whole, with its file, or not at all.
 bool MakeProfileFolder(const ProfileStore& store, const PlayerProfile& profile) {
   const fs::path staging = NewProfilesFolder(store.root, platform::CurrentProcessId());
-  const bool made = WriteFileAtomically(staging / profile.id / kProfileFile, ProfileText(profile)) &&
-                    platform::CreateFolders(profile.folder.parent_path()) &&
-                    platform::Move(staging / profile.id, profile.folder, {.writeThrough = true});
+  const fs::path staged = staging / profile.id;
+  bool made = WriteFileAtomically(staged / kProfileFile, ProfileText(profile)) &&
+              platform::CreateFolders(profile.folder.parent_path());
+  if (made) {
+    made = platform::Move(staged, profile.folder, {.writeThrough = true}) || MovedProfileStays(staged, profile.folder);
+  }
   std::ignore = platform::RemoveTree(staging);
   return made;
 }

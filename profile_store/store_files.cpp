@@ -107,10 +107,14 @@ bool CopyTree(const fs::path& source, const fs::path& target, int32_t& files, st
   if (createFolder(target)) {
     if (const Status walk = platform::WalkTree(source, copyEntry); !walk) failure = DescribeFailure(source, walk);
   }
-  // The names in each folder of the copy are on the disk too, before a rename can make it count. Some systems can't
-  // flush a folder (network shares among them); the copy stands all the same, as a rename written through does.
+  // The names in each folder of the copy are on the disk too, before a rename can make it count.
   if (flush == Flush::Each && failure.empty()) {
-    for (const fs::path& folder : folders) std::ignore = platform::SyncFolder(folder);
+    for (const fs::path& folder : folders) {
+      if (const Status status = platform::SyncFolder(folder); !status) {
+        failure = "flush " + DescribeFailure(folder, status);
+        break;
+      }
+    }
   }
   if (!failure.empty()) error = failure;
   return failure.empty();

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "platform/back_end.h"
 #include "platform/file_fault.h"
@@ -46,12 +47,15 @@ Status CopyWithTime(const fs::path& from, const fs::path& to) {
   return Status(error.value());
 }
 
-Status FlushFolder(const fs::path& path) {
+// A file system that has no flush of a folder (some network shares) keeps its names as well as it keeps anything, so
+// that is a success. `fault` stands in tests for the system's answer.
+Status FlushFolder(const fs::path& path, std::optional<FlushFailure> fault) {
   const int folder = open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder < 0) return Status::LastError();
-  const Status status = Check(fsync(folder));
+  Status status = Check(fsync(folder));
+  if (fault) status = *fault == FlushFailure::Error ? Status::IoError() : Status(EINVAL);
   close(folder);
-  return status;
+  return status.Code() == EINVAL || status.Code() == ENOTSUP ? Status() : status;
 }
 
 Status FlushBytes(const fs::path& path) {
@@ -62,13 +66,8 @@ Status FlushBytes(const fs::path& path) {
   return status;
 }
 
-// For a move with writeThrough, once it has taken place. A file system that has no flush of a folder (some network
-// shares) keeps the move as well as it keeps anything; any other failure is the move's, which may be lost.
-Status FlushMovedName(const fs::path& to) {
-  if (MoveFlushFails()) return Status::IoError();
-  const Status status = FlushFolder(to.parent_path());
-  return status.Code() == EINVAL || status.Code() == ENOTSUP ? Status() : status;
-}
+// For a move with writeThrough, once it has taken place; a failure is the move's, which may be lost.
+Status FlushMovedName(const fs::path& to) { return FlushFolder(to.parent_path(), MoveFlushFails()); }
 
 // A copy under a name of its own beside the target, which takes the target's name once it is whole. Written through,
 // its bytes are on the disk before that name, and the source stays until the name is on the disk too, so that no power
@@ -83,7 +82,8 @@ Status MoveAcrossVolumes(const fs::path& from, const fs::path& to, MoveOptions o
     return status;
   }
   if (options.writeThrough) status = FlushMovedName(to);
-  if (status) unlink(from.c_str());
+  // A source that stays leaves the file under both names, which is no move.
+  if (status && unlink(from.c_str()) < 0) status = Status::LastError();
   return status;
 }
 
@@ -140,7 +140,7 @@ Status Link(const fs::path& from, const fs::path& to) {
 
 Status SyncFolder(const fs::path& folder) {
   LogNameChange(LoggedOperation::SyncFolder, folder);
-  return FileOperationFails() ? Status::IoError() : FlushFolder(folder);
+  return FileOperationFails() ? Status::IoError() : FlushFolder(folder, FolderFlushFails());
 }
 
 Status Copy(const fs::path& from, const fs::path& to) {

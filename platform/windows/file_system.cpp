@@ -6,6 +6,8 @@
 
 #include <shellapi.h>
 
+#include <optional>
+
 namespace platform {
 namespace {
 
@@ -90,15 +92,33 @@ Status MoveToTrash(const fs::path& path) {
   return Status(result == 0 && operation.fAnyOperationsAborted ? ERROR_CANCELLED : result);
 }
 
+namespace {
+
+// NTFS flushes a folder opened for writing, with its entries. A file system that has no flush of a folder (some network
+// shares) keeps its names as well as it keeps anything, so that is a success. `fault` stands in tests for the system's
+// answer.
+Status FlushFolder(const fs::path& path, std::optional<FlushFailure> fault) {
+  const win32::UniqueHandle handle(CreateFileW(path.empty() ? L"." : path.c_str(), GENERIC_WRITE,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (handle.get() == INVALID_HANDLE_VALUE) return Status::LastError();
+  Status status = Check(FlushFileBuffers(handle.get()));
+  if (fault) status = *fault == FlushFailure::Error ? Status::IoError() : Status(ERROR_INVALID_FUNCTION);
+  return status.Code() == ERROR_INVALID_FUNCTION || status.Code() == ERROR_NOT_SUPPORTED ? Status() : status;
+}
+
+}  // namespace
+
 Status Move(const fs::path& from, const fs::path& to, MoveOptions options) {
   LogFileMoved(from, to, options.writeThrough);
   if (FileOperationFails()) return Status::IoError();
-  // Written through, the call returns once the move is on the disk, and fails when it can't be put there.
+  // Written through, the system flushes only a move that it makes as a copy and a removal; a rename is on the disk
+  // once the target's folder is flushed, and a failure then is the move's, which may be lost.
   const Status status = Check(MoveFileExW(from.c_str(), to.c_str(),
                                           (options.replace ? MOVEFILE_REPLACE_EXISTING : 0) |
                                               (options.writeThrough ? MOVEFILE_WRITE_THROUGH : 0) |
                                               (options.copyAllowed ? MOVEFILE_COPY_ALLOWED : 0)));
-  return status && options.writeThrough && MoveFlushFails() ? Status::IoError() : status;
+  return status && options.writeThrough ? FlushFolder(to.parent_path(), MoveFlushFails()) : status;
 }
 
 Status Link(const fs::path& from, const fs::path& to) {
@@ -106,15 +126,9 @@ Status Link(const fs::path& from, const fs::path& to) {
   return FileOperationFails() ? Status::IoError() : Check(CreateHardLinkW(to.c_str(), from.c_str(), nullptr));
 }
 
-// NTFS flushes a folder opened for writing, with its entries.
 Status SyncFolder(const fs::path& folder) {
   LogNameChange(LoggedOperation::SyncFolder, folder);
-  if (FileOperationFails()) return Status::IoError();
-  const win32::UniqueHandle handle(CreateFileW(folder.c_str(), GENERIC_WRITE,
-                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (handle.get() == INVALID_HANDLE_VALUE) return Status::LastError();
-  return Check(FlushFileBuffers(handle.get()));
+  return FileOperationFails() ? Status::IoError() : FlushFolder(folder, FolderFlushFails());
 }
 
 Status Copy(const fs::path& from, const fs::path& to) {

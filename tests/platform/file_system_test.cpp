@@ -76,6 +76,27 @@ TEST_F(FileSystem, AMoveWrittenThroughReportsAFlushThatFails) {
   EXPECT_EQ(Contents(), (Tree{{"y", "b"}}));
 }
 
+// A file system that has no flush of a folder (some network shares) keeps names as well as it keeps anything, so only
+// a flush that fails otherwise fails a SyncFolder or a move written through.
+TEST_F(FileSystem, AFolderFlushFailsUnlessTheFileSystemHasNone) {
+  for (const FlushFailure failure : {FlushFailure::Error, FlushFailure::Unsupported}) {
+    const bool fails = failure == FlushFailure::Error;
+    SCOPED_TRACE(fails ? "the flush fails" : "the file system has no flush of a folder");
+    test::WriteTree(folder_.Path(), {{"a", "a"}});
+    {
+      const FolderFlushFault fault(1, failure);
+      EXPECT_NE(static_cast<bool>(SyncFolder(folder_.Path())), fails);
+      EXPECT_TRUE(fault.Happened());
+    }
+    {
+      const MoveFlushFault fault(1, failure);
+      EXPECT_NE(static_cast<bool>(Move(folder_ / "a", folder_ / "b", {.replace = true, .writeThrough = true})), fails);
+      EXPECT_TRUE(fault.Happened());
+    }
+    EXPECT_EQ(Contents(), (Tree{{"b", "a"}}));
+  }
+}
+
 // Across volumes the file is copied, flushed and renamed; the source goes only once that name is on the disk.
 TEST_F(FileSystem, AMoveAcrossVolumesKeepsItsSourceUntilItIsOnTheDisk) {
   if (kWindows) GTEST_SKIP() << "the system moves across volumes itself";

@@ -78,8 +78,9 @@ TEST(ProfileCreationStopped, LeavesAWholeProfileOrNoneAndNothingForGood) {
   });
 }
 
-// A profile whose folder or file may not be on the disk is not made as far as the player is told; what the disk keeps
-// is a whole profile or none, and nothing beside it.
+// A profile whose folder or file may not be on the disk is not made as far as the player is told, and the store that
+// the launcher holds has the profiles that the next load finds, so that a new try makes no second one. What the disk
+// keeps is a whole profile or none, and nothing beside it.
 TEST(ProfileCreation, OneThatCannotBePutOnTheDiskIsReportedAndLeavesNothingHalfMade) {
   test::SweepMoveFlushFailures([](test::FaultyRun& run) {
     const test::TempFolder folder;
@@ -90,6 +91,7 @@ TEST(ProfileCreation, OneThatCannotBePutOnTheDiskIsReportedAndLeavesNothingHalfM
 
     const test::ScopedEnvironment rootVariable("QUORVANT_VESSIKS_DIR", platform::ToUtf8(folder / "store"));
     const ProfileStore loaded = LoadStore();
+    ASSERT_EQ(loaded.profiles.size(), store.profiles.size());
     ASSERT_LE(loaded.profiles.size(), 1u);
     std::set<std::string> expected = {"store", "store/profiles"};
     if (!loaded.profiles.empty()) {

@@ -163,7 +163,9 @@ TEST_F(UpdateTest, ALinkThatLeadsNowhereHasTheBackupsName) {
   EXPECT_EQ(Files(), kNew);
 }
 
-// Every move that the installation writes through comes before its commit, so a flush of one that fails fails it.
+// The moves that the installation writes through come before its commit, but for that of the list of backups left,
+// which comes after it and only once a backup can't be removed. No removal fails in the sweep of flushes, so there a
+// flush that fails fails the installation.
 TEST(UpdateSweep, EndsInTheWholeOldVersionOrTheWholeNewOne) {
   const auto round = [](test::FaultyRun& run) {
     Installation installation;
@@ -239,6 +241,27 @@ TEST(UpdateStopped, AStoppedUndoIsFinishedByTheStartAfterIt) {
                           });
 }
 
+// The installation of the small release, as the update job runs it, with the flush of the journal's second write (its
+// commit line) failing, and with `rewriteFails` the third too (the journal put back to the plan), which then fails
+// before it moves.
+std::function<void(const std::filesystem::path& folder)> InstallationWhoseCommitFails(bool rewriteFails) {
+  return [rewriteFails](const std::filesystem::path& folder) {
+    const platform::Result<UpdateWork> work = UpdateWork::Take(folder);
+    if (!work) return;
+    std::optional<platform::MoveFlushFault> flush;
+    std::optional<platform::FileFault> rewrite;
+    int journalWrites = 0;
+    const platform::FileOperationLog log([&](const platform::FileOperationLog::Entry& entry) {
+      if (entry.operation != platform::LoggedOperation::Move || entry.destination != folder / kJournal) return;
+      ++journalWrites;
+      if (journalWrites == 2) flush.emplace(1);
+      if (journalWrites == 3 && rewriteFails) rewrite.emplace(1);
+    });
+    std::ignore = InstallArchive(*work, Downloaded(folder));
+    RemoveUpdateWork(*work);
+  };
+}
+
 // A commit line whose flush fails may be in the journal all the same: a stop while the installation is undone, or a
 // power cut, must not leave the next start to finish what the undo had half put back.
 TEST(UpdateStopped, ACommitThatCannotBePutOnTheDiskIsUndoneWholeOrLeftWholeToTheNextStart) {
@@ -248,20 +271,21 @@ TEST(UpdateStopped, ACommitThatCannotBePutOnTheDiskIsUndoneWholeOrLeftWholeToThe
     const Tree files = test::ReadTree(folder);
     EXPECT_TRUE(files == kSmallOld || (!finished && files == kSmallNew)) << ::testing::PrintToString(files);
   });
-  job.job = [](const std::filesystem::path& folder) {
-    const platform::Result<UpdateWork> work = UpdateWork::Take(folder);
-    if (!work) return;
-    std::optional<platform::MoveFlushFault> fault;
-    int journalWrites = 0;
-    const platform::FileOperationLog log([&](const platform::FileOperationLog::Entry& entry) {
-      if (entry.operation == platform::LoggedOperation::Move && entry.destination == folder / kJournal &&
-          ++journalWrites == 2) {
-        fault.emplace(1);
-      }
-    });
-    std::ignore = InstallArchive(*work, Downloaded(folder));
-    RemoveUpdateWork(*work);
-  };
+  job.job = InstallationWhoseCommitFails(false);
+  job.onStop = {};
+  test::SweepStoppedJob(job);
+}
+
+// Nor can the journal be put back to the plan, so its commit line may be what the disk keeps: no undo begins, which a
+// stop could leave half done under that line, and the next start finishes the installation.
+TEST(UpdateStopped, ACommitThatCannotBePutOnTheDiskNorTakenBackIsLeftWholeToTheNextStart) {
+  bool committed = false;
+  test::StoppedJob job = StoppedInstallation(committed, [](const std::filesystem::path& folder, int, bool finished) {
+    std::ignore = NextStart(folder);
+    const Tree files = test::ReadTree(folder);
+    EXPECT_TRUE(files == kSmallNew || (!finished && files == kSmallOld)) << ::testing::PrintToString(files);
+  });
+  job.job = InstallationWhoseCommitFails(true);
   job.onStop = {};
   test::SweepStoppedJob(job);
 }
