@@ -64,9 +64,10 @@ struct Place {
 };
 
 // What a migration does, named before any of it is made. Until it is committed, each of its work names holds only work
-// under way, and clearing them leaves the profile as it was; from then on it is finished place by place, each place
-// counted once it holds its copy, so that no finished step is taken again. Until a place is acted on, the work can
-// still be cleared.
+// under way, and clearing them leaves the profile as it was; from then on it is finished place by place, and it is
+// written again only once a place holds its copy, to count it, so that no counted place is acted on again. Setting
+// aside what a place held is not written: the names of the next place tell it. Until something of the profile has
+// moved, the work can still be cleared.
 // Every work name carries the migration's own random token, so that nothing but this migration has made what is there.
 struct Journal {
   std::string profile;
@@ -154,7 +155,7 @@ std::string JournalText(const Journal& journal) {
 
 // Nothing for a journal whose work names carry no token of the migration's (an earlier build's among them), that names
 // anything but entries of the profile's folders and of the backups, or an installation by other than its full path, or
-// that counts places it does not have.
+// that counts places below none, before its commit, or more than it has.
 std::optional<Journal> ParseJournal(const TomlFile& file) {
   Journal journal{.profile = file.String("profile"),
                   .installation = platform::ToPath(file.String("installation")),
@@ -217,23 +218,26 @@ platform::Result<platform::FileLock> TakeMigrationLock(const ProfileStore& store
   return platform::FileLock::Take(MigrationLockPath(store));
 }
 
-// How far a place of a committed migration has got. Only the journal tells whether a place was acted on: a place that
-// it counts as placed holds its copy; the next one may be anywhere between untouched and holding its copy, and its
-// names and what it holds tell where; every later one is untouched. A copy that is gone counts as having taken its
-// place only for the next place, and only where the place now holds what the copy held and not what it held.
+// How far a place of a committed migration has got. The journal tells it for every place but one: a place that it
+// counts as placed holds its copy, and no place after the next one was acted on. The next one may be anywhere
+// between untouched and holding its copy, and its names and what it holds tell where. While what it held waits aside,
+// a copy whose name is gone counts as having taken the place wherever the place holds anything: what it holds is not
+// looked at. While nothing waits aside, a copy that is gone counts as having taken the place only where the place now
+// holds what the copy held and, for a folder, not what it held. What a file held is anything, since its copy merges it
+// again.
 //
-// | the place     | its copy | what it held, aside | the place holds                    | state        |
-// |---------------|----------|---------------------|------------------------------------|--------------|
-// | placed        |          | there               | something                          | HoldsItsCopy |
-// | placed        |          | none                | something                          | Finished     |
-// | next or later | there    | none                | what it held                       | Untouched    |
-// | next or later | there    | none                | anything else                      | Changed      |
-// | next          | there    | there               | nothing                            | SetAside     |
-// | next          | none     | there               | something                          | HoldsItsCopy |
-// | next          | none     | none                | its source, not what it held       | Finished     |
-// | next          | none     | none                | what it held                       | Changed      |
-// | later         | none     | none                | anything                           | Changed      |
-// | otherwise     |          |                     |                                    | Unknown      |
+// | the place     | its copy | what it held, aside | the place holds                       | state        |
+// |---------------|----------|---------------------|---------------------------------------|--------------|
+// | placed        |          | there               | something                             | HoldsItsCopy |
+// | placed        |          | none                | something                             | Finished     |
+// | next or later | there    | none                | what it held                          | Untouched    |
+// | next or later | there    | none                | anything else                         | Changed      |
+// | next          | there    | there               | nothing                               | SetAside     |
+// | next          | none     | there               | something, not looked at              | HoldsItsCopy |
+// | next          | none     | none                | its source, a folder not what it held | Finished     |
+// | next          | none     | none                | what it held, a file not its source   | Changed      |
+// | later         | none     | none                | anything                              | Changed      |
+// | otherwise     |          |                     |                                       | Unknown      |
 //
 // Changed: nothing of the place moved, yet it can't take its copy. Unknown: it may have moved, and what it holds can't
 // be told (or what it holds could not be looked at).
@@ -247,9 +251,10 @@ struct PlaceState {
 };
 
 // The one recovery, and the end of every migration: what the journal in the store names is cleared, or, once it is
-// committed, finished into its profile, whichever profile is current; a committed one whose places changed before
-// any of them was acted on is cleared too, so that the player is asked again. Nothing but what the journal names is
-// touched. Call it holding the migration lock.
+// committed, finished into its profile, whichever profile is current; a committed one in which a place or a copy
+// changed while nothing of the profile had moved is cleared too, so that the player is asked again, unless a place
+// may have moved (Unknown): then it keeps every folder and the journal. Nothing but what the journal names is touched.
+// Call it holding the migration lock.
 class Settlement {
  public:
   Settlement(const fs::path& root, Journal journal)
@@ -282,8 +287,9 @@ class Settlement {
 
   // Each place takes its copy in turn, and the journal counts it; then the migration is recorded, what the copies
   // replaced goes, and the journal last. Where nothing of the profile has moved yet and a place or a copy is no longer
-  // as the migration made it, the work is cleared instead; once something has moved, such a place keeps every folder
-  // and the journal. A record that can't be written keeps the journal, so that the next start writes it.
+  // as the migration made it, the work is cleared instead; once something has moved, or may have (Unknown), such a
+  // place keeps every folder and the journal. A record that can't be written keeps the journal, so that the next start
+  // writes it.
   Outcome Finish(Sources sources) {
     Outcome outcome{.result = {.files = journal_.files}};
     MigrationResult& result = outcome.result;
@@ -340,7 +346,7 @@ class Settlement {
     return removed || removed.NotFound();
   }
 
-  // The journal as it now stands, each step before it is taken.
+  // The journal as it now stands, once a place holds its copy.
   bool WriteJournal(std::string& message) {
     if (WriteFileAtomically(root_ / kJournalFile, JournalText(journal_))) return true;
     return Fail(message, "write " + ToUtf8(root_ / kJournalFile));
@@ -399,7 +405,7 @@ class Settlement {
       if (unchanged.progress == Progress::Untouched) return unchanged;
       return {Progress::Changed, unchanged.what, unchanged.happened};
     }
-    // Its copy went: into the place, where that now holds what the copy held.
+    // Its copy went: into the place, where that now holds what the copy held and, for a folder, not what it held.
     if (next && (place.file || unchanged.progress != Progress::Untouched) && HoldsItsSource(place, target)) {
       return {Progress::Finished};
     }
@@ -479,7 +485,7 @@ class Settlement {
     return moved || Fail(message, copy, moved);
   }
 
-  // The place, untouched or set aside, holds its copy, and what it held waits aside.
+  // The place, untouched or set aside, holds its copy: a folder it held waits aside, a file it held is replaced.
   bool PutInPlace(const Place& place, Progress progress, std::string& message) {
     if (progress != Progress::Untouched && progress != Progress::SetAside) return true;
     const fs::path in = profileFolder_ / place.in;
@@ -506,7 +512,8 @@ class Settlement {
   // What waits aside goes once every place holds its copy and the migration is recorded, and only while its backup
   // still holds it, as it did when it was set aside (or it was an empty folder and still holds no file). One whose
   // backup is gone, or that came to hold a file, stays where it is, the profile's only copy of what the place held,
-  // and the journal no longer names it; one that can't be compared with its backup keeps the journal.
+  // and the journal no longer names it; one that differs from its backup, or can't be compared with it, keeps the
+  // journal.
   bool RemoveAside(const Place& place) {
     if (!place.aside) return true;
     const fs::path in = profileFolder_ / place.in, aside = in / journal_.Aside(place);
@@ -571,8 +578,7 @@ struct Recovery {
 // Nothing when there is no journal. Call it holding the migration lock.
 std::optional<Recovery> Recover(const fs::path& root) {
   const fs::path path = root / kJournalFile;
-  // A write of it that a stop cut short: each step is written before it is taken, so the journal as it stands tells
-  // how far the work got.
+  // A write of it that a stop cut short: the journal takes each new text whole, so it stands as before that write.
   std::ignore = platform::Remove(platform::WithSuffix(path, ".tmp"));
   const TomlFile file = ReadTomlFile(path);
   if (file.unreadable) return Recovery{.message = "read " + ToUtf8(path)};

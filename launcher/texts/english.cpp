@@ -863,7 +863,7 @@ constexpr TextRow kRows[] = {
     {Text::ModTooLarge, "Broken: %s would be larger than 16 GB."},
     {Text::ModBadFolderName, "Cannot be used: its folder's name starts with # or . or ends with a space or a dot."},
     {Text::ModManifestBusy, "Cannot be read right now (another program has its mod.toml open): left as it was."},
-    {Text::SavesCopiedNotRecorded, "Your saves are in your profile now, but this installation could not be marked as moved (%s): the launcher marks it at its next start, and until then the game keeps using the saves where they were."},
+    {Text::SavesCopiedNotRecorded, "Your saves are in your profile now, but this installation could not be marked as copied (%s). Start the launcher again before you play: until it marks it, the game keeps using the saves where they were."},
 };
 // clang-format on
 

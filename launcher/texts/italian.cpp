@@ -352,7 +352,7 @@ constexpr TextRow kRows[] = {
     {Text::KeepProfileSaves, "Del profilo"},
     {Text::SavesMoved, "I tuoi salvataggi di %s ora sono nel tuo profilo."},
     {Text::SavesNotCopied, "Impossibile copiare i salvataggi nel tuo profilo (%s): il gioco continua a usarli dov'erano."},
-    {Text::SavesCopiedNotRecorded, "I tuoi salvataggi ora sono nel tuo profilo, ma non è stato possibile segnare questa installazione come trasferita (%s): il launcher lo farà al prossimo avvio e, fino ad allora, il gioco continua a usarli dov'erano."},
+    {Text::SavesCopiedNotRecorded, "I tuoi salvataggi ora sono nel tuo profilo, ma non è stato possibile segnare questa installazione come copiata (%s). Riavvia il launcher prima di giocare: finché non la segna, il gioco continua a usare i salvataggi dov'erano."},
     {Text::ProfilesFromNewerLauncher, "I tuoi profili sono stati salvati da un launcher più recente: aggiorna questo per modificarli."},
     {Text::SavesMovedFile, "I tuoi salvataggi, impostazioni e obiettivi di questo gioco sono stati copiati nel tuo profilo, in:\r\n%s\r\n\r\nOra il gioco li usa da lì. I file di questa cartella restano com'erano, come copia.\r\n"},
     {Text::ProfileLevel, "Livello %d"},

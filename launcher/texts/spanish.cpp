@@ -352,7 +352,7 @@ constexpr TextRow kRows[] = {
     {Text::KeepProfileSaves, "Las del perfil"},
     {Text::SavesMoved, "Tus partidas de %s ya están en tu perfil."},
     {Text::SavesNotCopied, "No se han podido copiar tus partidas a tu perfil (%s): el juego sigue usándolas donde estaban."},
-    {Text::SavesCopiedNotRecorded, "Tus partidas ya están en tu perfil, pero no se ha podido marcar esta instalación como trasladada (%s): el launcher lo hará en su próximo inicio y, hasta entonces, el juego sigue usándolas donde estaban."},
+    {Text::SavesCopiedNotRecorded, "Tus partidas ya están en tu perfil, pero no se ha podido marcar esta instalación como copiada (%s). Vuelve a iniciar el launcher antes de jugar: hasta que la marque, el juego sigue usando las partidas donde estaban."},
     {Text::ProfilesFromNewerLauncher, "Tus perfiles los guardó un launcher más reciente: actualiza este para modificarlos."},
     {Text::SavesMovedFile, "Tus partidas, ajustes y logros de este juego se han copiado a tu perfil, en:\r\n%s\r\n\r\nAhora el juego los usa desde ahí. Los archivos de esta carpeta quedan como estaban, a modo de copia.\r\n"},
     {Text::ProfileLevel, "Nivel %d"},

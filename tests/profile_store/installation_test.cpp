@@ -191,6 +191,7 @@ void LayOutCommitted(const Conflict& conflict) {
 // the migration would clear, move or write to. A NUL ends a name where the system reads it.
 TEST(MigrationJournal, OneNotOfOursIsDroppedAndNothingItNamesIsTouched) {
   constexpr std::string_view kCommitted = "work = '0123456789abcdef'\ncommitted = true\n";
+  constexpr std::string_view kSavesPlace = "[[place]]\nin = 'B13EBABEBABEBABE'\nname = '5D4E0711'\naside = true\n";
   const std::string journals[] = {
       "profile = ",
       fmt::format("profile = '..'\n{}[[place]]\nin = 'A'\nname = 'B13EBABEBABEBABE'\naside = true\n", kCommitted),
@@ -221,6 +222,13 @@ TEST(MigrationJournal, OneNotOfOursIsDroppedAndNothingItNamesIsTouched) {
       fmt::format("profile = 'A'\ninstallation = {{dot}}\n{}", kCommitted),
       fmt::format("profile = 'A'\ninstallation = {{dotdot}}\n{}", kCommitted),
       fmt::format("profile = 'A'\ninstallation = ''\n{}{}", kCommitted, kPlaces),
+      // Counts of the places that hold their copies: below none, before the commit (whose clearing would take the
+      // copies), and more than there are, with places or none, where every place holds something and the finish would
+      // record the migration with no copy in place.
+      fmt::format("profile = 'A'\n{}placed = -1\n{}", kCommitted, kSavesPlace),
+      fmt::format("profile = 'A'\nwork = '0123456789abcdef'\nplaced = 1\n{}", kPlaces),
+      fmt::format("profile = 'A'\n{}placed = 2\n{}", kCommitted, kSavesPlace),
+      fmt::format("profile = 'A'\n{}placed = 1\n", kCommitted),
   };
   for (std::string journal : journals) {
     const Conflict conflict;
