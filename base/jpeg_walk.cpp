@@ -26,6 +26,7 @@ class Bytes {
   // The place of the first 0xFF from `at` on; the size when there is none.
   std::uint64_t FindMarker(std::uint64_t at) const {
     if (at >= bytes_.size()) return bytes_.size();
+    if (bytes_[at] == kMarker) return at;  // a segment straight after, as after a scan of no data
     return static_cast<std::uint64_t>(
         std::find(bytes_.begin() + static_cast<std::ptrdiff_t>(at), bytes_.end(), kMarker) - bytes_.begin());
   }
