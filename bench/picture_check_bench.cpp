@@ -8,11 +8,13 @@
 // codes of its pixels; for a PNG, a MiB of empty deflate blocks of each kind (those of codes of their own refused
 // past the decoder's bound), or of empty data chunks, before its data, or its data in the most blocks of codes of
 // their own that the decoder takes. Checking an ordinary GIF, whose codes the check follows, may cost at most half of
-// decoding it.
+// decoding it. A GIF of a frame of a pixel after 8 MiB of clear codes of a bit may cost at most a few times a GIF of
+// noise of as many bytes.
 #include <stb_image_write.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +41,7 @@ constexpr double kGifCheckLimit = 0.5;
 constexpr double kTallStoredLimit = 12;
 constexpr size_t kBytes = 16 << 20;
 constexpr size_t kPrefix = 1 << 20;
+constexpr size_t kClears = 8 << 20;
 constexpr uint32_t kSide = 1024;
 constexpr int kRounds = 5;
 constexpr base::PictureFormat kJpeg[] = {base::PictureFormat::Jpeg};
@@ -75,6 +78,7 @@ class Bits {
     while (used_ != 0) Bit(0);
   }
   size_t Size() const { return bytes_.size(); }
+  bool Aligned() const { return used_ == 0; }
   std::string Take() {
     Align();
     return std::move(bytes_);
@@ -237,11 +241,15 @@ std::string DynamicBlocks(uint64_t bytes) {
   return bits.Take();
 }
 
-// A GIF of 1024 x 1024 in 2 colours (or 256), of the codes given, each followed as the decoder follows it: its string's
-// length, the table's new entry (none for the first code after a clear), and the growth of codes by a bit.
+// A square GIF of 1024 x 1024 (or the side given) in 2 colours (or 256), of the codes given, each followed as the
+// decoder follows it: its string's length, the table's new entry (none for the first code after a clear), and the
+// growth of codes by a bit.
 class GifCodes {
  public:
-  explicit GifCodes(uint32_t rootBits) : rootBits_(rootBits), codeBits_(rootBits + 1), lengths_(4096, 1) { Clear(); }
+  explicit GifCodes(uint32_t rootBits, uint32_t side = kSide)
+      : rootBits_(rootBits), codeBits_(rootBits + 1), side_(side), lengths_(4096, 1) {
+    Clear();
+  }
 
   void Clear() {
     bits_.Put(1u << rootBits_, codeBits_);
@@ -264,14 +272,22 @@ class GifCodes {
   uint32_t Next() const { return next_; }
   size_t Size() const { return bits_.Size(); }
 
+  // The codes, ended by the end code; or, while codes of a bit cannot name it (a root of no bits, before the table's
+  // second entry), by the end of the data, the last byte filled with clear codes, as its 0s would be codes of pixels.
   std::string File() {
-    bits_.Put((1u << rootBits_) + 1, codeBits_);
+    const uint32_t end = (1u << rootBits_) + 1;
+    if (end >> codeBits_ == 0) {
+      bits_.Put(end, codeBits_);
+    } else {
+      while (!bits_.Aligned()) Clear();
+    }
     const std::string data = bits_.Take();
     const uint8_t flags = static_cast<uint8_t>(0x80 | (rootBits_ <= 1 ? 0 : rootBits_ - 1));
+    const char low = static_cast<char>(side_ & 0xFF), high = static_cast<char>(side_ >> 8);
     std::string file("GIF89a", 6);
-    file += {0, 4, 0, 4, static_cast<char>(flags), 0, 0};
+    file += {low, high, low, high, static_cast<char>(flags), 0, 0};
     file.append(3 * (2u << (flags & 7)), '\x40');
-    file += {0x2C, 0, 0, 0, 0, 0, 4, 0, 4, 0, static_cast<char>(rootBits_)};
+    file += {0x2C, 0, 0, 0, 0, low, high, low, high, 0, static_cast<char>(rootBits_)};
     for (size_t at = 0; at < data.size(); at += 255) {
       const std::string block = data.substr(at, 255);
       file += static_cast<char>(block.size()) + block;
@@ -281,7 +297,7 @@ class GifCodes {
 
  private:
   Bits bits_;
-  uint32_t rootBits_, codeBits_, next_ = 0;
+  uint32_t rootBits_, codeBits_, side_, next_ = 0;
   int64_t previous_ = -1;
   std::vector<uint32_t> lengths_;
 };
@@ -328,12 +344,15 @@ int main() {
   std::vector<uint8_t> noise(size_t{kSide} * kSide * 4);
   for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i % 4 < 2 ? random() % 2 * 255 : 0x80);
   const std::string ordinaryPng = Png({WrittenData(noise)});
-  GifCodes noiseCodes(8);
-  for (uint32_t pixel = 0; pixel < kSide * kSide; ++pixel) {
-    if (noiseCodes.Next() == 510) noiseCodes.Clear();
-    noiseCodes.Draw(random() % 256);
-  }
-  const std::string ordinaryGif = noiseCodes.File();
+  const auto noiseGif = [&random](uint32_t side) {
+    GifCodes codes(8, side);
+    for (uint64_t pixel = 0; pixel < uint64_t{side} * side; ++pixel) {
+      if (codes.Next() == 510) codes.Clear();
+      codes.Draw(random() % 256);
+    }
+    return codes.File();
+  };
+  const std::string ordinaryGif = noiseGif(kSide);
 
   const std::string flat = WrittenData(std::vector<uint8_t>(size_t{kSide} * kSide * 4, 0x40));
   std::vector<std::string> manyChunks(kPrefix / 12);
@@ -388,5 +407,21 @@ int main() {
   compare(
       "checking an ordinary GIF", ("loading " + againstGif).c_str(), checks(ordinaryGif, kPictures),
       [&] { return Loads(ordinaryGif); }, kGifCheckLimit);
+
+  // Clear codes of a bit before the one pixel of the frame, against a square GIF of noise of 9 bits a pixel, of a side
+  // that gives at least as many bytes.
+  GifCodes smallClears(0, 1);
+  while (smallClears.Size() < kClears) smallClears.Clear();
+  smallClears.Draw(0);
+  const std::string smallGif = smallClears.File();
+  std::string largeGif;
+  for (auto side = static_cast<uint32_t>(std::sqrt(smallGif.size() * 8 / 9.0)); largeGif.size() < smallGif.size();
+       ++side) {
+    largeGif = noiseGif(side);
+  }
+  compare(
+      "a 1 x 1 GIF of 8 MiB of clear codes of a bit",
+      ("a GIF of noise, of " + std::to_string(largeGif.size() >> 10) + " KiB").c_str(), [&] { return Loads(smallGif); },
+      [&] { return Loads(largeGif); }, kLimit);
   return report.ExitCode();
 }
