@@ -262,32 +262,30 @@ std::function<void(const std::filesystem::path& folder)> InstallationWhoseCommit
   };
 }
 
+// Sweeps the stops of an installation whose commit line's flush fails: after each, the next start leaves `whole`, or
+// `stoppedWhole` for a round that was stopped.
+void SweepCommitThatCannotBePutOnTheDisk(bool rewriteFails, const Tree& whole, const Tree& stoppedWhole) {
+  bool committed = false;
+  test::StoppedJob job = StoppedInstallation(committed, [&](const std::filesystem::path& folder, int, bool finished) {
+    std::ignore = NextStart(folder);
+    const Tree files = test::ReadTree(folder);
+    EXPECT_TRUE(files == whole || (!finished && files == stoppedWhole)) << ::testing::PrintToString(files);
+  });
+  job.job = InstallationWhoseCommitFails(rewriteFails);
+  job.onStop = {};
+  test::SweepStoppedJob(job);
+}
+
 // A commit line whose flush fails may be in the journal all the same: a stop while the installation is undone, or a
 // power cut, must not leave the next start to finish what the undo had half put back.
 TEST(UpdateStopped, ACommitThatCannotBePutOnTheDiskIsUndoneWholeOrLeftWholeToTheNextStart) {
-  bool committed = false;
-  test::StoppedJob job = StoppedInstallation(committed, [](const std::filesystem::path& folder, int, bool finished) {
-    std::ignore = NextStart(folder);
-    const Tree files = test::ReadTree(folder);
-    EXPECT_TRUE(files == kSmallOld || (!finished && files == kSmallNew)) << ::testing::PrintToString(files);
-  });
-  job.job = InstallationWhoseCommitFails(false);
-  job.onStop = {};
-  test::SweepStoppedJob(job);
+  SweepCommitThatCannotBePutOnTheDisk(false, kSmallOld, kSmallNew);
 }
 
 // Nor can the journal be put back to the plan, so its commit line may be what the disk keeps: no undo begins, which a
 // stop could leave half done under that line, and the next start finishes the installation.
 TEST(UpdateStopped, ACommitThatCannotBePutOnTheDiskNorTakenBackIsLeftWholeToTheNextStart) {
-  bool committed = false;
-  test::StoppedJob job = StoppedInstallation(committed, [](const std::filesystem::path& folder, int, bool finished) {
-    std::ignore = NextStart(folder);
-    const Tree files = test::ReadTree(folder);
-    EXPECT_TRUE(files == kSmallNew || (!finished && files == kSmallOld)) << ::testing::PrintToString(files);
-  });
-  job.job = InstallationWhoseCommitFails(true);
-  job.onStop = {};
-  test::SweepStoppedJob(job);
+  SweepCommitThatCannotBePutOnTheDisk(true, kSmallNew, kSmallOld);
 }
 
 // An installation stopped after the new launcher, by the journal that it left: the game and a file the release adds are
