@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <random>
+#include <span>
 
 #include "base/safe_names.h"
 #include "base/text.h"
@@ -64,10 +65,10 @@ struct Place {
 };
 
 // What a migration does, named before any of it is made. Until it is committed, each of its work names holds only work
-// under way, and clearing them leaves the profile as it was; from then on it is finished place by place, and it is
-// written again only once a place holds its copy, to count it, so that no counted place is acted on again. Setting
-// aside what a place held is not written: the names of the next place tell it. Until something of the profile has
-// moved, the work can still be cleared.
+// under way, and clearing them leaves the profile as it was. Once it is committed, it is written again before anything
+// of the profile moves, and before the first thing moves into a backup of the finish's own; from the first of those on,
+// it is only ever finished. How far each place has got is read from what the places hold, never from a name that is
+// missing: a place is finished once it holds what the installation holds for it.
 // Every work name carries the migration's own random token, so that nothing but this migration has made what is there.
 struct Journal {
   std::string profile;
@@ -77,9 +78,10 @@ struct Journal {
   std::string note;
   int32_t files = 0;
   bool committed = false;
-  // Once it is committed, how many of its places, in their order, hold their copies: each place takes its copy only
-  // after those before it are counted here, and the count of all of them is written before the record.
-  size_t placed = 0;
+  bool moving = false;  // something of the profile may have moved, so the work is no longer cleared
+  // In the store's backups, the folder into which the finish moves, whole, whatever stands in a place's way or waits
+  // aside and is in no backup; empty until the first such move.
+  fs::path rescue;
   std::vector<Place> places;
 
   fs::path WorkName(const fs::path& name, std::string_view suffix) const {
@@ -142,9 +144,11 @@ std::string JournalText(const Journal& journal) {
       "note = {}\n"
       "files = {}\n"
       "committed = {}\n"
-      "placed = {}\n",
+      "moving = {}\n"
+      "rescue = {}\n",
       TomlQuote(journal.profile), TomlQuote(ToUtf8(journal.installation)), TomlQuote(journal.work),
-      TomlQuote(ToUtf8(journal.backup)), TomlQuote(journal.note), journal.files, journal.committed, journal.placed);
+      TomlQuote(ToUtf8(journal.backup)), TomlQuote(journal.note), journal.files, journal.committed, journal.moving,
+      TomlQuote(ToUtf8(journal.rescue)));
   for (const Place& place : journal.places) {
     text +=
         fmt::format("\n[[place]]\nin = {}\nname = {}\naside = {}\nempty = {}\nfile = {}\n", TomlQuote(ToUtf8(place.in)),
@@ -155,7 +159,8 @@ std::string JournalText(const Journal& journal) {
 
 // Nothing for a journal whose work names carry no token of the migration's (an earlier build's among them), that names
 // anything but entries of the profile's folders and of the backups, or an installation by other than its full path, or
-// that counts places below none, before its commit, or more than it has.
+// that says something moved before its commit. An earlier build counted the places that held their copies: below
+// none, before its commit, or more than it has, it is not ours either.
 std::optional<Journal> ParseJournal(const TomlFile& file) {
   Journal journal{.profile = file.String("profile"),
                   .installation = platform::ToPath(file.String("installation")),
@@ -166,30 +171,31 @@ std::optional<Journal> ParseJournal(const TomlFile& file) {
   if (!PlainName(journal.profile) || !IsWorkToken(journal.work) || !IsPlainFolder(file.String("installation"))) {
     return std::nullopt;
   }
-  if (const std::string backup = file.String("backup"); !backup.empty()) {
-    const auto name = PlainName(backup);
-    if (!name) return std::nullopt;
-    journal.backup = *name;
+  for (const auto& [key, folder] : {std::pair{"backup", &journal.backup}, std::pair{"rescue", &journal.rescue}}) {
+    if (const std::string name = file.String(key); !name.empty()) {
+      const auto plain = PlainName(name);
+      if (!plain) return std::nullopt;
+      *folder = *plain;
+    }
   }
+  // An earlier build wrote no step before a place moved, so any committed journal of its may have moved something.
+  journal.moving = file.table.contains("moving") ? file.Integer("moving") != 0 : journal.committed;
   const int64_t placed = file.Integer("placed");
-  if (placed < 0 || (placed > 0 && !journal.committed)) return std::nullopt;
-  journal.placed = static_cast<size_t>(placed);
-  if (!file.table.contains("place")) {
-    if (journal.placed > 0) return std::nullopt;
-    return journal;
+  if (placed < 0 || ((placed > 0 || journal.moving) && !journal.committed)) return std::nullopt;
+  if (file.table.contains("place")) {
+    const toml::array* places = file.table["place"].as_array();
+    if (!places) return std::nullopt;
+    for (const toml::node& node : *places) {
+      const toml::table* table = node.as_table();
+      if (!table) return std::nullopt;
+      const auto in = PlainName((*table)["in"].value_or(std::string_view()));
+      const auto name = PlainName((*table)["name"].value_or(std::string_view()));
+      if (!in || !name) return std::nullopt;
+      journal.places.push_back({*in, *name, (*table)["aside"].value_or(false), (*table)["empty"].value_or(false),
+                                (*table)["file"].value_or(false)});
+    }
   }
-  const toml::array* places = file.table["place"].as_array();
-  if (!places) return std::nullopt;
-  for (const toml::node& node : *places) {
-    const toml::table* table = node.as_table();
-    if (!table) return std::nullopt;
-    const auto in = PlainName((*table)["in"].value_or(std::string_view()));
-    const auto name = PlainName((*table)["name"].value_or(std::string_view()));
-    if (!in || !name) return std::nullopt;
-    journal.places.push_back({*in, *name, (*table)["aside"].value_or(false), (*table)["empty"].value_or(false),
-                              (*table)["file"].value_or(false)});
-  }
-  if (journal.placed > journal.places.size()) return std::nullopt;
+  if (static_cast<size_t>(placed) > journal.places.size()) return std::nullopt;
   return journal;
 }
 
@@ -218,43 +224,22 @@ platform::Result<platform::FileLock> TakeMigrationLock(const ProfileStore& store
   return platform::FileLock::Take(MigrationLockPath(store));
 }
 
-// How far a place of a committed migration has got. The journal tells it for every place but one: a place that it
-// counts as placed holds its copy, and no place after the next one was acted on. The next one may be anywhere
-// between untouched and holding its copy, and its names and what it holds tell where. While what it held waits aside,
-// a copy whose name is gone counts as having taken the place wherever the place holds anything: what it holds is not
-// looked at. While nothing waits aside, a copy that is gone counts as having taken the place only where the place now
-// holds what the copy held and, for a folder, not what it held. What a file held is anything, since its copy merges it
-// again.
-//
-// | the place     | its copy | what it held, aside | the place holds                       | state        |
-// |---------------|----------|---------------------|---------------------------------------|--------------|
-// | placed        |          | there               | something                             | HoldsItsCopy |
-// | placed        |          | none                | something                             | Finished     |
-// | next or later | there    | none                | what it held                          | Untouched    |
-// | next or later | there    | none                | anything else                         | Changed      |
-// | next          | there    | there               | nothing                               | SetAside     |
-// | next          | none     | there               | something, not looked at              | HoldsItsCopy |
-// | next          | none     | none                | its source, a folder not what it held | Finished     |
-// | next          | none     | none                | what it held, a file not its source   | Changed      |
-// | later         | none     | none                | anything                              | Changed      |
-// | otherwise     |          |                     |                                       | Unknown      |
-//
-// Changed: nothing of the place moved, yet it can't take its copy. Unknown: it may have moved, and what it holds can't
-// be told (or what it holds could not be looked at).
-enum class Progress { Untouched, Changed, SetAside, HoldsItsCopy, Finished, Unknown };
-
-struct PlaceState {
-  Progress progress = Progress::Unknown;
-  fs::path what;              // Changed or Unknown: what changed
-  std::string_view happened;  // and how: "came", "changed" or "went"
-  std::string failure;        // or what could not be looked at
-};
+// A backup folder of the store's, named by the time and the profile, that nothing has: a retry within the same second
+// would otherwise write into the backup of the one before.
+platform::Result<fs::path> NewBackupName(const fs::path& root, std::string_view profile) {
+  const fs::path stamped = root / kBackupsFolder /
+                           platform::ToPath(platform::FormatLocalTime(platform::UnixTime(), "%Y%m%d-%H%M%S ") +
+                                            std::string(profile));
+  return FreeName([&](int number) {
+    return number == 1 ? stamped : platform::WithSuffix(stamped, fmt::format(" ({})", number));
+  });
+}
 
 // The one recovery, and the end of every migration: what the journal in the store names is cleared, or, once it is
-// committed, finished into its profile, whichever profile is current; a committed one in which a place or a copy
-// changed while nothing of the profile had moved is cleared too, so that the player is asked again, unless a place
-// may have moved (Unknown): then it keeps every folder and the journal. Nothing but what the journal names is touched.
-// Call it holding the migration lock.
+// committed, finished into its profile, whichever profile is current. A committed one in which a place or a copy
+// changed while nothing of the profile had moved is cleared too, so that the player is asked again. Nothing but what
+// the journal names is touched, and nothing of the player's is deleted that no backup holds. Call it holding the
+// migration lock.
 class Settlement {
  public:
   Settlement(const fs::path& root, Journal journal)
@@ -276,8 +261,8 @@ class Settlement {
     return cleared && RemoveJournal();
   }
 
-  // Whether the copies are compared with their sources once more before the first place is acted on: at a later start,
-  // the game, played on its own meanwhile, may have changed them.
+  // Whether what the places and the copies hold is compared with the installation: not where each copy was compared
+  // with its source just now; at a later start, the game, played on its own meanwhile, may have changed the sources.
   enum class Sources { JustCompared, CompareAgain };
 
   struct Outcome {
@@ -285,11 +270,10 @@ class Settlement {
     bool cleared = false;  // nothing of the profile had moved, and the work went with the journal
   };
 
-  // Each place takes its copy in turn, and the journal counts it; then the migration is recorded, what the copies
-  // replaced goes, and the journal last. Where nothing of the profile has moved yet and a place or a copy is no longer
-  // as the migration made it, the work is cleared instead; once something has moved, or may have (Unknown), such a
-  // place keeps every folder and the journal. A record that can't be written keeps the journal, so that the next start
-  // writes it.
+  // Where nothing of the profile has moved yet and a place or a copy is no longer as the migration made it, the work is
+  // cleared. Otherwise each place in turn is made to hold what the installation holds for it, the migration is
+  // recorded, what waits aside goes, and the journal last. A record that can't be written keeps the journal, so that
+  // the next start writes it.
   Outcome Finish(Sources sources) {
     Outcome outcome{.result = {.files = journal_.files}};
     MigrationResult& result = outcome.result;
@@ -299,42 +283,34 @@ class Settlement {
       std::ignore = RemoveJournal();
       return outcome;
     }
-    std::vector<PlaceState> states;
-    for (size_t index = 0; index < journal_.places.size(); ++index) states.push_back(StateOf(index));
-    const bool moved = journal_.placed > 0 || std::ranges::any_of(states, [](const PlaceState& state) {
-                         return state.progress != Progress::Untouched && state.progress != Progress::Changed;
-                       });
-    const auto stuck = std::ranges::find_if(states, [](const PlaceState& state) {
-      return state.progress == Progress::Changed || state.progress == Progress::Unknown;
-    });
-    if (stuck != states.end()) {
-      result.message = Describe(*stuck, moved);
-      if (!moved) outcome.cleared = Clear();
-      return outcome;
-    }
-    if (!moved && sources == Sources::CompareAgain) {
-      for (const Place& place : journal_.places) {
-        const fs::path copy = profileFolder_ / place.in / journal_.Copy(place);
-        if (!HoldsItsSource(place, copy)) {
-          result.message = Describe({.what = SourceOf(place), .happened = "changed"}, false);
+    const bool compare = sources == Sources::CompareAgain;
+    if (!journal_.moving) {
+      if (compare) {
+        if (std::string change = ChangeSinceTheCommit(); !change.empty()) {
+          result.message = std::move(change);
           outcome.cleared = Clear();
           return outcome;
         }
       }
-    }
-    for (size_t index = journal_.placed; index < journal_.places.size(); ++index) {
-      if (!PutInPlace(journal_.places[index], states[index].progress, result.message)) return outcome;
-      journal_.placed = index + 1;
+      journal_.moving = true;
       if (!WriteJournal(result.message)) return outcome;
     }
-    if (!Record(result.message)) {
+    // Once it is recorded, the game plays on the profile's data, and only what waits aside is left to do.
+    const bool recorded = Recorded();
+    for (const Place& place : recorded ? std::span<const Place>() : std::span(journal_.places)) {
+      if (!(place.file ? FillFile(place, compare, result.message) : Fill(place, compare, result.message))) {
+        return outcome;
+      }
+    }
+    if (!recorded && !Record(result.message)) {
       result.recordPending = true;
       return outcome;
     }
     result.ok = true;
-    bool cleared = true;
-    for (const Place& place : journal_.places) cleared = RemoveAside(place) && cleared;
-    if (cleared) std::ignore = RemoveJournal();
+    std::string failure;
+    bool settled = true;
+    for (const Place& place : journal_.places) settled = RemoveAside(place, failure) && settled;
+    if (settled && RemoveEmptyRescue()) std::ignore = RemoveJournal();
     return outcome;
   }
 
@@ -346,7 +322,7 @@ class Settlement {
     return removed || removed.NotFound();
   }
 
-  // The journal as it now stands, once a place holds its copy.
+  // The journal as it now stands.
   bool WriteJournal(std::string& message) {
     if (WriteFileAtomically(root_ / kJournalFile, JournalText(journal_))) return true;
     return Fail(message, "write " + ToUtf8(root_ / kJournalFile));
@@ -360,18 +336,6 @@ class Settlement {
     return false;
   }
 
-  // What the player is told of a place that keeps the migration from finishing.
-  static std::string Describe(const PlaceState& state, bool moved) {
-    if (!state.failure.empty()) return state.failure;
-    const std::string what = ToUtf8(state.what);
-    if (!moved)
-      return fmt::format("{}: this {} while the migration was under way, so nothing was moved", what, state.happened);
-    if (state.happened == "went")
-      return what + ": this went while the migration was under way, and the rest stays as it is";
-    return fmt::format("{}: this {} while the migration was under way, and stays as it is, with the copy beside it",
-                       what, state.happened);
-  }
-
   // What the installation holds for the place: its user data mirrors the profile's folder, but for the settings' own
   // User level.
   fs::path SourceOf(const Place& place) const {
@@ -379,64 +343,34 @@ class Settlement {
     return !place.file && place.in != kSavesFolder ? source / "User" : source;
   }
 
-  PlaceState StateOf(size_t index) const {
-    const Place& place = journal_.places[index];
-    const fs::path in = profileFolder_ / place.in;
-    const fs::path target = in / place.name, copy = in / journal_.Copy(place), aside = in / journal_.Aside(place);
-    const platform::Result<bool> copied = platform::IsPresent(copy);
-    if (!copied) return {.failure = DescribeFailure(copy, copied.GetStatus())};
-    const platform::Result<bool> waiting = place.aside ? platform::IsPresent(aside) : platform::Result<bool>(false);
-    if (!waiting) return {.failure = DescribeFailure(aside, waiting.GetStatus())};
-    const bool next = index == journal_.placed;
-    if (index < journal_.placed || *waiting) {
-      if (!(index < journal_.placed) && !next) return {.what = aside, .happened = "came"};
-      const platform::Result<bool> occupied = platform::IsPresent(target);
-      if (!occupied) return {.failure = DescribeFailure(target, occupied.GetStatus())};
-      // A place that holds its copy and holds nothing now was emptied by the player, and its copy may be anywhere.
-      if (index < journal_.placed || !*copied) {
-        if (!*occupied) return {.what = target, .happened = "went"};
-        return {*waiting ? Progress::HoldsItsCopy : Progress::Finished};
+  // What changed of a committed migration that nothing of the profile has moved for, or nothing: a place no longer
+  // holds what the migration found there, or a copy no longer holds what the installation holds.
+  std::string ChangeSinceTheCommit() const {
+    for (const Place& place : journal_.places) {
+      const fs::path in = profileFolder_ / place.in;
+      const fs::path target = in / place.name, copy = in / journal_.Copy(place);
+      if (!HoldsWhatItHeld(place, target)) return ToUtf8(target) + ": this changed while the migration was under way";
+      if (!HoldsItsSource(place, copy)) {
+        return ToUtf8(SourceOf(place)) + ": this changed while the migration was under way, so nothing was moved";
       }
-      if (*occupied) return {.what = target, .happened = "came"};
-      return {Progress::SetAside};
     }
-    const PlaceState unchanged = HoldsWhatItHeld(place, target);
-    if (*copied) {
-      if (unchanged.progress == Progress::Untouched) return unchanged;
-      return {Progress::Changed, unchanged.what, unchanged.happened};
-    }
-    // Its copy went: into the place, where that now holds what the copy held and, for a folder, not what it held.
-    if (next && (place.file || unchanged.progress != Progress::Untouched) && HoldsItsSource(place, target)) {
-      return {Progress::Finished};
-    }
-    if (!next || unchanged.progress == Progress::Untouched) {
-      return {.progress = Progress::Changed, .what = copy, .happened = "went"};
-    }
-    return {.what = target, .happened = "went"};
+    return {};
   }
 
-  // Untouched while a place not acted on holds what the migration found there: nothing where there was nothing; for a
-  // file, anything, since what it holds is merged into its copy again; for a folder, no file where it held none, or the
-  // same files as its backup, byte for byte, and no other file or folder (the backup has every folder, but no link,
-  // which the copy never takes). What can't be read counts as changed.
-  PlaceState HoldsWhatItHeld(const Place& place, const fs::path& target) const {
-    if (place.file) return {Progress::Untouched};
-    if (!place.aside) {
-      const bool there = platform::IsPresent(target).ValueOr(true);
-      return there ? PlaceState{.what = target, .happened = "came"} : PlaceState{Progress::Untouched};
-    }
-    return IsWhatItHeld(place, target) ? PlaceState{Progress::Untouched}
-                                       : PlaceState{.what = target, .happened = "changed"};
-  }
-
-  // Whether a folder holds what the place held when the migration found it, as its backup keeps it.
-  bool IsWhatItHeld(const Place& place, const fs::path& folder) const {
-    const auto info = platform::Examine(folder, platform::Links::DontFollow);
+  // Whether a place not acted on holds what the migration found there: nothing where there was nothing; for a file,
+  // anything, since what it holds is merged into its copy again; for a folder, no file where it held none, or the same
+  // files as its backup, byte for byte, and no other file or folder (the backup has every folder, but no link, which
+  // the copy never takes). What can't be read counts as changed.
+  bool HoldsWhatItHeld(const Place& place, const fs::path& target) const {
+    if (place.file) return true;
+    if (!place.aside) return !platform::IsPresent(target).ValueOr(true);
+    const auto info = platform::Examine(target, platform::Links::DontFollow);
     if (!info || info->type != FileType::Folder) return false;
-    if (place.empty) return !ExamineForFiles(folder).ValueOr(true);
-    return !journal_.backup.empty() &&
-           SameFiles(root_ / kBackupsFolder / journal_.backup / place.in / place.name, folder);
+    if (place.empty) return !ExamineForFiles(target).ValueOr(true);
+    return !journal_.backup.empty() && SameFiles(BackupOf(place), target);
   }
+
+  fs::path BackupOf(const Place& place) const { return root_ / kBackupsFolder / journal_.backup / place.in / place.name; }
 
   // Whether the folder holds the same files as the original, byte for byte, and no other file or folder.
   static bool SameFiles(const fs::path& original, const fs::path& folder) {
@@ -466,39 +400,46 @@ class Settlement {
     return merged == *held;
   }
 
-  // An unlock written into the profile's file since the copy was merged is merged into it again, under a name of the
-  // migration's own, before the copy takes the file's place. Merging keeps the earliest time known, so it is safe to
-  // repeat, and a copy that already holds it all is left as it is.
-  bool MergeAgain(const Place& place, std::string& message) {
-    const fs::path in = profileFolder_ / place.in;
-    const fs::path target = in / place.name, copy = in / journal_.Copy(place), merge = in / journal_.Merge(place);
-    const std::optional<UnlockState> current = ParseUnlockState(target);
-    if (!current) return Fail(message, "read " + ToUtf8(target));
-    std::optional<UnlockState> merged = ParseUnlockState(copy);
-    if (!merged) return Fail(message, "read " + ToUtf8(copy));
-    const std::string copied = FormatUnlockState(*merged);
-    MergeUnlockState(*merged, *current);
-    const std::string text = FormatUnlockState(*merged);
-    if (text == copied) return true;
-    if (!base::WriteDurably(merge, text)) return Fail(message, "write " + ToUtf8(target));
-    const Status moved = platform::Move(merge, copy, {.replace = true, .writeThrough = true});
-    return moved || Fail(message, copy, moved);
+  // Whether a folder can go with nothing lost: every file below it is in its place's backup, byte for byte (one way,
+  // since a removal cut short leaves part of it), or it holds no file at all.
+  bool InItsBackup(const Place& place, const fs::path& folder) const {
+    const auto info = platform::Examine(folder, platform::Links::DontFollow);
+    if (!info || info->type != FileType::Folder) return false;
+    const platform::Result<bool> files = ExamineForFiles(folder);
+    if (!files || !*files) return files && !*files;
+    std::string differs;
+    return !journal_.backup.empty() && VerifyCopy(folder, BackupOf(place), differs);
   }
 
-  // The place, untouched or set aside, holds its copy: a folder it held waits aside, a file it held is replaced.
-  bool PutInPlace(const Place& place, Progress progress, std::string& message) {
-    if (progress != Progress::Untouched && progress != Progress::SetAside) return true;
+  // A folder of the place makes it hold what the installation holds for it. What the place holds goes aside while that
+  // name is free and the backup holds all of it (in a straight run, what it held, which was just backed up); anything
+  // else in its way moves, whole, into the finish's own backup. At a later start, nothing is taken on trust:
+  //
+  // | the place holds            | its copy                      | then                                       |
+  // |----------------------------|-------------------------------|--------------------------------------------|
+  // | what the installation does | anything                      | the copy goes; the place is finished       |
+  // | nothing                    | what the installation does    | the copy takes the place                   |
+  // | what its backup holds      | what the installation does    | it goes aside, and the copy takes the place |
+  // | anything else              | what the installation does    | it moves into a backup, and the copy takes  |
+  // |                            |                               | the place                                  |
+  // | anything                   | something else, or nothing    | a checked copy is made again first         |
+  bool Fill(const Place& place, bool compare, std::string& message) {
     const fs::path in = profileFolder_ / place.in;
     const fs::path target = in / place.name, copy = in / journal_.Copy(place), aside = in / journal_.Aside(place);
-    if (place.file) {
-      if (!MergeAgain(place, message)) return false;
-      const Status moved = platform::Move(copy, target, {.replace = true, .writeThrough = true});
-      if (!moved) return Fail(message, target, moved);
-      SyncAncestors(in, profileFolder_);
-      return true;
-    }
-    if (progress == Progress::Untouched && place.aside) {
-      if (const Status moved = platform::Move(target, aside, {.writeThrough = true}); !moved) {
+    if (compare && HoldsItsSource(place, target)) return Removed(copy, message);
+    if (compare && !HoldsItsSource(place, copy) && !CopyAgain(place, copy, message)) return false;
+    const auto info = platform::Examine(target, platform::Links::DontFollow);
+    if (!info && !info.GetStatus().NotFound()) return Fail(message, DescribeFailure(target, info.GetStatus()));
+    if (info) {
+      bool setAside = place.aside;
+      if (compare) {
+        const platform::Result<bool> waiting = platform::IsPresent(aside);
+        if (!waiting) return Fail(message, DescribeFailure(aside, waiting.GetStatus()));
+        setAside = !*waiting && InItsBackup(place, target);
+      }
+      if (!setAside) {
+        if (!Rescue(place, target, message)) return false;
+      } else if (const Status moved = platform::Move(target, aside, {.writeThrough = true}); !moved) {
         return Fail(message, target, moved);
       }
     }
@@ -509,32 +450,121 @@ class Settlement {
     return true;
   }
 
-  // What waits aside goes once every place holds its copy and the migration is recorded, and only while its backup
-  // still holds it, as it did when it was set aside (or it was an empty folder and still holds no file). One whose
-  // backup is gone, or that came to hold a file, stays where it is, the profile's only copy of what the place held,
-  // and the journal no longer names it; one that differs from its backup, or can't be compared with it, keeps the
-  // journal.
-  bool RemoveAside(const Place& place) {
-    if (!place.aside) return true;
+  // A copy of the installation's folder for the place as it is now, checked both ways, in place of the one the
+  // migration made: that no longer holds what the installation holds, or is gone.
+  bool CopyAgain(const Place& place, const fs::path& copy, std::string& message) {
+    if (!Removed(copy, message)) return false;
+    int32_t files = 0;
+    if (!CopyTree(SourceOf(place), copy, files, message, Flush::Each)) return false;
+    if (!SameFiles(SourceOf(place), copy)) return Fail(message, "check " + ToUtf8(copy) + ": the copy differs");
+    SyncAncestors(copy, profileFolder_);
+    return true;
+  }
+
+  bool Removed(const fs::path& path, std::string& message) {
+    const Status removed = platform::RemoveTree(path);
+    std::ignore = platform::SyncFolder(path.parent_path());
+    return removed || Fail(message, "remove " + DescribeFailure(path, removed));
+  }
+
+  // The unlock state's file takes every unlock that its copy holds, that the profile's file holds now, and, at a later
+  // start, that the installation's holds now: merging keeps the earliest time known, so it is safe to repeat, and what
+  // already holds it all is left as it is. What is merged again is written under a name of the migration's own and
+  // takes the copy's name, and the copy then takes the file's.
+  bool FillFile(const Place& place, bool compare, std::string& message) {
+    const fs::path in = profileFolder_ / place.in;
+    const fs::path target = in / place.name, copy = in / journal_.Copy(place), merge = in / journal_.Merge(place);
+    const platform::Result<bool> copied = platform::IsPresent(copy);
+    if (!copied) return Fail(message, DescribeFailure(copy, copied.GetStatus()));
+    UnlockState merged;
+    if (*copied) {
+      const std::optional<UnlockState> made = ParseUnlockState(copy);
+      if (!made) return Fail(message, "read " + ToUtf8(copy));
+      merged = *made;
+    }
+    const std::string held = FormatUnlockState(merged);
+    const std::optional<UnlockState> current = ParseUnlockState(target);
+    if (!current) return Fail(message, "read " + ToUtf8(target));
+    MergeUnlockState(merged, *current);
+    if (compare) {
+      const std::optional<UnlockState> source = ParseUnlockState(SourceOf(place));
+      if (!source) return Fail(message, "read " + ToUtf8(SourceOf(place)));
+      MergeUnlockState(merged, *source);
+    }
+    const std::string text = FormatUnlockState(merged);
+    if (!*copied) {
+      const platform::Result<bool> present = platform::IsPresent(target);
+      if (!present) return Fail(message, DescribeFailure(target, present.GetStatus()));
+      if (*present && text == FormatUnlockState(*current)) return true;
+    }
+    if (!*copied || text != held) {
+      if (!base::WriteDurably(merge, text)) return Fail(message, "write " + ToUtf8(target));
+      const Status moved = platform::Move(merge, copy, {.replace = true, .writeThrough = true});
+      if (!moved) return Fail(message, copy, moved);
+    }
+    const Status moved = platform::Move(copy, target, {.replace = true, .writeThrough = true});
+    if (!moved) return Fail(message, target, moved);
+    SyncAncestors(in, profileFolder_);
+    return true;
+  }
+
+  // What stands in a place's way, or waits aside, and can't go with nothing lost moves, whole, into the finish's own
+  // backup folder, under its path in the profile. That folder is named in the journal before it is made.
+  bool Rescue(const Place& place, const fs::path& path, std::string& message) {
+    const fs::path backups = root_ / kBackupsFolder;
+    if (journal_.rescue.empty()) {
+      const platform::Result<fs::path> name = NewBackupName(root_, journal_.profile);
+      if (!name) return Fail(message, DescribeFailure(backups, name.GetStatus()));
+      journal_.rescue = name->filename();
+      if (!WriteJournal(message)) return false;
+    }
+    const fs::path folder = backups / journal_.rescue / place.in;
+    if (const Status made = platform::CreateFoldersDurably(folder); !made) {
+      return Fail(message, "write " + DescribeFailure(folder, made));
+    }
+    const platform::Result<fs::path> kept = FreeName([&](int number) {
+      return number == 1 ? folder / place.name : platform::WithSuffix(folder / place.name, fmt::format(" ({})", number));
+    });
+    if (!kept) return Fail(message, DescribeFailure(folder / place.name, kept.GetStatus()));
+    if (const Status moved = platform::Move(path, *kept, {.writeThrough = true}); !moved) {
+      return Fail(message, *kept, moved);
+    }
+    std::ignore = platform::SyncFolder(path.parent_path());
+    return true;
+  }
+
+  // What waits aside goes once every place holds its copy and the migration is recorded: removed where its backup
+  // holds all of it, moved into the finish's own backup where it does not (the backup went or changed, or a file came
+  // into it). A failure keeps the journal, so that the next start tries again.
+  bool RemoveAside(const Place& place, std::string& message) {
+    if (place.file) return true;
     const fs::path in = profileFolder_ / place.in, aside = in / journal_.Aside(place);
     const platform::Result<bool> waiting = platform::IsPresent(aside);
     if (!waiting || !*waiting) return static_cast<bool>(waiting);
-    // A removal cut short leaves part of it, all of which is in the backup still.
-    if (place.empty) {
-      const platform::Result<bool> files = ExamineForFiles(aside);
-      if (!files) return false;
-      if (*files) return true;
-    } else {
-      const fs::path backup = root_ / kBackupsFolder / journal_.backup / place.in / place.name;
-      const platform::Result<bool> kept = platform::IsPresent(backup);
-      if (!kept) return false;
-      if (!*kept || journal_.backup.empty()) return true;
-      if (std::string differs; !VerifyCopy(aside, backup, differs)) return false;
-    }
+    if (!InItsBackup(place, aside)) return Rescue(place, aside, message);
     const Status status = platform::RemoveTree(aside);
     // Before the journal, which alone names it, can go.
     std::ignore = platform::SyncFolder(in);
     return static_cast<bool>(status);
+  }
+
+  // The finish's own backup folder, made but never filled (a stop came between, and the player cleared the place
+  // meanwhile), goes with the journal that names it.
+  bool RemoveEmptyRescue() {
+    if (journal_.rescue.empty()) return true;
+    const fs::path folder = root_ / kBackupsFolder / journal_.rescue;
+    const platform::Result<bool> files = ExamineForFiles(folder);
+    if (!files) return files.GetStatus().NotFound();
+    return *files || Done(platform::RemoveTree(folder));
+  }
+
+  // Whether the installation's record names the journal's profile, or the installation has gone.
+  bool Recorded() const {
+    const fs::path& userData = journal_.installation;
+    if (userData.empty()) return true;
+    if (const auto info = platform::Examine(userData); !info && info.GetStatus().NotFound()) return true;
+    const TomlFile record = ReadTomlFile(userData / kRecordFile);
+    return record.ok && record.String("profile") == journal_.profile;
   }
 
   // The record, and the note once it is there, in the installation's folder, unless that has gone. A note that can't
@@ -696,17 +726,11 @@ class Migration {
     return true;
   }
 
-  // A backup takes a name that nothing has: a retry within the same second would otherwise replace the profile's saves
-  // in it by the copy that replaced them. It is made only when something is replaced.
+  // The backup is made only when something is replaced.
   bool ChooseBackupFolder() {
     if (std::ranges::none_of(sources_, &Source::backUp)) return true;
-    const fs::path stamped =
-        root_ / kBackupsFolder /
-        platform::ToPath(platform::FormatLocalTime(platform::UnixTime(), "%Y%m%d-%H%M%S ") + journal_.profile);
-    const platform::Result<fs::path> backup = FreeName([&](int number) {
-      return number == 1 ? stamped : platform::WithSuffix(stamped, fmt::format(" ({})", number));
-    });
-    if (!backup) return Fail(stamped, backup.GetStatus());
+    const platform::Result<fs::path> backup = NewBackupName(root_, journal_.profile);
+    if (!backup) return Fail(root_ / kBackupsFolder, backup.GetStatus());
     journal_.backup = backup->filename();
     return NameIsFree(root_ / kBackupsFolder / journal_.BackupCopy());
   }

@@ -161,12 +161,17 @@ const char kPlacesWithEmptySettings[] =
 constexpr char kSavesCopy[] = "B13EBABEBABEBABE/5D4E0711.0123456789abcdef.part";
 constexpr char kSavesAside[] = "B13EBABEBABEBABE/5D4E0711.0123456789abcdef.old";
 
-// `placed`: how many places the journal counts as holding their copies.
-std::string JournalText(const Conflict& conflict, bool committed, std::string_view places = kPlaces, int placed = 0) {
+// How far a committed journal says it got: nothing of the profile moved yet, or something may have; an earlier
+// build's, which wrote no such step, gives how many places held their copies.
+constexpr std::string_view kNothingMoved = "moving = false\n";
+constexpr std::string_view kMoving = "moving = true\n";
+
+std::string JournalText(const Conflict& conflict, bool committed, std::string_view places = kPlaces,
+                        std::string_view progress = kNothingMoved) {
   return fmt::format(
       "profile = 'A'\ninstallation = {}\nwork = '0123456789abcdef'\nbackup = 'stopped A'\nnote = 'Moved'\n"
-      "files = 4\ncommitted = {}\nplaced = {}\n{}",
-      TomlQuote(platform::ToUtf8(conflict.userData)), committed, placed, places);
+      "files = 4\ncommitted = {}\n{}{}",
+      TomlQuote(platform::ToUtf8(conflict.userData)), committed, committed ? progress : "", places);
 }
 
 // Stopped while it copied: a copy and the backup under way.
@@ -326,7 +331,7 @@ TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   ASSERT_EQ(Migrate(Keep::Installation).message, "");
   test::WriteTree(profileFolder, {{kSavesAside + "/band/slot"s, "profile's band"}});
   test::WriteTree(root / "backups/stopped A", kProfileSaves);
-  test::WriteFile(root / "migration.journal", JournalText(*this, true, kPlaces, 3));
+  test::WriteFile(root / "migration.journal", JournalText(*this, true, kPlaces, kMoving));
   fs::remove_all(userData / "B13EBABEBABEBABE");
 
   const MigrationResult answer = Migrate(Keep::Profile);
@@ -418,70 +423,124 @@ TEST(MigrationJournal, ACommittedOneThatChangedBeforeAnyPlaceMovedIsClearedAndAs
   }
 }
 
-// A place may have been acted on, and then a place changed or the migration's work went before the next start: a
-// folder came where the saves were set aside, the saves' folder was renamed with the copy in it, or, once the saves
-// were in place, the other copies or what they replace were deleted or a save written where the settings go. What
-// that place holds can't be told, or would be lost, so no start moves or clears anything, keeps the journal, and says
-// so, as does an answer meanwhile.
-TEST(MigrationJournal, APlaceThatChangedOnceSomethingMovedStopsTheFinish) {
+// Whether each text of the player's, the profile's data as the migration found it and what was written since, is in
+// some file of the store or the installation: nothing of it was lost.
+void ExpectNothingLost(const Conflict& conflict, const std::vector<std::string>& contents, std::string_view row) {
+  std::set<std::string> held;
+  for (const auto& [path, text] : test::ReadTree(conflict.folder.Path())) held.insert(text);
+  for (const std::string& text : contents) EXPECT_TRUE(held.contains(text)) << row << ": \"" << text << "\" is lost";
+}
+
+// Something of the profile may have moved, and then a place changed or the migration's work went before the next
+// start: a save came where the saves were set aside, the saves' folder was renamed with the copy in it, the backups
+// went, or, once the saves were in place, they were emptied or the game played on its own wrote a newer save into the
+// installation, the other copies or what they replace were deleted, or a save was written where the settings go. The
+// start makes each place hold what the installation holds now, moves whatever stands in the way and is in no backup
+// into a backup, records the migration, and leaves nothing for the next start.
+TEST(MigrationJournal, OnceSomethingMayHaveMovedEachPlaceIsFilledFromTheInstallationWithNothingLost) {
   const auto deleteWork = [](std::vector<std::string> names) {
     return [=](const Conflict& conflict) {
       SetTheSavesInPlace(conflict);
       for (const std::string& name : names) fs::remove_all(conflict.profileFolder / platform::ToPath(name));
     };
   };
+  const auto afterTheSaves = [](std::function<void(const Conflict& conflict)> change) {
+    return [=](const Conflict& conflict) {
+      SetTheSavesInPlace(conflict);
+      change(conflict);
+    };
+  };
   const struct {
     std::string_view name;
-    std::string place;
     std::function<void(const Conflict& conflict)> change;
+    std::vector<std::string> written;  // the player's texts written since
     std::string_view places = kPlaces;
-    int placed = 0;
+    std::string_view progress = kMoving;
   } cases[] = {
-      {"a folder where the saves were set aside", "B13EBABEBABEBABE/5D4E0711",
+      {"a save where the saves were set aside",
        [](const Conflict& conflict) {
          fs::rename(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711", conflict.profileFolder / kSavesAside);
-         test::WriteFile(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/career", "the player's");
-       }},
-      {"the saves' folder renamed, with the copy in it", "B13EBABEBABEBABE/5D4E0711",
+         test::WriteFile(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/career", "the player's career");
+       },
+       {"the player's career"}},
+      {"the saves' folder renamed, with the copy in it",
        [](const Conflict& conflict) {
          fs::rename(conflict.profileFolder / "B13EBABEBABEBABE", conflict.profileFolder / "B13EBABEBABEBABE.mine");
        }},
       {"the saves in place, and every other folder of the migration's deleted",
-       "5D4E0711/profile.0123456789abcdef.part",
        deleteWork(
            {kSavesAside, "5D4E0711/profile.0123456789abcdef.part", "achievements/5D4E0711.toml.0123456789abcdef.part"}),
-       kPlacesWithEmptySettings, 1},
-      {"the saves in place, and the unlock state's copy deleted", "achievements/5D4E0711.toml.0123456789abcdef.part",
-       deleteWork({"achievements/5D4E0711.toml.0123456789abcdef.part"}), kPlaces, 2},
-      {"the saves in place, and a save written where the settings go", "5D4E0711/profile",
+       {},
+       kPlacesWithEmptySettings},
+      {"the saves in place, and the unlock state's copy deleted",
+       deleteWork({"achievements/5D4E0711.toml.0123456789abcdef.part"})},
+      {"the saves in place, and a save written where the settings go",
+       afterTheSaves([](const Conflict& conflict) {
+         test::WriteFile(conflict.profileFolder / "5D4E0711/profile/career", "the player's settings");
+       }),
+       {"the player's settings"}},
+      {"the saves in place, and then deleted",
+       afterTheSaves([](const Conflict& conflict) {
+         fs::remove_all(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711");
+       })},
+      {"the saves in place, and then renamed",
+       afterTheSaves([](const Conflict& conflict) {
+         fs::rename(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711",
+                    conflict.profileFolder / "B13EBABEBABEBABE/my career");
+       })},
+      {"the saves in place, and a newer save in the installation",
+       afterTheSaves([](const Conflict& conflict) {
+         test::WriteFile(conflict.userData / "B13EBABEBABEBABE/5D4E0711/scores", "newer scores");
+       })},
+      {"the saves in place, and the backups deleted",
+       afterTheSaves([](const Conflict& conflict) { fs::remove_all(conflict.root / "backups"); })},
+      {"the saves in place, and a save deleted from their backup",
+       afterTheSaves([](const Conflict& conflict) {
+         fs::remove(conflict.root / "backups/stopped A/B13EBABEBABEBABE/5D4E0711/extra");
+       })},
+      {"the saves in place, and a save changed in their backup",
+       afterTheSaves([](const Conflict& conflict) {
+         test::WriteFile(conflict.root / "backups/stopped A/B13EBABEBABEBABE/5D4E0711/band/slot", "changed");
+       })},
+      // An earlier build wrote no step before a place moved, and counted the places that held their copies.
+      {"an earlier build's journal, with the saves in place", SetTheSavesInPlace, {}, kPlaces, "placed = 1\n"},
+      {"an earlier build's journal, with the saves set aside",
        [](const Conflict& conflict) {
-         SetTheSavesInPlace(conflict);
-         test::WriteFile(conflict.profileFolder / "5D4E0711/profile/career", "the player's");
+         fs::rename(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711", conflict.profileFolder / kSavesAside);
        },
-       kPlaces, 1},
+       {},
+       kPlaces,
+       "placed = 0\n"},
   };
   for (const auto& row : cases) {
     const Conflict conflict;
     LayOutCommitted(conflict);
-    if (row.placed == 2) {
-      // The settings' copy in place too.
-      fs::rename(conflict.profileFolder / "5D4E0711/profile.0123456789abcdef.part",
-                 conflict.profileFolder / "5D4E0711/profile");
-    }
-    test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, row.places, row.placed));
+    test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, row.places, row.progress));
     if (row.places == kPlacesWithEmptySettings) fs::create_directories(conflict.profileFolder / "5D4E0711/profile");
     row.change(conflict);
-    const Tree before = test::ReadTree(conflict.folder.Path());
-    const std::string named = platform::ToUtf8((conflict.profileFolder / row.place).make_preferred());
-    for (int start = 0; start < 2; ++start) {
-      const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, LoadStore());
-      EXPECT_TRUE(finishing) << row.name;
-      if (!finishing) break;
-      EXPECT_FALSE(finishing->ok) << row.name;
-      EXPECT_THAT(finishing->message, HasSubstr(named)) << row.name;
+    std::vector<std::string> players = row.written;
+    for (const auto& [path, text] : kProfileSaves) players.push_back(text);
+
+    const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, LoadStore());
+    ASSERT_TRUE(finishing) << row.name;
+    EXPECT_TRUE(finishing->ok) << row.name << ": " << finishing->message;
+    EXPECT_FALSE(JournalIn(conflict.root)) << row.name;
+    EXPECT_TRUE(IsInstallationMigrated(conflict.userData, LoadStore())) << row.name;
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711"),
+              test::ReadTree(conflict.userData / "B13EBABEBABEBABE/5D4E0711"))
+        << row.name;
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder / "5D4E0711/profile"),
+              test::ReadTree(conflict.userData / "5D4E0711/profile/User"))
+        << row.name;
+    EXPECT_EQ(test::ReadFile(conflict.profileFolder / "achievements/5D4E0711.toml"), kMergedUnlocks) << row.name;
+    EXPECT_TRUE(WithoutWork(test::ReadTree(conflict.profileFolder)) == test::ReadTree(conflict.profileFolder) ||
+                row.name.find("renamed, with the copy") != std::string_view::npos)
+        << row.name << ": work is left";
+    ExpectNothingLost(conflict, players, row.name);
+    for (const auto& backup : platform::ListFolder(conflict.root / "backups").entries) {
+      EXPECT_FALSE(test::ReadTree(backup.path).empty()) << row.name << ": " << backup.name;
     }
-    EXPECT_THAT(conflict.Migrate(Keep::Profile).message, HasSubstr(named)) << row.name;
-    EXPECT_EQ(test::ReadTree(conflict.folder.Path()), before) << row.name;
+    EXPECT_FALSE(FinishStoppedMigration(conflict.userData, LoadStore())) << row.name;
   }
 }
 
@@ -507,17 +566,18 @@ TEST_F(Migration, ARecordThatCantBeWrittenIsLeftToTheNextStart) {
 }
 
 // Recorded, with the profile's saves still aside, and the store's backups deleted before the next start: what waits
-// aside is then the profile's only copy of those saves, and stays.
-TEST_F(Migration, WhatWaitsAsideStaysWhenItsBackupIsGone) {
+// aside is then the profile's only copy of those saves, and moves into a backup of its own.
+TEST_F(Migration, WhatWaitsAsideMovesIntoABackupWhenItsBackupIsGone) {
   ASSERT_EQ(Migrate(Keep::Installation).message, "");
   const Tree aside = {{kSavesAside + "/band/slot"s, "profile's band"}, {kSavesAside + "/extra"s, "profile's extra"}};
   test::WriteTree(profileFolder, aside);
-  test::WriteFile(root / "migration.journal", JournalText(*this, true, kPlaces, 3));
+  test::WriteFile(root / "migration.journal", JournalText(*this, true, kPlaces, kMoving));
   fs::remove_all(root / "backups");
   const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
   EXPECT_TRUE(finishing && finishing->ok);
   EXPECT_FALSE(JournalIn(root));
-  EXPECT_EQ(test::ReadTree(profileFolder), With(MigratedProfile(Keep::Installation), aside));
+  EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
+  EXPECT_EQ(BackedUp(), (std::set<std::pair<std::string, std::string>>(kProfileSaves.begin(), kProfileSaves.end())));
 }
 
 // Committed, and stopped before its places took their copies: an unlock that a game wrote into the profile meanwhile,
@@ -547,6 +607,7 @@ TEST(MigrationJournal, TheFinishKeepsAnUnlockWrittenWhileItWasStopped) {
 // the start, which finishes each place once, keeps them and clears only what waits aside.
 TEST_F(Migration, TheStartLeavesFoldersBesideAFinishedPlaceAsTheyAre) {
   LayOutCommitted(*this);
+  test::WriteFile(root / "migration.journal", JournalText(*this, true, kPlaces, kMoving));
   const fs::path saves = profileFolder / "B13EBABEBABEBABE";
   fs::rename(saves / "5D4E0711", profileFolder / kSavesAside);
   fs::rename(profileFolder / kSavesCopy, saves / "5D4E0711");
@@ -557,36 +618,6 @@ TEST_F(Migration, TheStartLeavesFoldersBesideAFinishedPlaceAsTheyAre) {
   EXPECT_TRUE(finishing && finishing->ok);
   EXPECT_FALSE(JournalIn(root));
   EXPECT_EQ(test::ReadTree(profileFolder), With(MigratedProfile(Keep::Installation), players));
-}
-
-// Stopped once the saves' copy had taken its place, and the player emptied that place before the next start: where
-// the copy went can't be told from where it might be had its folder gone with it, so the start leaves everything, and
-// the journal, and says so.
-TEST(MigrationJournal, APlaceThePlayerEmptiedOnceItWasFinishedKeepsEverything) {
-  const struct {
-    std::string_view name;
-    std::string renamedTo;  // empty: deleted
-  } cases[] = {{"renamed", "B13EBABEBABEBABE/my career"}, {"deleted", ""}};
-  for (const auto& row : cases) {
-    const Conflict conflict;
-    LayOutCommitted(conflict);
-    const fs::path saves = conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711";
-    fs::rename(saves, conflict.profileFolder / kSavesAside);
-    fs::rename(conflict.profileFolder / kSavesCopy, saves);
-    test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, kPlaces, 1));
-    if (row.renamedTo.empty()) {
-      fs::remove_all(saves);
-    } else {
-      fs::rename(saves, conflict.profileFolder / row.renamedTo);
-    }
-    const Tree before = test::ReadTree(conflict.folder.Path());
-
-    const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, LoadStore());
-    ASSERT_TRUE(finishing) << row.name;
-    EXPECT_FALSE(finishing->ok) << row.name;
-    EXPECT_THAT(finishing->message, HasSubstr(platform::ToUtf8(fs::path(saves).make_preferred()))) << row.name;
-    EXPECT_EQ(test::ReadTree(conflict.folder.Path()), before) << row.name;
-  }
 }
 
 TEST_F(Migration, SaysWhatKeepsItFromTakingTheLockUnlessAnotherHasIt) {
