@@ -295,14 +295,13 @@ class Settlement {
       journal_.moving = true;
       if (!WriteJournal(result.message)) return outcome;
     }
-    // Once it is recorded, the game plays on the profile's data, and only what waits aside is left to do.
-    const bool recorded = Recorded();
-    for (const Place& place : recorded ? std::span<const Place>() : std::span(journal_.places)) {
+    // Once it is recorded, the game plays on the profile's data, and only the note and what waits aside are left.
+    for (const Place& place : Recorded() ? std::span<const Place>() : std::span(journal_.places)) {
       if (!(place.file ? FillFile(place, compare, result.message) : Fill(place, compare, result.message))) {
         return outcome;
       }
     }
-    if (!recorded && !Record(result.message)) {
+    if (!Record(result.message)) {
       result.recordPending = true;
       return outcome;
     }
