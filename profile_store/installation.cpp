@@ -227,12 +227,11 @@ platform::Result<platform::FileLock> TakeMigrationLock(const ProfileStore& store
 // A backup folder of the store's, named by the time and the profile, that nothing has: a retry within the same second
 // would otherwise write into the backup of the one before.
 platform::Result<fs::path> NewBackupName(const fs::path& root, std::string_view profile) {
-  const fs::path stamped = root / kBackupsFolder /
-                           platform::ToPath(platform::FormatLocalTime(platform::UnixTime(), "%Y%m%d-%H%M%S ") +
-                                            std::string(profile));
-  return FreeName([&](int number) {
-    return number == 1 ? stamped : platform::WithSuffix(stamped, fmt::format(" ({})", number));
-  });
+  const fs::path stamped =
+      root / kBackupsFolder /
+      platform::ToPath(platform::FormatLocalTime(platform::UnixTime(), "%Y%m%d-%H%M%S ") + std::string(profile));
+  return FreeName(
+      [&](int number) { return number == 1 ? stamped : platform::WithSuffix(stamped, fmt::format(" ({})", number)); });
 }
 
 // The one recovery, and the end of every migration: what the journal in the store names is cleared, or, once it is
@@ -369,7 +368,9 @@ class Settlement {
     return !journal_.backup.empty() && SameFiles(BackupOf(place), target);
   }
 
-  fs::path BackupOf(const Place& place) const { return root_ / kBackupsFolder / journal_.backup / place.in / place.name; }
+  fs::path BackupOf(const Place& place) const {
+    return root_ / kBackupsFolder / journal_.backup / place.in / place.name;
+  }
 
   // Whether the folder holds the same files as the original, byte for byte, and no other file or folder.
   static bool SameFiles(const fs::path& original, const fs::path& folder) {
@@ -522,7 +523,8 @@ class Settlement {
       return Fail(message, "write " + DescribeFailure(folder, made));
     }
     const platform::Result<fs::path> kept = FreeName([&](int number) {
-      return number == 1 ? folder / place.name : platform::WithSuffix(folder / place.name, fmt::format(" ({})", number));
+      return number == 1 ? folder / place.name
+                         : platform::WithSuffix(folder / place.name, fmt::format(" ({})", number));
     });
     if (!kept) return Fail(message, DescribeFailure(folder / place.name, kept.GetStatus()));
     if (const Status moved = platform::Move(path, *kept, {.writeThrough = true}); !moved) {

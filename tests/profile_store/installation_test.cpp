@@ -377,6 +377,15 @@ TEST(MigrationJournal, ACommittedOneThatChangedBeforeAnyPlaceMovedIsClearedAndAs
       {"a save added to those backed up", write("store/profiles/A/B13EBABEBABEBABE/5D4E0711/band/career", "new")},
       {"a save changed since its backup", write("store/profiles/A/B13EBABEBABEBABE/5D4E0711/extra", "profile's extrA")},
       {"a save deleted since its backup", remove("store/profiles/A/B13EBABEBABEBABE/5D4E0711/extra")},
+      {"the saves renamed, with the copy beside them",
+       [](const Conflict& conflict) {
+         fs::rename(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711",
+                    conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711 mine");
+       }},
+      {"the saves' folder renamed, with the copy in it",
+       [](const Conflict& conflict) {
+         fs::rename(conflict.profileFolder / "B13EBABEBABEBABE", conflict.profileFolder / "B13EBABEBABEBABE.mine");
+       }},
       {"a folder added to those backed up",
        [](const Conflict& conflict) {
          fs::create_directories(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/new band");
@@ -402,7 +411,11 @@ TEST(MigrationJournal, ACommittedOneThatChangedBeforeAnyPlaceMovedIsClearedAndAs
     test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, row.places));
     if (row.places == kPlacesWithEmptySettings) fs::create_directories(conflict.profileFolder / "5D4E0711/profile");
     row.change(conflict);
-    Tree expected = WithoutWork(test::ReadTree(conflict.folder.Path()));
+    // The work at its names beside each place goes; what the player renamed stays as it is.
+    Tree expected = test::ReadTree(conflict.folder.Path());
+    static const std::regex kWork(
+        "store/profiles/A/(B13EBABEBABEBABE|5D4E0711|achievements)/[^/]+\\.0123456789abcdef\\..*");
+    std::erase_if(expected, [](const auto& file) { return std::regex_match(file.first, kWork); });
     expected.erase("store/migration.journal");
 
     EXPECT_FALSE(FinishStoppedMigration(conflict.userData, LoadStore())) << row.name;
@@ -479,27 +492,22 @@ TEST(MigrationJournal, OnceSomethingMayHaveMovedEachPlaceIsFilledFromTheInstalla
          test::WriteFile(conflict.profileFolder / "5D4E0711/profile/career", "the player's settings");
        }),
        {"the player's settings"}},
-      {"the saves in place, and then deleted",
-       afterTheSaves([](const Conflict& conflict) {
+      {"the saves in place, and then deleted", afterTheSaves([](const Conflict& conflict) {
          fs::remove_all(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711");
        })},
-      {"the saves in place, and then renamed",
-       afterTheSaves([](const Conflict& conflict) {
+      {"the saves in place, and then renamed", afterTheSaves([](const Conflict& conflict) {
          fs::rename(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711",
                     conflict.profileFolder / "B13EBABEBABEBABE/my career");
        })},
-      {"the saves in place, and a newer save in the installation",
-       afterTheSaves([](const Conflict& conflict) {
+      {"the saves in place, and a newer save in the installation", afterTheSaves([](const Conflict& conflict) {
          test::WriteFile(conflict.userData / "B13EBABEBABEBABE/5D4E0711/scores", "newer scores");
        })},
       {"the saves in place, and the backups deleted",
        afterTheSaves([](const Conflict& conflict) { fs::remove_all(conflict.root / "backups"); })},
-      {"the saves in place, and a save deleted from their backup",
-       afterTheSaves([](const Conflict& conflict) {
+      {"the saves in place, and a save deleted from their backup", afterTheSaves([](const Conflict& conflict) {
          fs::remove(conflict.root / "backups/stopped A/B13EBABEBABEBABE/5D4E0711/extra");
        })},
-      {"the saves in place, and a save changed in their backup",
-       afterTheSaves([](const Conflict& conflict) {
+      {"the saves in place, and a save changed in their backup", afterTheSaves([](const Conflict& conflict) {
          test::WriteFile(conflict.root / "backups/stopped A/B13EBABEBABEBABE/5D4E0711/band/slot", "changed");
        })},
       // An earlier build wrote no step before a place moved, and counted the places that held their copies.
