@@ -49,11 +49,9 @@ struct MigrationResult {
 // Copies the installation's data into the profile and leaves a record, and the note if there is one, beside it. The
 // installation's files never change, and the profile's are replaced only after a checked backup. Until every copy and
 // the backup are made and checked, the profile stays as it was; from then on the migration is finished, if need be by
-// the next start of a launcher of the store, unless something of the profile or of the installation changed while
-// nothing of the profile had moved: then the work is cleared, and the player asked again. A folder due to take its copy
-// next whose copy is gone and that holds neither what the copy held nor what it held may have moved, though, and
-// keeps the work and the journal. One migration at a time, of any installation, copies into the store: while another
-// runs, this one fails.
+// the next start of a launcher of the store, unless something of the profile or of the installation changed before
+// anything of the profile moved: then the work is cleared, and the player asked again. One migration at a time, of any
+// installation, copies into the store: while another runs, this one fails.
 [[nodiscard]] MigrationResult MigrateInstallation(const std::filesystem::path& userData, const InstallationData& data,
                                                   const PlayerProfile& profile, Keep keep, const ProfileStore& store,
                                                   std::string_view note);
@@ -66,10 +64,10 @@ struct StoppedMigration : MigrationResult {
 // What a stopped migration of any installation left in the store, unless a migration or a deletion of a profile is
 // under way: one stopped before its copies were all made and checked is cleared, so that the player is asked again;
 // one stopped after is finished into its profile, whichever is current, or only dropped once that profile is gone.
-// Nothing but what its journal names is touched. Where a place or a copy changed while nothing of the profile had
-// moved, the work is cleared too and the player asked again; but a folder due to take its copy next whose copy is gone
-// and that holds neither what the copy held nor what it held (both gone, say) may have moved, and counts as moved.
-// Once something has moved, a place that changed keeps every folder and the journal.
+// Where a place or a copy changed before anything of the profile moved, the work is cleared too and the player asked
+// again. Once something may have moved, each place is made to hold what the installation holds now, copied again where
+// its copy is gone or no longer the same, and whatever stands in its way, or waits aside, and is in no backup moves
+// whole into a backup of its own; nothing is deleted that no backup holds.
 // Gives the result when the migration was this installation's and had to be finished, or could not be settled. The
 // launcher calls it once at its start, before it asks whether the installation is migrated.
 [[nodiscard]] std::optional<StoppedMigration> FinishStoppedMigration(const std::filesystem::path& userData,
