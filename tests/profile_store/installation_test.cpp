@@ -552,6 +552,51 @@ TEST(MigrationJournal, OnceSomethingMayHaveMovedEachPlaceIsFilledFromTheInstalla
   }
 }
 
+// Something of the profile may have moved, and then the installation's side went before the next start: its saves'
+// folder renamed by the player, or the whole installation moved away while another installation's launcher starts.
+// The start settles the journal all the same, loses nothing, leaves no work of its own in the profile, and leaves the
+// saves' place holding either the profile's saves or the installation's.
+TEST(MigrationJournal, OnceSomethingMayHaveMovedTheInstallationsSavesGoingLeavesNoJournalAndNoHalfMigration) {
+  const auto setAside = [](const Conflict& conflict) {
+    fs::rename(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711", conflict.profileFolder / kSavesAside);
+  };
+  const auto savesRenamed = [](const Conflict& conflict) {
+    fs::rename(conflict.userData / "B13EBABEBABEBABE", conflict.userData / "B13EBABEBABEBABE mine");
+  };
+  const auto installationMoved = [](const Conflict& conflict) {
+    fs::rename(conflict.userData, conflict.folder / "userdata moved");
+  };
+  const struct {
+    std::string_view name;
+    std::function<void(const Conflict& conflict)> moved;
+    std::function<void(const Conflict& conflict)> gone;
+  } cases[] = {
+      {"nothing moved yet, and the installation's saves renamed", [](const Conflict&) {}, savesRenamed},
+      {"the saves in place, and the installation's saves renamed", SetTheSavesInPlace, savesRenamed},
+      {"the saves set aside, and the installation's saves renamed", setAside, savesRenamed},
+      {"the saves set aside, and the installation moved away", setAside, installationMoved},
+  };
+  for (const auto& row : cases) {
+    const Conflict conflict;
+    LayOutCommitted(conflict);
+    test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, kPlaces, kMoving));
+    row.moved(conflict);
+    row.gone(conflict);
+    std::vector<std::string> players;
+    for (const auto& [path, text] : With(kProfileSaves, kInstallationFiles)) players.push_back(text);
+
+    std::ignore = FinishStoppedMigration(conflict.userData, LoadStore());
+    EXPECT_FALSE(JournalIn(conflict.root)) << row.name;
+    ExpectNothingLost(conflict, players, row.name);
+    const Tree profile = test::ReadTree(conflict.profileFolder);
+    EXPECT_EQ(WithoutWork(profile), profile) << row.name << ": work is left";
+    const Tree saves = test::ReadTree(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711");
+    const Tree profiles = {{"band/slot", "profile's band"}, {"extra", "profile's extra"}};
+    const Tree installations = {{"band/slot", "installation's band"}, {"scores", "installation's scores"}};
+    EXPECT_TRUE(saves == profiles || saves == installations) << row.name << ": the saves' place holds neither side's";
+  }
+}
+
 // The record can't be written (a folder stands where its temporary file goes) once every place holds its copy: the
 // journal stays, the result says that the saves are in the profile, and the next start writes the record.
 TEST_F(Migration, ARecordThatCantBeWrittenIsLeftToTheNextStart) {
