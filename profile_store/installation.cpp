@@ -38,6 +38,8 @@ constexpr std::string_view kJournalFile = "migration.journal";
 constexpr std::string_view kCopySuffix = ".part";
 constexpr std::string_view kAsideSuffix = ".old";
 constexpr std::string_view kMergeSuffix = ".merge";
+constexpr std::string_view kNextCopySuffix = ".next";  // a copy made again, until it is whole
+constexpr std::string_view kLastCopySuffix = ".last";  // the copy that one replaces, while it goes
 constexpr size_t kWorkTokenLength = 16;  // hexadecimal digits
 
 // A folder of the installation, and its place relative to the profile's folder.
@@ -91,6 +93,9 @@ struct Journal {
   fs::path Aside(const Place& place) const { return WorkName(place.name, kAsideSuffix); }  // what it held
   // A file's copy, merged again with what the place holds.
   fs::path Merge(const Place& place) const { return WorkName(place.name, kMergeSuffix); }
+  // A folder's copy made again at a later start, and the one it replaces.
+  fs::path NextCopy(const Place& place) const { return WorkName(place.name, kNextCopySuffix); }
+  fs::path LastCopy(const Place& place) const { return WorkName(place.name, kLastCopySuffix); }
   fs::path BackupCopy() const { return WorkName(backup, kCopySuffix); }  // the backup, until it is whole
 };
 
@@ -251,6 +256,11 @@ class Settlement {
       const fs::path in = profileFolder_ / place.in;
       cleared = Done(platform::RemoveTree(in / journal_.Copy(place))) && cleared;
       if (place.file && journal_.committed) cleared = Done(platform::RemoveTree(in / journal_.Merge(place))) && cleared;
+      if (!place.file && journal_.committed) {
+        for (const fs::path& name : {journal_.NextCopy(place), journal_.LastCopy(place)}) {
+          cleared = Done(platform::RemoveTree(in / name)) && cleared;
+        }
+      }
       std::ignore = platform::SyncFolder(in);
     }
     if (!journal_.backup.empty()) {
@@ -415,19 +425,40 @@ class Settlement {
   // name is free and the backup holds all of it (in a straight run, what it held, which was just backed up); anything
   // else in its way moves, whole, into the finish's own backup. At a later start, nothing is taken on trust:
   //
-  // | the place holds            | its copy                      | then                                       |
-  // |----------------------------|-------------------------------|--------------------------------------------|
-  // | what the installation does | anything                      | the copy goes; the place is finished       |
-  // | nothing                    | what the installation does    | the copy takes the place                   |
-  // | what its backup holds      | what the installation does    | it goes aside, and the copy takes the place |
-  // | anything else              | what the installation does    | it moves into a backup, and the copy takes  |
-  // |                            |                               | the place                                  |
-  // | anything                   | something else, or nothing    | a checked copy is made again first         |
+  // | the installation's folder | the place holds            | its copy                   | then                       |
+  // |---------------------------|----------------------------|----------------------------|----------------------------|
+  // | there                     | what the installation does | anything                   | the copy goes              |
+  // | there                     | anything else, or nothing  | something else, or nothing | a checked copy is made     |
+  // |                           |                            |                            | again, then as below       |
+  // | there, or gone            | nothing                    | there                      | the copy takes the place   |
+  // | there, or gone            | what its backup holds      | there                      | it goes aside, and the     |
+  // |                           |                            |                            | copy takes the place       |
+  // | there, or gone            | anything else              | there                      | it moves into a backup,    |
+  // |                           |                            |                            | and the copy takes the     |
+  // |                           |                            |                            | place                      |
+  // | gone                      | anything, or nothing       | none                       | the place keeps what it    |
+  // |                           |                            |                            | holds, or takes back what  |
+  // |                           |                            |                            | waits aside                |
+  //
+  // A copy under its name is whole from the commit on: one made again takes that name only once it is checked.
   bool Fill(const Place& place, bool compare, std::string& message) {
     const fs::path in = profileFolder_ / place.in;
     const fs::path target = in / place.name, copy = in / journal_.Copy(place), aside = in / journal_.Aside(place);
-    if (compare && HoldsItsSource(place, target)) return Removed(copy, message);
-    if (compare && !HoldsItsSource(place, copy) && !CopyAgain(place, copy, message)) return false;
+    if (compare) {
+      const auto source = platform::Examine(SourceOf(place), platform::Links::DontFollow);
+      if (!source && !source.GetStatus().NotFound()) {
+        return Fail(message, DescribeFailure(SourceOf(place), source.GetStatus()));
+      }
+      if (!source) {
+        const platform::Result<bool> copied = platform::IsPresent(copy);
+        if (!copied) return Fail(message, DescribeFailure(copy, copied.GetStatus()));
+        if (!*copied) return KeepWhatItHolds(place, message);
+      } else if (HoldsItsSource(place, target)) {
+        return Removed(copy, message);
+      } else if (!HoldsItsSource(place, copy) && !CopyAgain(place, copy, message)) {
+        return false;
+      }
+    }
     const auto info = platform::Examine(target, platform::Links::DontFollow);
     if (!info && !info.GetStatus().NotFound()) return Fail(message, DescribeFailure(target, info.GetStatus()));
     if (info) {
@@ -450,18 +481,52 @@ class Settlement {
     return true;
   }
 
-  // A copy of the installation's folder for the place as it is now, checked both ways, in place of the one the
-  // migration made: that no longer holds what the installation holds, or is gone.
-  bool CopyAgain(const Place& place, const fs::path& copy, std::string& message) {
-    if (!Removed(copy, message)) return false;
-    int32_t files = 0;
-    if (!CopyTree(SourceOf(place), copy, files, message, Flush::Each)) return false;
-    if (!SameFiles(SourceOf(place), copy)) return Fail(message, "check " + ToUtf8(copy) + ": the copy differs");
-    SyncAncestors(copy, profileFolder_);
+  // The installation no longer has a folder for the place, and its copy has taken the place or gone: the place keeps
+  // what it holds, and one left empty takes back what waits aside.
+  bool KeepWhatItHolds(const Place& place, std::string& message) {
+    const fs::path in = profileFolder_ / place.in;
+    const fs::path target = in / place.name, aside = in / journal_.Aside(place);
+    const platform::Result<bool> occupied = platform::IsPresent(target);
+    if (!occupied) return Fail(message, DescribeFailure(target, occupied.GetStatus()));
+    const platform::Result<bool> waiting = platform::IsPresent(aside);
+    if (!waiting) return Fail(message, DescribeFailure(aside, waiting.GetStatus()));
+    if (*occupied || !*waiting) return true;
+    if (const Status moved = platform::Move(aside, target, {.writeThrough = true}); !moved) {
+      return Fail(message, target, moved);
+    }
+    SyncAncestors(in, profileFolder_);
     return true;
   }
 
+  // A copy of the installation's folder for the place as it is now, checked both ways, in place of the one the
+  // migration made, which no longer holds what the installation holds, or is gone. It is made under a name of its own
+  // and takes the copy's name only once it is whole, the one it replaces having first moved out of the way.
+  bool CopyAgain(const Place& place, const fs::path& copy, std::string& message) {
+    const fs::path in = profileFolder_ / place.in;
+    const fs::path next = in / journal_.NextCopy(place), last = in / journal_.LastCopy(place);
+    if (!Removed(next, message) || !Removed(last, message)) return false;
+    int32_t files = 0;
+    if (!CopyTree(SourceOf(place), next, files, message, Flush::Each)) return false;
+    if (!SameFiles(SourceOf(place), next)) return Fail(message, "check " + ToUtf8(next) + ": the copy differs");
+    SyncAncestors(next, profileFolder_);
+    const platform::Result<bool> copied = platform::IsPresent(copy);
+    if (!copied) return Fail(message, DescribeFailure(copy, copied.GetStatus()));
+    if (*copied) {
+      if (const Status moved = platform::Move(copy, last, {.writeThrough = true}); !moved) {
+        return Fail(message, last, moved);
+      }
+    }
+    if (const Status moved = platform::Move(next, copy, {.writeThrough = true}); !moved) {
+      return Fail(message, copy, moved);
+    }
+    return Removed(last, message);
+  }
+
+  // Whether a work name no longer names anything: what it names is removed, and the name's removal put on the disk.
   bool Removed(const fs::path& path, std::string& message) {
+    const platform::Result<bool> present = platform::IsPresent(path);
+    if (!present) return Fail(message, DescribeFailure(path, present.GetStatus()));
+    if (!*present) return true;
     const Status removed = platform::RemoveTree(path);
     std::ignore = platform::SyncFolder(path.parent_path());
     return removed || Fail(message, "remove " + DescribeFailure(path, removed));
@@ -536,10 +601,14 @@ class Settlement {
 
   // What waits aside goes once every place holds its copy and the migration is recorded: removed where its backup
   // holds all of it, moved into the finish's own backup where it does not (the backup went or changed, or a file came
-  // into it). A failure keeps the journal, so that the next start tries again.
+  // into it). A copy made again that a stop cut short, and one it was to replace, go with it. A failure keeps the
+  // journal, so that the next start tries again.
   bool RemoveAside(const Place& place, std::string& message) {
     if (place.file) return true;
     const fs::path in = profileFolder_ / place.in, aside = in / journal_.Aside(place);
+    if (!Removed(in / journal_.NextCopy(place), message) || !Removed(in / journal_.LastCopy(place), message)) {
+      return false;
+    }
     const platform::Result<bool> waiting = platform::IsPresent(aside);
     if (!waiting || !*waiting) return static_cast<bool>(waiting);
     if (!InItsBackup(place, aside)) return Rescue(place, aside, message);
@@ -550,21 +619,22 @@ class Settlement {
   }
 
   // The finish's own backup folder, made but never filled (a stop came between, and the player cleared the place
-  // meanwhile), goes with the journal that names it.
+  // meanwhile), goes with the journal that names it: only while it holds nothing but folders.
   bool RemoveEmptyRescue() {
     if (journal_.rescue.empty()) return true;
     const fs::path folder = root_ / kBackupsFolder / journal_.rescue;
-    const platform::Result<bool> files = ExamineForFiles(folder);
-    if (!files) return files.GetStatus().NotFound();
-    return *files || Done(platform::RemoveTree(folder));
+    bool empty = true;
+    const Status walk = platform::WalkTree(folder, [&](const FolderEntry& entry) {
+      empty = entry.type == FileType::Folder;
+      return empty;
+    });
+    if (!walk) return walk.NotFound();
+    return !empty || Done(platform::RemoveTree(folder));
   }
 
-  // Whether the installation's record names the journal's profile, or the installation has gone.
+  // Whether the installation's record names the journal's profile.
   bool Recorded() const {
-    const fs::path& userData = journal_.installation;
-    if (userData.empty()) return true;
-    if (const auto info = platform::Examine(userData); !info && info.GetStatus().NotFound()) return true;
-    const TomlFile record = ReadTomlFile(userData / kRecordFile);
+    const TomlFile record = ReadTomlFile(journal_.installation / kRecordFile);
     return record.ok && record.String("profile") == journal_.profile;
   }
 
