@@ -873,36 +873,48 @@ void LayOutAgainWithFoldersMadeSince(const fs::path& stopped, SmallConflict& fil
 
 // One ordinary thing that a player may do between a stop and the next start.
 enum class SinceTheStop {
-  WorkDeleted,     // every file and folder of the profile named with the migration's token
-  GamePlayed,      // the game, played on its own while no record exists, wrote a newer save into the installation
-  SaveWritten,     // a game using the profile wrote a save into its saves
-  BackupsDeleted,  // the store's backups
+  WorkDeleted,      // every file and folder of the profile named with the migration's token
+  GamePlayed,       // the game, played on its own while no record exists, wrote a newer save into the installation
+  SaveWritten,      // a game using the profile wrote a save into its saves
+  BackupsDeleted,   // the store's backups
+  SavesRenamed,     // the profile's saves of the title, given a name of the player's
+  AllSavesRenamed,  // the profile's folder of every title's saves, likewise
 };
-constexpr const char* kSinceTheStop[] = {"the migration's work deleted", "the game played on the installation",
-                                         "a save written into the profile", "the backups deleted"};
+constexpr const char* kSinceTheStop[] = {"the migration's work deleted",
+                                         "the game played on the installation",
+                                         "a save written into the profile",
+                                         "the backups deleted",
+                                         "the saves renamed",
+                                         "the folder of all saves renamed"};
 constexpr std::string_view kPlayedSave = "B13EBABEBABEBABE/5D4E0711/slot";
 constexpr std::string_view kWrittenSave = "B13EBABEBABEBABE/5D4E0711/written since";
 
-void DoSinceTheStop(const SmallConflict& files, SinceTheStop what) {
-  switch (what) {
-    case SinceTheStop::WorkDeleted: {
-      std::smatch work;
-      const std::string journal = test::ReadFile(files.root / "migration.journal");
-      ASSERT_TRUE(std::regex_search(journal, work, std::regex("work = \"([0-9a-f]+)\"")));
-      for (const std::string& below : test::ListTree(files.profileFolder)) {
-        if (below.find(work[1].str()) != std::string::npos)
-          fs::remove_all(files.profileFolder / platform::ToPath(below));
-      }
-      break;
-    }
-    case SinceTheStop::GamePlayed:
-      test::WriteFile(files.userData / platform::ToPath(kPlayedSave), "the installation's, played since");
-      break;
-    case SinceTheStop::SaveWritten:
-      test::WriteFile(files.profileFolder / platform::ToPath(kWrittenSave), "the profile's, written since");
-      break;
-    case SinceTheStop::BackupsDeleted: fs::remove_all(files.root / "backups"); break;
+// The folder of the profile that the player renames, and the new name, or nothing.
+struct Renaming {
+  std::string from, to;
+};
+std::optional<Renaming> RenamingBy(SinceTheStop what) {
+  if (what == SinceTheStop::SavesRenamed)
+    return Renaming{"B13EBABEBABEBABE/5D4E0711", "B13EBABEBABEBABE/5D4E0711 mine"};
+  if (what == SinceTheStop::AllSavesRenamed) return Renaming{"B13EBABEBABEBABE", "B13EBABEBABEBABE mine"};
+  return std::nullopt;
+}
+
+// Whether the stop left something for the player to do it to.
+bool CanDoSinceTheStop(const SmallConflict& files, SinceTheStop what) {
+  const std::optional<Renaming> renaming = RenamingBy(what);
+  return !renaming || fs::exists(files.profileFolder / platform::ToPath(renaming->from));
+}
+
+// What the folder that the player renamed holds now, by its paths in the profile.
+Tree Renamed(const SmallConflict& files, SinceTheStop what) {
+  const std::optional<Renaming> renaming = RenamingBy(what);
+  if (!renaming) return {};
+  Tree renamed;
+  for (const auto& [path, contents] : SmallConflict::Below(test::ReadTree(files.profileFolder), renaming->to + "/")) {
+    renamed.emplace(renaming->to + "/" + path, contents);
   }
+  return renamed;
 }
 
 // Whether the profile, as a stop left it, no longer holds all it held: a place holds its copy or nothing, or something
@@ -933,56 +945,129 @@ bool KeptSomewhere(const SmallConflict& files, const std::string& path, const st
          });
 }
 
-// After the start, and after the answer where the start asks again: nothing of the player's is lost; the migration is
-// recorded only while the profile holds what the installation holds; and a journal stays only where something of the
-// profile had moved by the stop, with a failure said.
-void ExpectNothingLostSince(const SmallConflict& files, Keep keep, SinceTheStop what, bool moved,
-                            const Tree& profilesOwn, const std::optional<MigrationResult>& finishing) {
+// A round of the sweep: what the player did since the stop, and what of the player's the start is to keep.
+struct Since {
+  SinceTheStop what;
+  bool recorded = false;  // by the stop, so that the profile was the player's to change
+  // The profile's data, all of it unless the player deleted the backups, which then held what the finish had cleared
+  // from what waited aside, or renamed what held it.
+  Tree profilesOwn = SmallConflict::kProfileData;
+  Tree renamed;  // what the folder that the player renamed held, by its paths in the profile
+};
+
+// Does it, and takes out of what the start is to keep what the player took out of the migration's reach: the backups'
+// files, or what the player renamed, which is looked at whole.
+void DoSinceTheStop(const SmallConflict& files, Since& since) {
+  switch (since.what) {
+    case SinceTheStop::WorkDeleted: {
+      std::smatch work;
+      const std::string journal = test::ReadFile(files.root / "migration.journal");
+      ASSERT_TRUE(std::regex_search(journal, work, std::regex("work = \"([0-9a-f]+)\"")));
+      for (const std::string& below : test::ListTree(files.profileFolder)) {
+        if (below.find(work[1].str()) != std::string::npos)
+          fs::remove_all(files.profileFolder / platform::ToPath(below));
+      }
+      break;
+    }
+    case SinceTheStop::GamePlayed:
+      test::WriteFile(files.userData / platform::ToPath(kPlayedSave), "the installation's, played since");
+      break;
+    case SinceTheStop::SaveWritten:
+      test::WriteFile(files.profileFolder / platform::ToPath(kWrittenSave), "the profile's, written since");
+      break;
+    case SinceTheStop::BackupsDeleted:
+      std::erase_if(since.profilesOwn,
+                    [&](const auto& file) { return !KeptSomewhere(files, file.first, file.second, false); });
+      fs::remove_all(files.root / "backups");
+      break;
+    case SinceTheStop::SavesRenamed:
+    case SinceTheStop::AllSavesRenamed: {
+      const Renaming renaming = *RenamingBy(since.what);
+      fs::rename(files.profileFolder / platform::ToPath(renaming.from),
+                 files.profileFolder / platform::ToPath(renaming.to));
+      since.renamed = Renamed(files, since.what);
+      std::erase_if(since.profilesOwn, [&](const auto& file) {
+        if (!file.first.starts_with(renaming.from + "/")) return false;
+        const auto held = since.renamed.find(renaming.to + file.first.substr(renaming.from.size()));
+        return held != since.renamed.end() && held->second == file.second;
+      });
+      break;
+    }
+  }
+}
+
+// After the start, and after the answer where the start asks again: nothing of the player's is lost, and what the
+// player renamed holds what it held; no journal is left, since nothing failed; and the migration is recorded only while
+// each place holds what the installation holds now, or, where the profile's data stays, what the profile held there.
+void ExpectNothingLostSince(const SmallConflict& files, Keep keep, const Since& since, bool answered) {
+  const SinceTheStop what = since.what;
   const Tree installation = test::ReadTree(files.userData);
   Tree installed = files.Installation();
   if (what == SinceTheStop::GamePlayed) installed[std::string(kPlayedSave)] = "the installation's, played since";
   EXPECT_THAT(installation, IsSupersetOf(installed));
   const Tree profile = test::ReadTree(files.profileFolder);
-  files.ExpectPlayersOwn(profile);
-  for (const auto& [path, contents] : profilesOwn) {
+  const std::optional<Renaming> renaming = RenamingBy(what);
+  files.ExpectPlayersOwn(profile, renaming ? renaming->from + "/" : "");
+  EXPECT_EQ(Renamed(files, what), since.renamed) << "what the player renamed changed";
+  for (const auto& [path, contents] : since.profilesOwn) {
     EXPECT_TRUE(KeptSomewhere(files, path, contents)) << path << " is lost";
   }
   if (what == SinceTheStop::SaveWritten) {
     EXPECT_TRUE(KeptSomewhere(files, std::string(kWrittenSave), "the profile's, written since"))
         << "the new save is lost";
   }
-  if (files.Journaled()) {
-    EXPECT_TRUE(moved) << "a journal stays where nothing of the profile had moved";
-    EXPECT_TRUE(finishing && !finishing->ok && !finishing->message.empty());
-  }
+  EXPECT_FALSE(files.Journaled()) << "the journal stays";
   if (!IsInstallationMigrated(files.userData, files.LoadStoreAt())) return;
   for (const auto& [place, from] : {std::pair{"B13EBABEBABEBABE/5D4E0711/", "B13EBABEBABEBABE/5D4E0711/"},
                                     std::pair{"5D4E0711/profile/", "5D4E0711/profile/User/"}}) {
     Tree held = SmallConflict::Below(profile, place);
     if (what == SinceTheStop::SaveWritten) held.erase(std::string(kWrittenSave).substr(std::strlen(place)));
-    Tree expected = keep == Keep::Profile ? SmallConflict::Below(SmallConflict::kProfileData, place)
-                                          : SmallConflict::Below(installation, from);
-    // Known: a newer save that the game writes into the installation once a place has taken its copy stays there.
-    if (what == SinceTheStop::GamePlayed && moved && keep == Keep::Installation) {
-      expected = SmallConflict::Below(SmallConflict::kInstallationData, place);
+    Tree expected = SmallConflict::Below(installation, from);
+    // A place that the player renamed away holds nothing, unless the installation's fills it: by the finish where the
+    // stop came before the record, or by the player's answer.
+    if (!(renaming && std::string_view(place).starts_with(renaming->from + "/"))) {
+      if (keep == Keep::Profile) expected = SmallConflict::Below(SmallConflict::kProfileData, place);
+    } else if (since.recorded || (keep == Keep::Profile && !answered)) {
+      expected.clear();
     }
     EXPECT_EQ(held, expected) << place << " is recorded as migrated";
   }
   EXPECT_TRUE(LoadUnlockState(files.profileFolder / "achievements/5D4E0711.toml").contains(4));
 }
 
-// `profilesOwn`: the profile's data that is to be kept, all of it unless the player deleted the backups, which then
-// held what the finish had cleared from what waited aside.
-void StartAndAnswerSince(const SmallConflict& files, Keep keep, SinceTheStop what, bool moved,
-                         const Tree& profilesOwn) {
+// A start that settled what a stop left: another start finds nothing to do, and changes no file.
+void ExpectSettled(const SmallConflict& files) {
+  const Tree before = test::ReadTree(files.root.parent_path());
+  const std::optional<StoppedMigration> again = FinishStoppedMigration(files.userData, files.LoadStoreAt());
+  EXPECT_FALSE(again) << again->message;
+  EXPECT_EQ(test::ReadTree(files.root.parent_path()), before) << "a second start changed the files";
+}
+
+// Then another installation, with saves of its own, migrates into the store.
+void ExpectAnotherMigrates(const SmallConflict& files) {
+  const fs::path other = files.root.parent_path() / "another installation’s user data";
+  test::WriteTree(other, {{"B13EBABEBABEBABE/4D5307E6/slot", "another installation's"}});
+  const ProfileStore store = files.LoadStoreAt();
+  ASSERT_TRUE(store.Find("B"));
+  const MigrationResult result =
+      MigrateInstallation(other, ScanInstallation(other), *store.Find("B"), Keep::Installation, store, "");
+  EXPECT_TRUE(result.ok) << result.message;
+}
+
+// The next start after what the player did, and the player's answer where it asks again; each settles it for good.
+void StartAndAnswerSince(const SmallConflict& files, Keep keep, const Since& since) {
   const ProfileStore store = files.LoadStoreAt();
   FinishStoppedProfileCreations(store);
   const std::optional<MigrationResult> finishing = FinishStoppedMigration(files.userData, store);
-  ExpectNothingLostSince(files, keep, what, moved, profilesOwn, finishing);
-  if (files.Journaled() || IsInstallationMigrated(files.userData, store)) return;
-  EXPECT_EQ(files.Migrate(files.Store(), keep).message, "");
-  ExpectNothingLostSince(files, keep, what, moved, profilesOwn, std::nullopt);
-  EXPECT_TRUE(IsInstallationMigrated(files.userData, store));
+  EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
+  ExpectNothingLostSince(files, keep, since, false);
+  ExpectSettled(files);
+  if (!files.Journaled() && !IsInstallationMigrated(files.userData, store)) {
+    EXPECT_EQ(files.Migrate(files.Store(), keep).message, "");
+    ExpectNothingLostSince(files, keep, since, true);
+    EXPECT_TRUE(IsInstallationMigrated(files.userData, store));
+  }
+  ExpectAnotherMigrates(files);
 }
 
 // Each move written through of a migration taking place while the flush of its folder fails, and then the next start:
@@ -1077,29 +1162,22 @@ TEST_P(MigrationStopped, LeavesTheProfileAsItWasOrAsTheChoiceMakesItAndNothingFo
               StartAndAnswer(again, GetParam(), finished);
             }
             // One thing that the player did between the stop and the next start, where a journal waits for it: each of
-            // them every second stop, in two pairs that take turns; under Wine, whose file operations are many times
-            // slower, one of them every second stop, each in turn.
-            const bool moved = files.Journaled() && SomethingMoved(files);
+            // them at every stop; under Wine, whose file operations are many times slower, one at each stop, in turn.
             const bool recorded = IsInstallationMigrated(files.userData, files.LoadStoreAt());
-            constexpr SinceTheStop kEach[] = {SinceTheStop::WorkDeleted, SinceTheStop::GamePlayed,
-                                              SinceTheStop::SaveWritten, SinceTheStop::BackupsDeleted};
-            for (const SinceTheStop what : kEach) {
-              if (!files.Journaled() || (what == SinceTheStop::GamePlayed && recorded)) continue;
-              const size_t turn = static_cast<size_t>(operation / 2);
-              const bool chosen = platform::kWindows ? operation % 2 == 0 && what == kEach[turn % std::size(kEach)]
-                                                     : what == kEach[operation % 2] || what == kEach[operation % 2 + 2];
-              if (!chosen) continue;
+            for (size_t each = 0; each < std::size(kSinceTheStop); ++each) {
+              const auto what = static_cast<SinceTheStop>(each);
+              if (!files.Journaled() || (what == SinceTheStop::GamePlayed && recorded) ||
+                  (platform::kWindows && each != static_cast<size_t>(operation) % std::size(kSinceTheStop)) ||
+                  !CanDoSinceTheStop(files, what)) {
+                continue;
+              }
               SCOPED_TRACE(::testing::Message() << "since the stop: " << kSinceTheStop[static_cast<int>(what)]);
               const test::TempFolder elsewhere;
               const SmallConflict again(elsewhere.Path());
               LayOutAgain(folder, again);
-              Tree profilesOwn = SmallConflict::kProfileData;
-              if (what == SinceTheStop::BackupsDeleted) {
-                std::erase_if(profilesOwn,
-                              [&](const auto& file) { return !KeptSomewhere(again, file.first, file.second, false); });
-              }
-              DoSinceTheStop(again, what);
-              StartAndAnswerSince(again, GetParam(), what, moved, profilesOwn);
+              Since since{.what = what, .recorded = recorded};
+              DoSinceTheStop(again, since);
+              StartAndAnswerSince(again, GetParam(), since);
             }
             StartAndAnswer(files, GetParam(), finished);
           },

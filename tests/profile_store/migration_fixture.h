@@ -111,10 +111,11 @@ struct SmallConflict {
     }
   }
 
-  void ExpectPlayersOwn(const test::Tree& profile) const {
+  // Those below `renamed`, a folder that the player renamed, are looked at there.
+  void ExpectPlayersOwn(const test::Tree& profile, std::string_view renamed = {}) const {
     std::set<std::string> folders;
     for (const auto& [path, contents] : With(kPlayersOwnFolders, madeSince)) {
-      folders.insert(path.substr(0, path.rfind('/') + 1));
+      if (renamed.empty() || !path.starts_with(renamed)) folders.insert(path.substr(0, path.rfind('/') + 1));
     }
     for (const std::string& folder : folders) {
       EXPECT_EQ(Below(profile, folder), Below(With(kPlayersOwnFolders, madeSince), folder)) << folder;
