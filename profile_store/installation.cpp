@@ -40,7 +40,7 @@ constexpr std::string_view kAsideSuffix = ".old";
 constexpr std::string_view kMergeSuffix = ".merge";
 constexpr std::string_view kNextCopySuffix = ".next";  // a copy made again, until it is whole
 constexpr std::string_view kLastCopySuffix = ".last";  // the copy that one replaces, while it goes
-constexpr size_t kWorkTokenLength = 16;  // hexadecimal digits
+constexpr size_t kWorkTokenLength = 16;                // hexadecimal digits
 
 // A folder of the installation, and its place relative to the profile's folder.
 struct FolderCopy {
@@ -425,20 +425,16 @@ class Settlement {
   // name is free and the backup holds all of it (in a straight run, what it held, which was just backed up); anything
   // else in its way moves, whole, into the finish's own backup. At a later start, nothing is taken on trust:
   //
-  // | the installation's folder | the place holds            | its copy                   | then                       |
-  // |---------------------------|----------------------------|----------------------------|----------------------------|
-  // | there                     | what the installation does | anything                   | the copy goes              |
-  // | there                     | anything else, or nothing  | something else, or nothing | a checked copy is made     |
-  // |                           |                            |                            | again, then as below       |
-  // | there, or gone            | nothing                    | there                      | the copy takes the place   |
-  // | there, or gone            | what its backup holds      | there                      | it goes aside, and the     |
-  // |                           |                            |                            | copy takes the place       |
-  // | there, or gone            | anything else              | there                      | it moves into a backup,    |
-  // |                           |                            |                            | and the copy takes the     |
-  // |                           |                            |                            | place                      |
-  // | gone                      | anything, or nothing       | none                       | the place keeps what it    |
-  // |                           |                            |                            | holds, or takes back what  |
-  // |                           |                            |                            | waits aside                |
+  // | its source | the place holds              | its copy                   | then                                  |
+  // |------------|------------------------------|----------------------------|---------------------------------------|
+  // | there      | what the source holds        | anything                   | the copy goes                         |
+  // | there      | anything else, or nothing    | something else, or nothing | a checked copy is made again, then on |
+  // | any        | nothing                      | there                      | the copy takes the place              |
+  // | any        | what its backup holds        | there                      | that goes aside, the copy takes it    |
+  // | any        | anything else                | there                      | that moves into a backup, the copy    |
+  // |            |                              |                            | takes the place                       |
+  // | gone       | anything, or nothing         | none                       | it keeps what it holds, or takes back |
+  // |            |                              |                            | what waits aside                      |
   //
   // A copy under its name is whole from the commit on: one made again takes that name only once it is checked.
   bool Fill(const Place& place, bool compare, std::string& message) {
