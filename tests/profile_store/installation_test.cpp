@@ -232,6 +232,8 @@ TEST(MigrationJournal, OneNotOfOursIsDroppedAndNothingItNamesIsTouched) {
       // record the migration with no copy in place.
       fmt::format("profile = 'A'\n{}placed = -1\n{}", kCommitted, kSavesPlace),
       fmt::format("profile = 'A'\nwork = '0123456789abcdef'\nplaced = 1\n{}", kPlaces),
+      // Something moved before the commit, which no migration of ours does: its clearing would take the copies.
+      fmt::format("profile = 'A'\nwork = '0123456789abcdef'\nmoving = true\n{}", kPlaces),
       fmt::format("profile = 'A'\n{}placed = 2\n{}", kCommitted, kSavesPlace),
       fmt::format("profile = 'A'\n{}placed = 1\n", kCommitted),
   };
