@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <functional>
 #include <random>
-#include <span>
 
 #include "base/safe_names.h"
 #include "base/text.h"
@@ -304,15 +303,20 @@ class Settlement {
       journal_.moving = true;
       if (!WriteJournal(result.message)) return outcome;
     }
-    // Once it is recorded, the game plays on the profile's data, and only the note and what waits aside are left.
-    for (const Place& place : Recorded() ? std::span<const Place>() : std::span(journal_.places)) {
-      if (!(place.file ? FillFile(place, compare, result.message) : Fill(place, compare, result.message))) {
+    // Once it is recorded, the game plays on the profile's data, and only the note and what waits aside are left: the
+    // record stands as it is, even where it could not be written again.
+    if (Recorded()) {
+      WriteNote();
+    } else {
+      for (const Place& place : journal_.places) {
+        if (!(place.file ? FillFile(place, compare, result.message) : Fill(place, compare, result.message))) {
+          return outcome;
+        }
+      }
+      if (!Record(result.message)) {
+        result.recordPending = true;
         return outcome;
       }
-    }
-    if (!Record(result.message)) {
-      result.recordPending = true;
-      return outcome;
     }
     result.ok = true;
     std::string failure;
@@ -634,8 +638,7 @@ class Settlement {
     return record.ok && record.String("profile") == journal_.profile;
   }
 
-  // The record, and the note once it is there, in the installation's folder, unless that has gone. A note that can't
-  // be written changes nothing.
+  // The record, and the note once it is there, in the installation's folder, unless that has gone.
   bool Record(std::string& message) {
     const fs::path& userData = journal_.installation;
     if (userData.empty()) return true;
@@ -652,10 +655,15 @@ class Settlement {
       message = "write " + ToUtf8(userData / kRecordFile);
       return false;
     }
-    if (!journal_.note.empty()) {
-      std::ignore = WriteFileAtomically(userData / kNoteFile, fmt::format("{}{}", base::kByteOrderMark, journal_.note));
-    }
+    WriteNote();
     return true;
+  }
+
+  // A note that can't be written changes nothing.
+  void WriteNote() {
+    if (journal_.note.empty()) return;
+    std::ignore = WriteFileAtomically(journal_.installation / kNoteFile,
+                                      fmt::format("{}{}", base::kByteOrderMark, journal_.note));
   }
 
   fs::path root_;

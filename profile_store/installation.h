@@ -66,8 +66,9 @@ struct StoppedMigration : MigrationResult {
 // one stopped after is finished into its profile, whichever is current, or only dropped once that profile is gone.
 // Where a place or a copy changed before anything of the profile moved, the work is cleared too and the player asked
 // again. Once something may have moved, each place is made to hold what the installation holds now, copied again where
-// its copy is gone or no longer the same, and whatever stands in its way, or waits aside, and is in no backup moves
-// whole into a backup of its own; nothing is deleted that no backup holds.
+// its copy is gone or no longer the same (where the installation's folder went, the place takes its whole copy or keeps
+// what it holds), and whatever stands in its way, or waits aside, and is in no backup moves whole into a backup of its
+// own; nothing is deleted that no backup holds.
 // Gives the result when the migration was this installation's and had to be finished, or could not be settled. The
 // launcher calls it once at its start, before it asks whether the installation is migrated.
 [[nodiscard]] std::optional<StoppedMigration> FinishStoppedMigration(const std::filesystem::path& userData,

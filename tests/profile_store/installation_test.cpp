@@ -620,6 +620,26 @@ TEST_F(Migration, ARecordThatCantBeWrittenIsLeftToTheNextStart) {
   EXPECT_THAT(BackedUp(), IsSupersetOf(kProfileSaves));
 }
 
+// Recorded, with the profile's saves still aside, and the record can no longer be written again (a full disk, say):
+// the installation is migrated all the same, so the start settles what is left and says so.
+TEST_F(Migration, ARecordedMigrationSettlesWhereTheRecordCantBeWrittenAgain) {
+  ASSERT_EQ(Migrate(Keep::Installation).message, "");
+  test::WriteTree(profileFolder,
+                  {{kSavesAside + "/band/slot"s, "profile's band"}, {kSavesAside + "/extra"s, "profile's extra"}});
+  test::WriteTree(root / "backups/stopped A", kProfileSaves);
+  test::WriteFile(root / "migration.journal", JournalText(*this, true, kPlaces, kMoving));
+  const std::string record = test::ReadFile(userData / "profile_migration.toml");
+  fs::create_directories(userData / "profile_migration.toml.tmp/in the way");
+
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
+  ASSERT_TRUE(finishing);
+  EXPECT_TRUE(finishing->ok) << finishing->message;
+  EXPECT_FALSE(finishing->recordPending);
+  EXPECT_FALSE(JournalIn(root));
+  EXPECT_EQ(test::ReadFile(userData / "profile_migration.toml"), record);
+  EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
+}
+
 // Recorded, with the profile's saves still aside, and the store's backups deleted before the next start: what waits
 // aside is then the profile's only copy of those saves, and moves into a backup of its own.
 TEST_F(Migration, WhatWaitsAsideMovesIntoABackupWhenItsBackupIsGone) {
