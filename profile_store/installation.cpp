@@ -291,7 +291,7 @@ class Settlement {
       std::ignore = RemoveJournal();
       return outcome;
     }
-    const bool compare = sources == Sources::CompareAgain;
+    bool compare = sources == Sources::CompareAgain;
     if (!journal_.moving) {
       if (compare) {
         if (std::string change = ChangeSinceTheCommit(); !change.empty()) {
@@ -299,6 +299,8 @@ class Settlement {
           outcome.cleared = Clear();
           return outcome;
         }
+        // Each place holds what it held, and each copy what its source holds, just now: as in a straight run.
+        compare = false;
       }
       journal_.moving = true;
       if (!WriteJournal(result.message)) return outcome;
@@ -601,11 +603,11 @@ class Settlement {
 
   // What waits aside goes once every place holds its copy and the migration is recorded: removed where its backup
   // holds all of it, moved into the finish's own backup where it does not (the backup went or changed, or a file came
-  // into it). A copy made again that a stop cut short, and one it was to replace, go with it. A failure keeps the
-  // journal, so that the next start tries again.
+  // into it). A copy made again that a stop cut short, and one it was to replace, go with it, as does the unlock
+  // state's merge that a stop left. A failure keeps the journal, so that the next start tries again.
   bool RemoveAside(const Place& place, std::string& message) {
-    if (place.file) return true;
     const fs::path in = profileFolder_ / place.in, aside = in / journal_.Aside(place);
+    if (place.file) return Removed(in / journal_.Merge(place), message);
     if (!Removed(in / journal_.NextCopy(place), message) || !Removed(in / journal_.LastCopy(place), message)) {
       return false;
     }
