@@ -1,6 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <map>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 #include "profile_store/installation.h"
@@ -13,7 +17,8 @@ namespace profile_store {
 // settings, and unlock state unless it is left out, so that the copy replaces two folders and merges a file. Profile A
 // also holds folders of the player's own named as work under way, and so does the installation; the store holds an
 // earlier backup, and another profile is current. A round may add folders of the player's made after the stop, in the
-// profile and in the backups. The checks tell whether each stop and each start kept all of it.
+// profile and in the backups, and the game, played on its own, or the player may change a save after the stop. The
+// checks tell whether each stop and each start kept all of it.
 struct SmallConflict {
   explicit SmallConflict(const std::filesystem::path& folder, bool withUnlocks = true)
       : root(folder / "store"),
@@ -35,10 +40,17 @@ struct SmallConflict {
       {"5D4E0711/profile/User.old/options", "the installation's old options"},
   };
 
+  // What the game, played on its own while the installation is not migrated, or the player after a stop writes.
+  inline static const std::string kPlayedSave = "B13EBABEBABEBABE/5D4E0711/slot";
+  inline static const std::string kPlayed = "installation's, played since";
+  inline static const std::string kWrittenSave = "B13EBABEBABEBABE/5D4E0711/written since";
+  inline static const std::string kWritten = "the player's, written since";
+
   test::Tree Installation() const {
     test::Tree files = With(
         {{"B13EBABEBABEBABE/5D4E0711/slot", "installation's"}, {"5D4E0711/profile/User/options", "installation's"}},
         kInstallationsOwnFolders);
+    if (played) files[kPlayedSave] = kPlayed;
     if (unlocks) files.insert({"achievements/5D4E0711.toml", "[unlocked]\n4.filetime = 100\n"});
     return files;
   }
@@ -50,7 +62,25 @@ struct SmallConflict {
   }
   test::Tree Profile() const { return ProfileWith(kProfileData, {{5, 7}}); }
   test::Tree Migrated(Keep keep) const {
-    return ProfileWith(keep == Keep::Profile ? kProfileData : kInstallationData, {{4, 100}, {5, 7}});
+    return ProfileWith(keep == Keep::Profile ? kProfileData : Copied(), {{4, 100}, {5, 7}});
+  }
+  // The installation's data where the profile's goes, as the installation holds it now.
+  test::Tree Copied() const {
+    test::Tree data = kInstallationData;
+    if (played) data[kPlayedSave] = kPlayed;
+    return data;
+  }
+
+  // After a stop while the installation is not migrated: the game, played on its own, writes a newer save into the
+  // installation, or the player writes a save into the profile's saves.
+  void Play() {
+    played = true;
+    std::filesystem::remove(userData / kPlayedSave);
+    test::WriteFile(userData / kPlayedSave, kPlayed);
+  }
+  void WriteASave() {
+    written = true;
+    test::WriteFile(profileFolder / kWrittenSave, kWritten);
   }
 
   void LayOut() const {
@@ -94,11 +124,31 @@ struct SmallConflict {
   }
 
   // After a start: the profile is as it was or as the choice makes it, whole, with nothing of the migration's work
-  // left in the store, and the player's folders as they were.
+  // left in the store, and the player's folders as they were. A save that the player wrote into the profile's saves
+  // stays there, unless the installation's replaced them: then it is in a backup.
   void ExpectWholeAfterTheStart(Keep keep) const {
     EXPECT_FALSE(Journaled());
     const bool migrated = IsInstallationMigrated(userData, LoadStoreAt());
-    EXPECT_EQ(test::ReadTree(profileFolder), migrated ? Migrated(keep) : Profile());
+    const bool replaced = migrated && keep == Keep::Installation;
+    test::Tree expected = migrated ? Migrated(keep) : Profile();
+    if (written && !replaced) expected.insert({kWrittenSave, kWritten});
+    EXPECT_EQ(test::ReadTree(profileFolder), expected);
+    for (const auto& [path, contents] : Installation()) {
+      EXPECT_EQ(test::ReadFile(userData / path), contents) << "the installation's " << path << " changed";
+    }
+    std::vector<test::Tree> backups;
+    for (const auto& entry : platform::ListFolder(root / "backups").entries) {
+      backups.push_back(test::ReadTree(entry.path));
+    }
+    if (replaced) {
+      EXPECT_TRUE(std::ranges::find(backups, Backup()) != backups.end()) << "the profile's data is in no backup";
+    }
+    if (written && replaced) {
+      EXPECT_TRUE(std::ranges::any_of(backups, [](const test::Tree& backup) {
+        return std::ranges::any_of(
+            backup, [](const auto& file) { return file.first.ends_with("/written since") && file.second == kWritten; });
+      })) << "the player's save is lost";
+    }
     EXPECT_EQ(test::ReadTree(root / "profiles/B"), (test::Tree{{"profile.toml", "created = 1\n"}}));
     for (const auto& entry : platform::ListFolder(root).entries) {
       EXPECT_TRUE(entry.name == "profiles" || entry.name == "backups" || entry.name == "store.toml" ||
@@ -122,8 +172,9 @@ struct SmallConflict {
     }
   }
 
-  // The earlier backup as it was; any other under a backup's name whole; one under another name only while a journal
-  // names its work under way.
+  // The earlier backup as it was; any other under a backup's name whole: the migration's, or, once the installation or
+  // the profile changed after a stop, one of the finish's own; one under another name only while a journal names its
+  // work under way.
   void ExpectBackups(Keep keep, bool underWay) const {
     static const std::regex kBackupName("[0-9]{8}-[0-9]{6} A( \\([0-9]+\\))?");
     for (const auto& entry : platform::ListFolder(root / "backups").entries) {
@@ -134,7 +185,11 @@ struct SmallConflict {
         EXPECT_EQ(backup, players) << entry.name;
       } else if (std::regex_match(entry.name, kBackupName)) {
         EXPECT_EQ(keep, Keep::Installation) << entry.name;
-        EXPECT_EQ(backup, Backup()) << entry.name << " is not whole";
+        if (played || written) {
+          if (backup != Backup()) ExpectWholeFolders(entry.name, backup);
+        } else {
+          EXPECT_EQ(backup, Backup()) << entry.name << " is not whole";
+        }
       } else {
         EXPECT_TRUE(underWay) << entry.name << " is left for good";
       }
@@ -142,6 +197,45 @@ struct SmallConflict {
   }
 
   test::Tree Backup() const { return kProfileData; }
+
+  // A backup of the finish's own, into which it moved what stood in a place's way: each folder in it, under the place's
+  // path, or that path and " (2)", " (3)", …, holds one whole version of what the place held.
+  void ExpectWholeFolders(const std::string& name, const test::Tree& backup) const {
+    static const std::regex kMoved("([^/]+/[^/ ]+)( \\([0-9]+\\))?/(.+)");
+    EXPECT_FALSE(backup.empty()) << name << " is left for good";
+    std::map<std::string, std::pair<std::string, test::Tree>> folders;  // by its name: the place, and what it holds
+    for (const auto& [path, contents] : backup) {
+      std::smatch moved;
+      if (!std::regex_match(path, moved, kMoved)) {
+        ADD_FAILURE() << name << "/" << path << " is not in a place's folder";
+        continue;
+      }
+      auto& folder = folders[moved[1].str() + moved[2].str()];
+      folder.first = moved[1].str() + "/";
+      folder.second.emplace(moved[3].str(), contents);
+    }
+    for (const auto& [folder, held] : folders) {
+      const std::vector<test::Tree> versions = WholeVersions(held.first);
+      EXPECT_TRUE(std::ranges::find(versions, held.second) != versions.end())
+          << name << "/" << folder << " is not whole";
+    }
+  }
+
+  // What a place of the profile may have held whole: the profile's data, the installation's before and after it was
+  // played, and each of these, or nothing, with the player's save.
+  std::vector<test::Tree> WholeVersions(std::string_view place) const {
+    std::vector<test::Tree> versions = {Below(kProfileData, place), Below(kInstallationData, place)};
+    if (played) versions.push_back(Below(Copied(), place));
+    if (written && kWrittenSave.starts_with(place)) {
+      versions.emplace_back();
+      for (size_t each = 0, count = versions.size(); each < count; ++each) {
+        versions.push_back(versions[each]);
+        versions.back().emplace(kWrittenSave.substr(place.size()), kWritten);
+      }
+    }
+    std::erase(versions, test::Tree());
+    return versions;
+  }
 
   ProfileStore LoadStoreAt() const {
     const test::ScopedEnvironment rootVariable("QUORVANT_VESSIKS_DIR", platform::ToUtf8(root));
@@ -161,6 +255,8 @@ struct SmallConflict {
   bool unlocks;
   // Folders of the player's made after a stop: in the profile, and in the store's backups.
   test::Tree madeSince, backupsMadeSince;
+  // What changed after the stop: the installation's save (Play), the profile's saves (WriteASave).
+  bool played = false, written = false;
 };
 
 }  // namespace profile_store

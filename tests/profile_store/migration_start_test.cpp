@@ -1,6 +1,7 @@
 // What the launcher's start makes of what a stopped migration left.
 #include <fmt/core.h>
 
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -141,10 +142,41 @@ void SetTheClockAside(const fs::path& folder) {
   }
 }
 
+// What changed between a stop of the migration and the start, once its journal is committed and while the installation
+// is not migrated (before that, a start clears the work whatever changed), at a share of the states of the files that
+// the stops leave, counted as they first come: at every second, the game, played on its own, writes a newer save into
+// the installation, so that a start once something moved copies it again and moves the older copy out of the place's
+// way; at every fourth, one of the others, the player writes a save into the profile's saves, which that start moves
+// into a backup of its own. A later stop that leaves the same state (a flush or a look came between) meets it as it
+// is. Each stop's change is done again, the same, whenever the job is stopped there again.
+struct SinceTheStop {
+  bool played = false, written = false;
+};
+struct ChangesSinceTheStops {
+  std::map<int, SinceTheStop> byStop;  // by the migration's stop
+  std::map<Tree, size_t> states;       // each state of the files that a stop left, before any change, by its number
+};
+
+void ChangeSinceTheStop(const fs::path& folder, int operation, ChangesSinceTheStops& changes) {
+  SmallConflict files(folder, false);
+  auto [change, first] = changes.byStop.try_emplace(operation);
+  if (first) {
+    const bool committed =
+        test::ReadFile(files.root / "migration.journal").find("committed = true") != std::string::npos;
+    if (committed && !IsInstallationMigrated(files.userData, files.LoadStoreAt())) {
+      const auto [state, fresh] = changes.states.try_emplace(test::ReadTree(folder), changes.states.size());
+      if (fresh) change->second = {.played = state->second % 2 == 0, .written = state->second % 4 == 1};
+    }
+  }
+  if (change->second.played) files.Play();
+  if (change->second.written) files.WriteASave();
+}
+
 TEST_P(MigrationStartStopped, LosesNothingAndLeavesNothingForGood) {
   // A child for each stop of the start after each stop of the migration, and Wine starts a program many times slower
   // than Linux. The start's steps are the same on both systems, and the migration's own stops are swept under Wine.
   if (platform::kWindows) GTEST_SKIP() << "too slow under Wine";
+  ChangesSinceTheStops changes;
   test::SweepStoppedStart({
                               .layOut = [](const fs::path& folder) { SmallConflict(folder, false).LayOut(); },
                               .job =
@@ -153,13 +185,19 @@ TEST_P(MigrationStartStopped, LosesNothingAndLeavesNothingForGood) {
                                     std::ignore = files.Migrate(files.Store(), GetParam());
                                   },
                               .nextStart =
-                                  [](const fs::path& folder, int, bool) {
-                                    const SmallConflict files(folder, false);
+                                  [&](const fs::path& folder, int operation, bool) {
+                                    SmallConflict files(folder, false);
+                                    files.played = changes.byStop[operation].played;
+                                    files.written = changes.byStop[operation].written;
                                     const auto finishing = FinishStoppedMigration(files.userData, files.LoadStoreAt());
                                     EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
                                     files.ExpectWholeAfterTheStart(GetParam());
                                   },
-                              .onStop = [](const fs::path& folder, int, bool) { SetTheClockAside(folder); },
+                              .onStop =
+                                  [&](const fs::path& folder, int operation, bool) {
+                                    SetTheClockAside(folder);
+                                    ChangeSinceTheStop(folder, operation, changes);
+                                  },
                           },
                           [](const fs::path& folder) {
                             const SmallConflict files(folder, false);
