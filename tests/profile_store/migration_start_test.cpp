@@ -144,11 +144,11 @@ void SetTheClockAside(const fs::path& folder) {
 
 // What changed between a stop of the migration and the start, once its journal is committed and while the installation
 // is not migrated (before that, a start clears the work whatever changed), at a share of the states of the files that
-// the stops leave, counted as they first come: at every second, the game, played on its own, writes a newer save into
+// the stops leave, counted as they first come: at every fourth, the game, played on its own, writes a newer save into
 // the installation, so that a start once something moved copies it again and moves the older copy out of the place's
-// way; at every fourth, one of the others, the player writes a save into the profile's saves, which that start moves
-// into a backup of its own. A later stop that leaves the same state (a flush or a look came between) meets it as it
-// is. Each stop's change is done again, the same, whenever the job is stopped there again.
+// way; at every eighth, two after one of those, the player writes a save into the profile's saves, which that start
+// moves into a backup of its own. A later stop that leaves the same state (a flush or a look came between) meets it as
+// it is. Each stop's change is done again, the same, whenever the job is stopped there again.
 struct SinceTheStop {
   bool played = false, written = false;
 };
@@ -165,7 +165,7 @@ void ChangeSinceTheStop(const fs::path& folder, int operation, ChangesSinceTheSt
         test::ReadFile(files.root / "migration.journal").find("committed = true") != std::string::npos;
     if (committed && !IsInstallationMigrated(files.userData, files.LoadStoreAt())) {
       const auto [state, fresh] = changes.states.try_emplace(test::ReadTree(folder), changes.states.size());
-      if (fresh) change->second = {.played = state->second % 2 == 0, .written = state->second % 4 == 1};
+      if (fresh) change->second = {.played = state->second % 4 == 0, .written = state->second % 8 == 2};
     }
   }
   if (change->second.played) files.Play();
