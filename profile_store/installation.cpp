@@ -69,7 +69,8 @@ struct Place {
 // under way, and clearing them leaves the profile as it was. Once it is committed, it is written again before anything
 // of the profile moves, and before the first thing moves into a backup of the finish's own; from the first of those on,
 // it is only ever finished. How far each place has got is read from what the places hold, never from a name that is
-// missing: a place is finished once it holds what the installation holds for it.
+// missing: a place is finished once it holds what the installation holds for it, or, where the installation's folder
+// for it went, once it holds its whole copy or keeps what it holds.
 // Every work name carries the migration's own random token, so that nothing but this migration has made what is there.
 struct Journal {
   std::string profile;
@@ -363,7 +364,9 @@ class Settlement {
     for (const Place& place : journal_.places) {
       const fs::path in = profileFolder_ / place.in;
       const fs::path target = in / place.name, copy = in / journal_.Copy(place);
-      if (!HoldsWhatItHeld(place, target)) return ToUtf8(target) + ": this changed while the migration was under way";
+      if (!HoldsWhatItHeld(place, target)) {
+        return ToUtf8(target) + ": this changed while the migration was under way, so nothing was moved";
+      }
       if (!HoldsItsSource(place, copy)) {
         return ToUtf8(SourceOf(place)) + ": this changed while the migration was under way, so nothing was moved";
       }
@@ -509,7 +512,10 @@ class Settlement {
     if (!Removed(next, message) || !Removed(last, message)) return false;
     int32_t files = 0;
     if (!CopyTree(SourceOf(place), next, files, message, Flush::Each)) return false;
-    if (!SameFiles(SourceOf(place), next)) return Fail(message, "check " + ToUtf8(next) + ": the copy differs");
+    if (!VerifyCopy(SourceOf(place), next, message)) return false;
+    if (!SameFiles(SourceOf(place), next)) {
+      return Fail(message, "check " + ToUtf8(SourceOf(place)) + ": the copy differs");
+    }
     SyncAncestors(next, profileFolder_);
     const platform::Result<bool> copied = platform::IsPresent(copy);
     if (!copied) return Fail(message, DescribeFailure(copy, copied.GetStatus()));
@@ -930,8 +936,11 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
   }
   // Another launcher of this installation may have migrated it since the question was asked, or been stopped doing so.
   if (IsInstallationMigrated(userData, store)) return {.ok = true};
-  if (const std::optional<Recovery> left = Recover(store.root); left && !left->settled)
+  if (const std::optional<Recovery> left = Recover(store.root); left && !left->settled) {
+    // This installation's, whose record could not be written yet: what finishing it gave says where the saves are.
+    if (left->finished && left->installation.lexically_normal() == userData.lexically_normal()) return *left->finished;
     return {.message = left->message};
+  }
   if (IsInstallationMigrated(userData, store)) return {.ok = true};
   // Deleted since the store was read, the profile would get its folder again from the copy, as no profile.
   const fs::path folder = ProfileFolder(store.root, profile.id);

@@ -640,6 +640,21 @@ TEST_F(Migration, ARecordedMigrationSettlesWhereTheRecordCantBeWrittenAgain) {
   EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
 }
 
+// The record still can't be written when the player, asked again, answers: the answer says, as the start did, that the
+// saves are in the profile and the installation not marked, not that they could not be copied.
+TEST_F(Migration, ARecordStillPendingIsToldAsPendingWhenThePlayerAnswersAgain) {
+  fs::create_directories(userData / "profile_migration.toml.tmp/in the way");
+  ASSERT_TRUE(Migrate(Keep::Installation, "Moved").recordPending);
+  const MigrationResult again = Migrate(Keep::Profile, "Moved");
+  EXPECT_FALSE(again.ok);
+  EXPECT_TRUE(again.recordPending) << again.message;
+  EXPECT_THAT(again.message, StartsWith("write " + platform::ToUtf8(userData / "profile_migration.toml")));
+  EXPECT_TRUE(JournalIn(root));
+  Tree profile = test::ReadTree(profileFolder);
+  EXPECT_EQ(TakeAside(profile), kProfileSaves);
+  EXPECT_EQ(profile, MigratedProfile(Keep::Installation));
+}
+
 // Recorded, with the profile's saves still aside, and the store's backups deleted before the next start: what waits
 // aside is then the profile's only copy of those saves, and moves into a backup of its own.
 TEST_F(Migration, WhatWaitsAsideMovesIntoABackupWhenItsBackupIsGone) {

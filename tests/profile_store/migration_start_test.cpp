@@ -144,11 +144,18 @@ void SetTheClockAside(const fs::path& folder) {
 
 // What changed between a stop of the migration and the start, once its journal is committed and while the installation
 // is not migrated (before that, a start clears the work whatever changed), at a share of the states of the files that
-// the stops leave, counted as they first come: at every fourth, the game, played on its own, writes a newer save into
-// the installation, so that a start once something moved copies it again and moves the older copy out of the place's
-// way; at every eighth, two after one of those, the player writes a save into the profile's saves, which that start
-// moves into a backup of its own. A later stop that leaves the same state (a flush or a look came between) meets it as
+// the stops leave, counted as they first come: at every fourth (every sixteenth in the sanitizers' build, whose file
+// operations are several times slower), the game, played on its own, writes a newer save into the installation, so
+// that a start once something moved copies it again and moves the older copy out of the place's way; at every second
+// of the others, two after one of those, the player writes a save into the profile's saves, which that start moves
+// into a backup of its own. A later stop that leaves the same state (a flush or a look came between) meets it as
 // it is. Each stop's change is done again, the same, whenever the job is stopped there again.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kPlayedEvery = 16;
+#else
+constexpr size_t kPlayedEvery = 4;
+#endif
+
 struct SinceTheStop {
   bool played = false, written = false;
 };
@@ -165,7 +172,9 @@ void ChangeSinceTheStop(const fs::path& folder, int operation, ChangesSinceTheSt
         test::ReadFile(files.root / "migration.journal").find("committed = true") != std::string::npos;
     if (committed && !IsInstallationMigrated(files.userData, files.LoadStoreAt())) {
       const auto [state, fresh] = changes.states.try_emplace(test::ReadTree(folder), changes.states.size());
-      if (fresh) change->second = {.played = state->second % 4 == 0, .written = state->second % 8 == 2};
+      if (fresh)
+        change->second = {.played = state->second % kPlayedEvery == 0,
+                          .written = state->second % (2 * kPlayedEvery) == 2};
     }
   }
   if (change->second.played) files.Play();
