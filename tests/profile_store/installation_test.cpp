@@ -351,6 +351,16 @@ Tree WithoutWork(Tree tree) {
   return tree;
 }
 
+// Whether the profile's saves and settings of the title are the installation's, as they are now.
+void ExpectTheInstallationsFolders(const Conflict& conflict, std::string_view row) {
+  EXPECT_EQ(test::ReadTree(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711"),
+            test::ReadTree(conflict.userData / "B13EBABEBABEBABE/5D4E0711"))
+      << row;
+  EXPECT_EQ(test::ReadTree(conflict.profileFolder / "5D4E0711/profile"),
+            test::ReadTree(conflict.userData / "5D4E0711/profile/User"))
+      << row;
+}
+
 void SetTheSavesInPlace(const Conflict& conflict) {
   fs::rename(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711", conflict.profileFolder / kSavesAside);
   fs::rename(conflict.profileFolder / kSavesCopy, conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711");
@@ -427,12 +437,7 @@ TEST(MigrationJournal, ACommittedOneThatChangedBeforeAnyPlaceMovedIsClearedAndAs
     // Asked again, the choice takes the installation's data as it is now.
     const MigrationResult answer = conflict.Migrate(Keep::Installation);
     EXPECT_EQ(answer.message, "") << row.name;
-    EXPECT_EQ(test::ReadTree(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711"),
-              test::ReadTree(conflict.userData / "B13EBABEBABEBABE/5D4E0711"))
-        << row.name;
-    EXPECT_EQ(test::ReadTree(conflict.profileFolder / "5D4E0711/profile"),
-              test::ReadTree(conflict.userData / "5D4E0711/profile/User"))
-        << row.name;
+    ExpectTheInstallationsFolders(conflict, row.name);
     const UnlockState unlocks = LoadUnlockState(conflict.profileFolder / "achievements/5D4E0711.toml");
     EXPECT_TRUE(unlocks.contains(8) && unlocks.contains(4)) << row.name;
   }
@@ -536,12 +541,7 @@ TEST(MigrationJournal, OnceSomethingMayHaveMovedEachPlaceIsFilledFromTheInstalla
     EXPECT_TRUE(finishing->ok) << row.name << ": " << finishing->message;
     EXPECT_FALSE(JournalIn(conflict.root)) << row.name;
     EXPECT_TRUE(IsInstallationMigrated(conflict.userData, LoadStore())) << row.name;
-    EXPECT_EQ(test::ReadTree(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711"),
-              test::ReadTree(conflict.userData / "B13EBABEBABEBABE/5D4E0711"))
-        << row.name;
-    EXPECT_EQ(test::ReadTree(conflict.profileFolder / "5D4E0711/profile"),
-              test::ReadTree(conflict.userData / "5D4E0711/profile/User"))
-        << row.name;
+    ExpectTheInstallationsFolders(conflict, row.name);
     EXPECT_EQ(test::ReadFile(conflict.profileFolder / "achievements/5D4E0711.toml"), kMergedUnlocks) << row.name;
     EXPECT_TRUE(WithoutWork(test::ReadTree(conflict.profileFolder)) == test::ReadTree(conflict.profileFolder) ||
                 row.name.find("renamed, with the copy") != std::string_view::npos)
