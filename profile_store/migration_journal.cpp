@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using platform::ToUtf8;
 
-constexpr size_t kWorkTokenLength = 16;                // hexadecimal digits
+constexpr size_t kWorkTokenLength = 16;  // hexadecimal digits
 
 bool IsWorkToken(std::string_view text) {
   return text.size() == kWorkTokenLength &&

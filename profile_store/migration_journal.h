@@ -50,8 +50,8 @@ platform::Result<std::filesystem::path> NewBackupName(const std::filesystem::pat
 
 // A folder or a file of the profile that the migration fills, one level below the profile's folder.
 struct Place {
-  std::filesystem::path in;         // the folder of the profile that holds it
-  std::filesystem::path name;       // its own name there
+  std::filesystem::path in;    // the folder of the profile that holds it
+  std::filesystem::path name;  // its own name there
   bool aside = false;  // it held a folder, which waits aside from the moment the copy is to take its name until it goes
   bool empty = false;  // that folder held no file, so it has no backup; otherwise its files are in the backup
   bool file = false;   // a file, which its copy replaces in one move
@@ -67,8 +67,9 @@ struct Place {
 struct Journal {
   std::string profile;
   std::filesystem::path installation;  // its user data
-  std::string work;       // the token of its work names
-  std::filesystem::path backup;        // in the store's backups, the folder that keeps what is replaced; empty when nothing is
+  std::string work;                    // the token of its work names
+  std::filesystem::path
+      backup;  // in the store's backups, the folder that keeps what is replaced; empty when nothing is
   std::string note;
   int32_t files = 0;
   bool committed = false;
@@ -81,7 +82,9 @@ struct Journal {
   std::filesystem::path WorkName(const std::filesystem::path& name, std::string_view suffix) const {
     return platform::WithSuffix(name, fmt::format(".{}{}", work, suffix));
   }
-  std::filesystem::path Copy(const Place& place) const { return WorkName(place.name, kCopySuffix); }    // what the place will hold
+  std::filesystem::path Copy(const Place& place) const {
+    return WorkName(place.name, kCopySuffix);
+  }  // what the place will hold
   std::filesystem::path Aside(const Place& place) const { return WorkName(place.name, kAsideSuffix); }  // what it held
   // A file's copy, merged again with what the place holds.
   std::filesystem::path Merge(const Place& place) const { return WorkName(place.name, kMergeSuffix); }

@@ -32,7 +32,7 @@ struct MigrationOutcome {
 
 // What a stopped migration left in the store, and what settling it gave.
 struct Recovery {
-  std::filesystem::path installation;                    // of the journal
+  std::filesystem::path installation;       // of the journal
   std::string profile;                      // into which it copied
   bool settled = false;                     // the journal went
   std::optional<MigrationResult> finished;  // once it had been committed, unless it was cleared
