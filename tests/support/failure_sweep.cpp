@@ -9,8 +9,10 @@
 namespace test {
 namespace {
 
+constexpr const char* kFailing[] = {"file operation ", "flush of the move written through ", "flush of SyncFolder "};
+
 void Sweep(Fault fault, const std::function<void(FaultyRun& run)>& round) {
-  const char* failing = fault == Fault::FileOperation ? "file operation " : "flush of the move written through ";
+  const char* failing = kFailing[static_cast<int>(fault)];
   for (int operation = 1; !::testing::Test::HasFailure(); ++operation) {
     SCOPED_TRACE(::testing::Message() << failing << operation << " fails");
     FaultyRun run(operation, fault);
@@ -26,18 +28,23 @@ void Sweep(Fault fault, const std::function<void(FaultyRun& run)>& round) {
 
 void FaultyRun::operator()(const std::function<void()>& work) {
   std::optional<platform::FileFault> operationFault;
-  std::optional<platform::MoveFlushFault> flushFault;
-  if (fault_ == Fault::FileOperation) {
-    operationFault.emplace(operation_);
-  } else {
-    flushFault.emplace(operation_);
+  std::optional<platform::MoveFlushFault> moveFlushFault;
+  std::optional<platform::FolderFlushFault> folderFlushFault;
+  switch (fault_) {
+    case Fault::FileOperation: operationFault.emplace(operation_); break;
+    case Fault::MoveFlush: moveFlushFault.emplace(operation_); break;
+    case Fault::FolderFlush: folderFlushFault.emplace(operation_); break;
   }
   work();
-  faulted_ = operationFault ? operationFault->Happened() : flushFault->Happened();
+  faulted_ = operationFault   ? operationFault->Happened()
+             : moveFlushFault ? moveFlushFault->Happened()
+                              : folderFlushFault->Happened();
 }
 
 void SweepFileFailures(const std::function<void(FaultyRun& run)>& round) { Sweep(Fault::FileOperation, round); }
 
 void SweepMoveFlushFailures(const std::function<void(FaultyRun& run)>& round) { Sweep(Fault::MoveFlush, round); }
+
+void SweepFolderFlushFailures(const std::function<void(FaultyRun& run)>& round) { Sweep(Fault::FolderFlush, round); }
 
 }  // namespace test

@@ -4,8 +4,9 @@
 
 namespace test {
 
-// What fails in a round: a file operation, or the flush of a move with writeThrough once the move took place.
-enum class Fault { FileOperation, MoveFlush };
+// What fails in a round: a file operation, the flush of a move with writeThrough once the move took place, or the flush
+// of a SyncFolder.
+enum class Fault { FileOperation, MoveFlush, FolderFlush };
 
 // One round of a failure sweep.
 class FaultyRun {
@@ -29,5 +30,7 @@ class FaultyRun {
 void SweepFileFailures(const std::function<void(FaultyRun& run)>& round);
 // As SweepFileFailures, with the flush of move 1, 2, 3, … made with writeThrough failing after the move.
 void SweepMoveFlushFailures(const std::function<void(FaultyRun& run)>& round);
+// As SweepFileFailures, with the flush of SyncFolder 1, 2, 3, … failing.
+void SweepFolderFlushFailures(const std::function<void(FaultyRun& run)>& round);
 
 }  // namespace test
