@@ -46,15 +46,20 @@ Status Walk(const fs::path& folder, const std::function<bool(const FolderEntry&)
   return {};
 }
 
-Status RemoveEntry(const fs::path& path, FileType type) {
-  if (type != FileType::Folder) return Remove(path);
+// `failed` takes the path of the first failure.
+Status RemoveEntry(const fs::path& path, FileType type, fs::path& failed) {
+  const auto noted = [&](Status status) {
+    if (!status && failed.empty()) failed = path;
+    return status;
+  };
+  if (type != FileType::Folder) return noted(Remove(path));
   const Listing listing = ListFolder(path);
-  Status first = listing.status;
+  Status first = noted(listing.status);
   for (const FolderEntry& entry : listing.entries) {
-    const Status status = RemoveEntry(entry.path, entry.type);
+    const Status status = RemoveEntry(entry.path, entry.type, failed);
     if (first) first = status;
   }
-  return first ? Remove(path) : first;
+  return first ? noted(Remove(path)) : first;
 }
 
 Status CreateLevel(const fs::path& folder, std::vector<fs::path>& made) {
@@ -119,10 +124,17 @@ Status CreateFoldersDurably(const fs::path& folder) {
 }
 
 Status RemoveTree(const fs::path& path) {
-  if (HoldsNul(path)) return Status::InvalidName();
-  const Result<FileInfo> info = Examine(path, Links::DontFollow);
-  if (!info) return info.GetStatus().NotFound() ? Status() : info.GetStatus();
-  return RemoveEntry(path, info->type);
+  fs::path failed;
+  return RemoveTree(path, failed);
+}
+
+Status RemoveTree(const fs::path& path, fs::path& failed) {
+  failed.clear();
+  const Result<FileInfo> info = HoldsNul(path) ? Status::InvalidName() : Examine(path, Links::DontFollow);
+  if (info) return RemoveEntry(path, info->type, failed);
+  if (info.GetStatus().NotFound()) return Status();
+  failed = path;
+  return info.GetStatus();
 }
 
 }  // namespace platform

@@ -59,6 +59,8 @@ Status CreateFoldersDurably(const std::filesystem::path& folder);
 Status Remove(const std::filesystem::path& path);
 // Removes everything it can, without following links, and gives the first failure. A missing path is a success.
 Status RemoveTree(const std::filesystem::path& path);
+// The same, and on a failure `failed` takes the path whose removal, or listing, gave it: a file held open, say.
+Status RemoveTree(const std::filesystem::path& path, std::filesystem::path& failed);
 // Into the Recycle Bin, or the freedesktop trash; never deletes for good.
 Status MoveToTrash(const std::filesystem::path& path);
 
