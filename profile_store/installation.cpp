@@ -63,7 +63,7 @@ class Migration {
         std::ranges::all_of(sources_, [this](const auto& source) { return Copy(source); }) && KeepBackup() && Commit();
     if (!prepared) {
       // Nothing is made before the journal names it. What can't be cleared now, the next start clears.
-      if (journaled_) std::ignore = ClearMigration(root_, journal_);
+      if (journaled_) std::ignore = ClearMigration(root_, journal_, message_);
       return {.message = message_};
     }
     // Each copy was compared with its source just now.
@@ -172,13 +172,14 @@ class Migration {
     } else {
       int32_t backedUp = 0;
       const fs::path backup = root_ / kBackupsFolder / journal_.BackupCopy() / place.in / place.name;
-      if (source.backUp && !CopyChecked(in / place.name, backup, backedUp)) return false;
-      if (source.backUp) SyncAncestors(backup, root_ / kBackupsFolder / journal_.BackupCopy());
+      if (source.backUp && !(CopyChecked(in / place.name, backup, backedUp) &&
+                             SyncAncestors(backup, root_ / kBackupsFolder / journal_.BackupCopy(), message_))) {
+        return false;
+      }
       if (!CopyChecked(source.folder, copy, journal_.files)) return false;
     }
     // The copy's name, and that of a folder made for it in the profile, are on the disk before the commit.
-    SyncAncestors(copy, profileFolder_);
-    return true;
+    return SyncAncestors(copy, profileFolder_, message_);
   }
 
   // The backup is whole under its own name before anything of the profile can go.
@@ -188,8 +189,7 @@ class Migration {
     const Status moved =
         platform::Move(backups / journal_.BackupCopy(), backups / journal_.backup, {.writeThrough = true});
     if (!moved) return Fail("move " + DescribeFailure(backups / journal_.backup, moved));
-    SyncAncestors(backups / journal_.backup, root_);
-    return true;
+    return SyncAncestors(backups / journal_.backup, root_, message_);
   }
 
   bool Commit() {

@@ -44,6 +44,9 @@ struct MigrationResult {
   // Not ok, yet every place of the profile holds its copy: only the record could not be written, and the next start of
   // a launcher of the store writes it. Until then the game uses the installation's own data.
   bool recordPending = false;
+  // Ok, yet what the migration left could not all be removed after the record (a file held open, say), which the
+  // message names: the next start of a launcher of the store tries again, and until then no other migration can run.
+  bool cleanupPending = false;
 };
 
 // Copies the installation's data into the profile and leaves a record, and the note if there is one, beside it. The
@@ -51,7 +54,8 @@ struct MigrationResult {
 // the backup are made and checked, the profile stays as it was; from then on the migration is finished, if need be by
 // the next start of a launcher of the store, unless something of the profile or of the installation changed before
 // anything of the profile moved: then the work is cleared, and the player asked again. One migration at a time, of any
-// installation, copies into the store: while another runs, this one fails.
+// installation, copies into the store: while another runs, or what another left can't be settled, this one fails and
+// says why.
 [[nodiscard]] MigrationResult MigrateInstallation(const std::filesystem::path& userData, const InstallationData& data,
                                                   const PlayerProfile& profile, Keep keep, const ProfileStore& store,
                                                   std::string_view note);

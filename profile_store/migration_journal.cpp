@@ -44,11 +44,18 @@ bool NoSuchProfile(const fs::path& folder) {
   return !file.ok && !file.unreadable;
 }
 
-void SyncAncestors(const fs::path& folder, const fs::path& top) {
-  for (fs::path ancestor = folder.parent_path(); !ancestor.empty(); ancestor = ancestor.parent_path()) {
-    std::ignore = platform::SyncFolder(ancestor);
-    if (ancestor == top || ancestor == ancestor.parent_path()) return;
+bool SyncNames(const fs::path& folder, std::string& error) {
+  const platform::Status status = platform::SyncFolder(folder);
+  if (!status) error = "flush " + DescribeFailure(folder, status);
+  return static_cast<bool>(status);
+}
+
+bool SyncAncestors(const fs::path& path, const fs::path& top, std::string& error) {
+  for (fs::path ancestor = path.parent_path(); !ancestor.empty(); ancestor = ancestor.parent_path()) {
+    if (!SyncNames(ancestor, error)) return false;
+    if (ancestor == top || ancestor == ancestor.parent_path()) return true;
   }
+  return true;
 }
 
 platform::Result<fs::path> FreeName(const std::function<fs::path(int number)>& candidate) {

@@ -37,9 +37,14 @@ std::filesystem::path ProfileFolder(const std::filesystem::path& root, std::stri
 // whole profile.toml is none.
 bool NoSuchProfile(const std::filesystem::path& folder);
 
-// Names each ancestor of `folder` holds, from its parent up to `top`, are on the disk: a folder made for a copy is
-// found after a power cut. Some systems can't flush a folder; the copy stands all the same.
-void SyncAncestors(const std::filesystem::path& folder, const std::filesystem::path& top);
+// Whether the names that the folder holds are on the disk: a file system that has no flush of a folder counts as
+// flushed. Otherwise `error` says why.
+[[nodiscard]] bool SyncNames(const std::filesystem::path& folder, std::string& error);
+
+// Whether the names that each ancestor of `path` holds, from its parent up to `top`, are on the disk, so that a folder
+// made for a copy is found after a power cut. It ends at the first that can't be flushed, and `error` says why.
+[[nodiscard]] bool SyncAncestors(const std::filesystem::path& path, const std::filesystem::path& top,
+                                 std::string& error);
 
 // The first of the names that `candidate` gives for 1, 2, 3, … that nothing has, a link included.
 platform::Result<std::filesystem::path> FreeName(const std::function<std::filesystem::path(int number)>& candidate);

@@ -29,38 +29,38 @@ class Settlement {
   Settlement(const fs::path& root, Journal journal)
       : root_(root), journal_(std::move(journal)), profileFolder_(ProfileFolder(root, journal_.profile)) {}
 
-  // Whether the journal went: what it names is cleared.
-  bool Clear() {
+  // Whether the journal went: what it names is cleared, and its removal on the disk. Otherwise the message says what
+  // could not be cleared first, and why.
+  bool Clear(std::string& message) {
     bool cleared = true;
+    const auto remove = [&](const fs::path& path) { cleared = RemovedAll(path, message) && cleared; };
     for (const Place& place : journal_.places) {
       const fs::path in = profileFolder_ / place.in;
-      cleared = Done(platform::RemoveTree(in / journal_.Copy(place))) && cleared;
-      if (place.file && journal_.committed) cleared = Done(platform::RemoveTree(in / journal_.Merge(place))) && cleared;
+      remove(in / journal_.Copy(place));
+      if (place.file && journal_.committed) remove(in / journal_.Merge(place));
       if (!place.file && journal_.committed) {
-        for (const fs::path& name : {journal_.NextCopy(place), journal_.LastCopy(place)}) {
-          cleared = Done(platform::RemoveTree(in / name)) && cleared;
-        }
+        for (const fs::path& name : {journal_.NextCopy(place), journal_.LastCopy(place)}) remove(in / name);
       }
-      std::ignore = platform::SyncFolder(in);
+      cleared = RemovalFlushed(in, message) && cleared;
     }
     if (!journal_.backup.empty()) {
-      cleared = Done(platform::RemoveTree(root_ / kBackupsFolder / journal_.BackupCopy())) && cleared;
-      std::ignore = platform::SyncFolder(root_ / kBackupsFolder);
+      remove(root_ / kBackupsFolder / journal_.BackupCopy());
+      cleared = RemovalFlushed(root_ / kBackupsFolder, message) && cleared;
     }
-    return cleared && RemoveJournal();
+    return cleared && RemoveJournal(message);
   }
 
   // Where nothing of the profile has moved yet and a place or a copy is no longer as the migration made it, the work is
   // cleared. Otherwise each place in turn is made to hold what the installation holds for it, the migration is
   // recorded, what waits aside goes, and the journal last. A record that can't be written keeps the journal, so that
-  // the next start writes it.
+  // the next start writes it, and so does a clean-up after the record that fails.
   MigrationOutcome Finish(Sources sources) {
     MigrationOutcome outcome{.result = {.files = journal_.files}};
     MigrationResult& result = outcome.result;
     if (NoSuchProfile(profileFolder_)) {
       // What it copied went with the profile's folder; its backup is whole.
       result.message = ToUtf8(profileFolder_) + ": the profile is gone";
-      std::ignore = RemoveJournal();
+      std::ignore = RemoveJournal(result.message);
       return outcome;
     }
     bool compare = sources == Sources::CompareAgain;
@@ -68,7 +68,7 @@ class Settlement {
       if (compare) {
         if (std::string change = ChangeSinceTheCommit(); !change.empty()) {
           result.message = std::move(change);
-          outcome.cleared = Clear();
+          outcome.cleared = Clear(result.message);
           return outcome;
         }
         // Each place holds what it held, and each copy what its source holds, just now: as in a straight run.
@@ -86,6 +86,7 @@ class Settlement {
         if (!(place.file ? FillFile(place, compare, result.message) : Fill(place, compare, result.message))) {
           return outcome;
         }
+        if (compare && !HeldOnTheDisk(place, result.message)) return outcome;
       }
       if (!Record(result.message)) {
         result.recordPending = true;
@@ -93,19 +94,17 @@ class Settlement {
       }
     }
     result.ok = true;
-    std::string failure;
+    // A failure from here on keeps the journal, so that the next start tries again, and says what could not go.
     bool settled = true;
-    for (const Place& place : journal_.places) settled = RemoveAside(place, failure) && settled;
-    if (settled && RemoveEmptyRescue()) std::ignore = RemoveJournal();
+    for (const Place& place : journal_.places) settled = RemoveAside(place, result.message) && settled;
+    result.cleanupPending = !(settled && RemoveEmptyRescue(result.message) && RemoveJournal(result.message));
     return outcome;
   }
 
  private:
-  bool Done(Status status) { return static_cast<bool>(status); }
-
-  bool RemoveJournal() {
+  bool RemoveJournal(std::string& message) {
     const Status removed = platform::Remove(root_ / kJournalFile);
-    return removed || removed.NotFound();
+    return removed || removed.NotFound() || Fail(message, "remove " + DescribeFailure(root_ / kJournalFile, removed));
   }
 
   // The journal as it now stands.
@@ -117,9 +116,33 @@ class Settlement {
   static bool Fail(std::string& message, const fs::path& path, Status status) {
     return Fail(message, "move " + DescribeFailure(path, status));
   }
+  // The first failure is the one told, as clearing and the clean-up go on past one.
   static bool Fail(std::string& message, std::string text) {
-    message = std::move(text);
+    if (message.empty()) message = std::move(text);
     return false;
+  }
+
+  // Whether what the path names is gone; otherwise the message names what could not be removed, and why.
+  static bool RemovedAll(const fs::path& path, std::string& message) {
+    fs::path failed;
+    const Status removed = platform::RemoveTree(path, failed);
+    return removed || Fail(message, "remove " + DescribeFailure(failed, removed));
+  }
+
+  // Whether the names on the way to what the place holds, if anything, are on the disk. The record waits for them, and
+  // a start can't tell whether the flush after an earlier start's move went through, so it flushes them again.
+  bool HeldOnTheDisk(const Place& place, std::string& message) const {
+    const fs::path target = profileFolder_ / place.in / place.name;
+    const platform::Result<bool> held = platform::IsPresent(target);
+    if (!held) return Fail(message, DescribeFailure(target, held.GetStatus()));
+    return !*held || SyncAncestors(target, profileFolder_, message);
+  }
+
+  // Whether the removal of names from the folder is on the disk: a folder that is gone, as the player may delete or
+  // rename one, holds none of them.
+  static bool RemovalFlushed(const fs::path& folder, std::string& message) {
+    const Status flushed = platform::SyncFolder(folder);
+    return flushed || flushed.NotFound() || Fail(message, "flush " + DescribeFailure(folder, flushed));
   }
 
   // What the installation holds for the place: its user data mirrors the profile's folder, but for the settings' own
@@ -253,8 +276,7 @@ class Settlement {
     if (const Status moved = platform::Move(copy, target, {.writeThrough = true}); !moved) {
       return Fail(message, target, moved);
     }
-    SyncAncestors(in, profileFolder_);
-    return true;
+    return SyncAncestors(in, profileFolder_, message);
   }
 
   // The installation no longer has a folder for the place, and its copy has taken the place or gone: the place keeps
@@ -270,8 +292,7 @@ class Settlement {
     if (const Status moved = platform::Move(aside, target, {.writeThrough = true}); !moved) {
       return Fail(message, target, moved);
     }
-    SyncAncestors(in, profileFolder_);
-    return true;
+    return SyncAncestors(in, profileFolder_, message);
   }
 
   // A copy of the installation's folder for the place as it is now, checked both ways, in place of the one the
@@ -287,7 +308,7 @@ class Settlement {
     if (!SameFiles(SourceOf(place), next)) {
       return Fail(message, "check " + ToUtf8(SourceOf(place)) + ": the copy differs");
     }
-    SyncAncestors(next, profileFolder_);
+    if (!SyncAncestors(next, profileFolder_, message)) return false;
     const platform::Result<bool> copied = platform::IsPresent(copy);
     if (!copied) return Fail(message, DescribeFailure(copy, copied.GetStatus()));
     if (*copied) {
@@ -305,10 +326,7 @@ class Settlement {
   bool Removed(const fs::path& path, std::string& message) {
     const platform::Result<bool> present = platform::IsPresent(path);
     if (!present) return Fail(message, DescribeFailure(path, present.GetStatus()));
-    if (!*present) return true;
-    const Status removed = platform::RemoveTree(path);
-    std::ignore = platform::SyncFolder(path.parent_path());
-    return removed || Fail(message, "remove " + DescribeFailure(path, removed));
+    return !*present || (RemovedAll(path, message) && RemovalFlushed(path.parent_path(), message));
   }
 
   // The unlock state's file takes every unlock that its copy holds, that the profile's file holds now, and, at a later
@@ -348,8 +366,7 @@ class Settlement {
     }
     const Status moved = platform::Move(copy, target, {.replace = true, .writeThrough = true});
     if (!moved) return Fail(message, target, moved);
-    SyncAncestors(in, profileFolder_);
-    return true;
+    return SyncAncestors(in, profileFolder_, message);
   }
 
   // What stands in a place's way, or waits aside, and can't go with nothing lost moves, whole, into the finish's own
@@ -374,8 +391,7 @@ class Settlement {
     if (const Status moved = platform::Move(path, *kept, {.writeThrough = true}); !moved) {
       return Fail(message, *kept, moved);
     }
-    std::ignore = platform::SyncFolder(path.parent_path());
-    return true;
+    return RemovalFlushed(path.parent_path(), message);
   }
 
   // What waits aside goes once every place holds its copy and the migration is recorded: removed where its backup
@@ -389,17 +405,16 @@ class Settlement {
       return false;
     }
     const platform::Result<bool> waiting = platform::IsPresent(aside);
-    if (!waiting || !*waiting) return static_cast<bool>(waiting);
+    if (!waiting) return Fail(message, DescribeFailure(aside, waiting.GetStatus()));
+    if (!*waiting) return true;
     if (!InItsBackup(place, aside)) return Rescue(place, aside, message);
-    const Status status = platform::RemoveTree(aside);
-    // Before the journal, which alone names it, can go.
-    std::ignore = platform::SyncFolder(in);
-    return static_cast<bool>(status);
+    // On the disk before the journal, which alone names it, can go.
+    return RemovedAll(aside, message) && RemovalFlushed(in, message);
   }
 
   // The finish's own backup folder, made but never filled (a stop came between, and the player cleared the place
   // meanwhile), goes with the journal that names it: only while it holds nothing but folders.
-  bool RemoveEmptyRescue() {
+  bool RemoveEmptyRescue(std::string& message) {
     if (journal_.rescue.empty()) return true;
     const fs::path folder = root_ / kBackupsFolder / journal_.rescue;
     bool empty = true;
@@ -407,8 +422,8 @@ class Settlement {
       empty = entry.type == FileType::Folder;
       return empty;
     });
-    if (!walk) return walk.NotFound();
-    return !empty || Done(platform::RemoveTree(folder));
+    if (!walk) return walk.NotFound() || Fail(message, DescribeFailure(folder, walk));
+    return !empty || (RemovedAll(folder, message) && RemovalFlushed(folder.parent_path(), message));
   }
 
   // Whether the installation's record names the journal's profile.
@@ -452,7 +467,9 @@ class Settlement {
 
 }  // namespace
 
-bool ClearMigration(const fs::path& root, const Journal& journal) { return Settlement(root, journal).Clear(); }
+bool ClearMigration(const fs::path& root, const Journal& journal, std::string& message) {
+  return Settlement(root, journal).Clear(message);
+}
 
 MigrationOutcome FinishMigration(const fs::path& root, const Journal& journal, Sources sources) {
   return Settlement(root, journal).Finish(sources);
@@ -469,7 +486,8 @@ std::optional<Recovery> Recover(const fs::path& root) {
   if (!journal) {
     // Not one of ours: it is not followed.
     const Status removed = platform::Remove(path);
-    return Recovery{.settled = static_cast<bool>(removed), .message = removed ? "" : "clear " + ToUtf8(path)};
+    return Recovery{.settled = static_cast<bool>(removed),
+                    .message = removed ? "" : "remove " + DescribeFailure(path, removed)};
   }
   Settlement settlement(root, *journal);
   Recovery recovery{.installation = journal->installation, .profile = journal->profile};
@@ -480,8 +498,8 @@ std::optional<Recovery> Recover(const fs::path& root) {
       recovery.message = outcome.result.message;
       recovery.finished = std::move(outcome.result);
     }
-  } else if (!settlement.Clear()) {
-    recovery.message = "clear " + ToUtf8(path);
+  } else {
+    std::ignore = settlement.Clear(recovery.message);
   }
   recovery.settled = !platform::IsPresent(path).ValueOr(true);
   if (!recovery.settled && recovery.message.empty()) recovery.message = "clear " + ToUtf8(path);

@@ -20,13 +20,14 @@ struct MigrationOutcome {
   bool cleared = false;  // nothing of the profile had moved, and the work went with the journal
 };
 
-// Whether the journal went: what it names is cleared.
-[[nodiscard]] bool ClearMigration(const std::filesystem::path& root, const Journal& journal);
+// Whether the journal went: what it names is cleared. Otherwise the message, unless it holds an earlier failure, says
+// what could not be cleared, and why.
+[[nodiscard]] bool ClearMigration(const std::filesystem::path& root, const Journal& journal, std::string& message);
 
 // Where nothing of the profile has moved yet and a place or a copy is no longer as the migration made it, the work is
 // cleared. Otherwise each place in turn is made to hold what the installation holds for it, the migration is recorded,
 // what waits aside goes, and the journal last. A record that can't be written keeps the journal, so that the next
-// start writes it.
+// start writes it, and so does a clean-up after the record that fails.
 [[nodiscard]] MigrationOutcome FinishMigration(const std::filesystem::path& root, const Journal& journal,
                                                Sources sources);
 

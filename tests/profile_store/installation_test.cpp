@@ -17,6 +17,7 @@
 #include "profile_store/unlock_state.h"
 #include "tests/profile_store/migration_fixture.h"
 #include "tests/profile_store/store_fixture.h"
+#include "tests/support/failing_operations.h"
 #include "tests/support/failure_sweep.h"
 #include "tests/support/stopped_job.h"
 
@@ -655,6 +656,142 @@ TEST_F(Migration, ARecordStillPendingIsToldAsPendingWhenThePlayerAnswersAgain) {
   EXPECT_EQ(profile, MigratedProfile(Keep::Installation));
 }
 
+// A folder's flush that fails, and every one after it, as on a disk that no longer takes writes: before the commit, of
+// the backup's folder that holds the name of the saves' folder; once the unlock state, the last place, took its copy,
+// of the profile's folder that holds the name of the achievements' folder. The result says what failed, and the journal
+// stays with nothing recorded, at the next start too, which flushes each place's names again before it would record.
+// Once the disk takes writes again, the next start, and the player's answer where it asks again, end migrated.
+TEST(MigrationJournal, AFlushThatFailsIsToldAndTheRecordWaitsForIt) {
+  using Entry = test::FailingOperations::Entry;
+  using platform::LoggedOperation;
+  const struct {
+    std::string_view name;
+    bool committed;
+    std::function<bool(const Conflict&, const Entry&)> from;  // the operation from which on every flush fails
+  } cases[] = {
+      {"the backup's folder of saves", false,
+       [](const Conflict& conflict, const Entry& entry) {
+         return entry.operation == LoggedOperation::SyncFolder && entry.path.filename() == "B13EBABEBABEBABE" &&
+                entry.path.parent_path().parent_path() == conflict.root / "backups";
+       }},
+      {"the profile's folder once the unlock state moved", true,
+       [](const Conflict& conflict, const Entry& entry) {
+         return entry.operation == LoggedOperation::Move &&
+                entry.destination.lexically_normal() ==
+                    (conflict.profileFolder / "achievements/5D4E0711.toml").lexically_normal();
+       }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Conflict conflict;
+    {
+      bool failing = false;
+      std::optional<fs::path> first;
+      const test::FailingOperations flushes([&](const Entry& entry) {
+        failing = failing || row.from(conflict, entry);
+        if (!failing || entry.operation != LoggedOperation::SyncFolder) return false;
+        if (!first) first = entry.path;
+        return true;
+      });
+      const MigrationResult result = conflict.Migrate(Keep::Installation, "Moved");
+      EXPECT_FALSE(result.ok || result.recordPending);
+      ASSERT_TRUE(first);
+      EXPECT_THAT(result.message, StartsWith("flush " + platform::ToUtf8(*first) + ": "));
+      if (!row.committed) {
+        EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::Original());
+      }
+
+      const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
+      ASSERT_TRUE(finishing);
+      EXPECT_FALSE(finishing->ok || finishing->recordPending);
+      EXPECT_THAT(finishing->message, StartsWith("flush "));
+      EXPECT_TRUE(JournalIn(conflict.root));
+      EXPECT_FALSE(IsInstallationMigrated(conflict.userData, conflict.store));
+    }
+    const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
+    EXPECT_EQ(finishing.has_value(), row.committed);
+    EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
+    EXPECT_FALSE(JournalIn(conflict.root));
+    if (!row.committed) {
+      EXPECT_EQ(conflict.Migrate(Keep::Installation, "Moved").message, "");
+    }
+    EXPECT_TRUE(IsInstallationMigrated(conflict.userData, conflict.store));
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::MigratedProfile(Keep::Installation));
+    EXPECT_THAT(conflict.BackedUp(), IsSupersetOf(kProfileSaves));
+  }
+}
+
+// A file of the migration's that can't be removed, as one held open on Windows: of what waits aside once the migration
+// is recorded, or of a copy that a migration stopped before its commit made. The journal stays, and the migration,
+// each start of this installation and another installation's migration meanwhile name the file and why. Once it can
+// go, the next start settles for good and the other installation migrates.
+TEST(MigrationJournal, AFileThatCantBeRemovedKeepsTheJournalAndIsNamedToEveryInstallation) {
+  static const std::regex kAside("5D4E0711\\.[0-9a-f]{16}\\.old");
+  const struct {
+    std::string_view name;
+    bool stopped;  // before the commit, else the migration runs
+    std::function<bool(const Conflict&, const fs::path&)> held;
+  } cases[] = {
+      {"what waits aside", false,
+       [](const Conflict&, const fs::path& path) {
+         return path.filename() == "extra" && std::regex_match(platform::ToUtf8(path.parent_path().filename()), kAside);
+       }},
+      {"a copy made before a stop", true,
+       [](const Conflict& conflict, const fs::path& path) {
+         return path.lexically_normal() == (conflict.profileFolder / kSavesCopy / "band/slot").lexically_normal();
+       }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Conflict conflict;
+    if (row.stopped) LayOutUncommitted(conflict);
+    const fs::path other = conflict.folder / "another installation";
+    test::WriteTree(other, {{"B13EBABEBABEBABE/4D5307E6/slot", "another installation's"}});
+    const auto migrateOther = [&] {
+      return MigrateInstallation(other, ScanInstallation(other), conflict.store.profiles.at(0), Keep::Installation,
+                                 conflict.store, "");
+    };
+    {
+      std::optional<fs::path> held;
+      const test::FailingOperations removals([&](const test::FailingOperations::Entry& entry) {
+        if (entry.operation != platform::LoggedOperation::Remove || !row.held(conflict, entry.path)) return false;
+        held = entry.path;
+        return true;
+      });
+      const auto expectNamed = [&](const std::string& message) {
+        ASSERT_TRUE(held);
+        EXPECT_EQ(message, "remove " + platform::ToUtf8(*held) + ": " + platform::Status::IoError().Message());
+      };
+      if (!row.stopped) {
+        const MigrationResult result = conflict.Migrate(Keep::Installation, "Moved");
+        EXPECT_TRUE(result.ok && result.cleanupPending);
+        expectNamed(result.message);
+      }
+      const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
+      ASSERT_TRUE(finishing);
+      EXPECT_EQ(finishing->ok, !row.stopped);
+      EXPECT_EQ(finishing->cleanupPending, !row.stopped);
+      expectNamed(finishing->message);
+      EXPECT_TRUE(JournalIn(conflict.root));
+      EXPECT_EQ(IsInstallationMigrated(conflict.userData, conflict.store), !row.stopped);
+
+      const MigrationResult refused = migrateOther();
+      EXPECT_FALSE(refused.ok);
+      expectNamed(refused.message);
+      EXPECT_FALSE(IsInstallationMigrated(other, conflict.store));
+    }
+    const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
+    EXPECT_TRUE(!finishing || (finishing->ok && !finishing->cleanupPending && finishing->message.empty()));
+    EXPECT_FALSE(JournalIn(conflict.root));
+    if (row.stopped) {
+      EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::Original());
+      EXPECT_EQ(conflict.Migrate(Keep::Installation, "Moved").message, "");
+    }
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::MigratedProfile(Keep::Installation));
+    EXPECT_EQ(migrateOther().message, "");
+  }
+}
+
 // Recorded, with the profile's saves still aside, and the store's backups deleted before the next start: what waits
 // aside is then the profile's only copy of those saves, and moves into a backup of its own.
 TEST_F(Migration, WhatWaitsAsideMovesIntoABackupWhenItsBackupIsGone) {
@@ -796,7 +933,7 @@ TEST(MigrationSweep, LosesNoSaveAndEitherFailsOrCompletes) {
       EXPECT_THAT(test::ReadTree(conflict.profileFolder), IsSupersetOf(kPlayersOwnFolders));
       EXPECT_TRUE(LoadUnlockState(conflict.profileFolder / "achievements/5D4E0711.toml").contains(8));
       EXPECT_EQ(IsInstallationMigrated(conflict.userData, conflict.store), result.ok);
-      EXPECT_EQ(result.message.empty(), result.ok);
+      EXPECT_EQ(result.message.empty(), result.ok && !result.cleanupPending);
       EXPECT_TRUE(result.ok || run.Faulted());
       // A record that could not be written is written by the next start, and the result says where the saves are.
       EXPECT_EQ(result.recordPending, result.message.starts_with("write " + platform::ToUtf8(conflict.userData)))
@@ -1107,52 +1244,65 @@ void StartAndAnswerSince(const SmallConflict& files, Keep keep, const Since& sin
   ExpectAnotherMigrates(files);
 }
 
-// Each move written through of a migration taking place while the flush of its folder fails, and then the next start:
+// Each flush of a migration failing, of a move written through once the move took place or of a folder, and then the
+// next start: a flush that failed is told, but for the note's, the last move of a run, since the note changes nothing;
 // once a place has moved, the journal stays until every place holds its copy and the record is written, and the
 // result says whether the saves are in the profile. The next start, and the answer where it asks again, end whole.
 TEST(MigrationSweep, AFailedFlushOnceAPlaceMovedKeepsTheJournalAndSaysWhatIsTrue) {
-  for (const Keep keep : {Keep::Installation, Keep::Profile}) {
-    test::SweepMoveFlushFailures([&](test::FaultyRun& run) {
-      const test::TempFolder folder;
-      const SmallConflict files(folder.Path());
-      files.LayOut();
-      // As the launcher scanned the installation when it asked.
-      const InstallationData data = ScanInstallation(files.userData);
-      const ProfileStore store = files.Store();
-      MigrationResult result;
-      run([&] { result = MigrateInstallation(files.userData, data, store.profiles.at(0), keep, store, "Moved"); });
-      EXPECT_TRUE(result.ok || run.Faulted());
-      EXPECT_EQ(result.message.empty(), result.ok);
-      const Tree profile = test::ReadTree(files.profileFolder);
-      const bool copied =
-          SmallConflict::Below(profile, "B13EBABEBABEBABE/5D4E0711/") ==
-              SmallConflict::Below(files.Migrated(keep), "B13EBABEBABEBABE/5D4E0711/") &&
-          SmallConflict::Below(profile, "5D4E0711/profile/") ==
-              SmallConflict::Below(files.Migrated(keep), "5D4E0711/profile/") &&
-          profile.at("achievements/5D4E0711.toml") == files.Migrated(keep).at("achievements/5D4E0711.toml");
-      if (result.recordPending) {
-        EXPECT_TRUE(copied) << "the saves are said to be in the profile";
-        EXPECT_TRUE(files.Journaled());
-      }
-      // A failure once a place took its copy keeps the journal, so that the next start finishes it.
-      if (!result.ok && SomethingMoved(files)) {
-        EXPECT_TRUE(files.Journaled()) << result.message;
-      }
+  const struct {
+    void (*sweep)(const std::function<void(test::FaultyRun&)>&);
+    int untold;  // runs of each choice whose flush failed and whose result says nothing
+  } kinds[] = {{test::SweepMoveFlushFailures, 1}, {test::SweepFolderFlushFailures, 0}};
+  for (const auto& kind : kinds) {
+    for (const Keep keep : {Keep::Installation, Keep::Profile}) {
+      int untold = 0;
+      kind.sweep([&](test::FaultyRun& run) {
+        const test::TempFolder folder;
+        const SmallConflict files(folder.Path());
+        files.LayOut();
+        // As the launcher scanned the installation when it asked.
+        const InstallationData data = ScanInstallation(files.userData);
+        const ProfileStore store = files.Store();
+        MigrationResult result;
+        run([&] { result = MigrateInstallation(files.userData, data, store.profiles.at(0), keep, store, "Moved"); });
+        EXPECT_TRUE(result.ok || run.Faulted());
+        EXPECT_EQ(result.message.empty(), result.ok && !result.cleanupPending);
+        if (run.Faulted() && result.message.empty()) ++untold;
+        if (result.cleanupPending) {
+          EXPECT_TRUE(files.Journaled());
+        }
+        const Tree profile = test::ReadTree(files.profileFolder);
+        const bool copied =
+            SmallConflict::Below(profile, "B13EBABEBABEBABE/5D4E0711/") ==
+                SmallConflict::Below(files.Migrated(keep), "B13EBABEBABEBABE/5D4E0711/") &&
+            SmallConflict::Below(profile, "5D4E0711/profile/") ==
+                SmallConflict::Below(files.Migrated(keep), "5D4E0711/profile/") &&
+            profile.at("achievements/5D4E0711.toml") == files.Migrated(keep).at("achievements/5D4E0711.toml");
+        if (result.recordPending) {
+          EXPECT_TRUE(copied) << "the saves are said to be in the profile";
+          EXPECT_TRUE(files.Journaled());
+        }
+        // A failure once a place took its copy keeps the journal, so that the next start finishes it.
+        if (!result.ok && SomethingMoved(files)) {
+          EXPECT_TRUE(files.Journaled()) << result.message;
+        }
 
-      const std::optional<MigrationResult> finishing = FinishStoppedMigration(files.userData, files.LoadStoreAt());
-      EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
-      // A note that could not be written changes nothing.
-      if (IsInstallationMigrated(files.userData, files.LoadStoreAt()) &&
-          !fs::exists(files.userData / "SAVES MOVED.txt")) {
-        test::WriteFile(files.userData / "SAVES MOVED.txt", "\xEF\xBB\xBFMoved");
-      }
-      files.ExpectWholeAfterTheStart(keep);
-      if (!IsInstallationMigrated(files.userData, files.LoadStoreAt())) {
-        EXPECT_EQ(files.Migrate(files.Store(), keep).message, "");
+        const std::optional<MigrationResult> finishing = FinishStoppedMigration(files.userData, files.LoadStoreAt());
+        EXPECT_TRUE(!finishing || finishing->ok) << finishing->message;
+        // A note that could not be written changes nothing.
+        if (IsInstallationMigrated(files.userData, files.LoadStoreAt()) &&
+            !fs::exists(files.userData / "SAVES MOVED.txt")) {
+          test::WriteFile(files.userData / "SAVES MOVED.txt", "\xEF\xBB\xBFMoved");
+        }
         files.ExpectWholeAfterTheStart(keep);
-      }
-      EXPECT_TRUE(IsInstallationMigrated(files.userData, files.LoadStoreAt()));
-    });
+        if (!IsInstallationMigrated(files.userData, files.LoadStoreAt())) {
+          EXPECT_EQ(files.Migrate(files.Store(), keep).message, "");
+          files.ExpectWholeAfterTheStart(keep);
+        }
+        EXPECT_TRUE(IsInstallationMigrated(files.userData, files.LoadStoreAt()));
+      });
+      EXPECT_EQ(untold, kind.untold) << "a flush that failed is not told";
+    }
   }
 }
 
