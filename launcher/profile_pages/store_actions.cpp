@@ -31,7 +31,7 @@ void App::FinishStoppedProfileWork() {
   FinishStoppedProfileCreations(store);
   // The saves are the player's own only in the profile that is current; a failure is told whichever it was.
   if (const auto finished = FinishStoppedMigration(ContentRoot(launcherFolder), store);
-      finished && (!finished->ok || finished->profile == store.current)) {
+      finished && (!finished->ok || finished->cleanupPending || finished->profile == store.current)) {
     ShowMigrationResult(*finished);
   }
 }
@@ -91,12 +91,14 @@ void App::CopyInstallationIntoProfile(profile_store::Keep keep) {
 }
 
 void App::ShowMigrationResult(const profile_store::MigrationResult& result) {
-  if (result.ok) {
+  if (result.ok && !result.cleanupPending) {
     profileNotice = Format(Text::SavesMoved, kGameTitle);
+  } else if (result.ok) {
+    profileNotice = Format(Text::SavesCopiedNotCleared, result.message);
   } else {
     profileNotice = Format(result.recordPending ? Text::SavesCopiedNotRecorded : Text::SavesNotCopied, result.message);
   }
-  profileNoticeIsError = !result.ok;
+  profileNoticeIsError = !result.ok || result.cleanupPending;
 }
 
 void App::WelcomeNewProfile() {

@@ -927,8 +927,9 @@ enum class Text : std::uint16_t {
   ModManifestBusy = 857,
   // Profiles, beside SavesNotCopied
   SavesCopiedNotRecorded = 858,
+  SavesCopiedNotCleared = 859,
 };
 
-inline constexpr std::size_t kTextCount = 859;
+inline constexpr std::size_t kTextCount = 860;
 
 }  // namespace launcher

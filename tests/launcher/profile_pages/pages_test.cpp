@@ -6,6 +6,7 @@
 #include "profile_store/store_files.h"
 #include "profile_store/unlock_state.h"
 #include "tests/launcher/profile_pages/samples.h"
+#include "tests/support/failing_operations.h"
 #include "tests/support/launcher/launcher_driver.h"
 #include "tests/support/wait.h"
 
@@ -262,6 +263,29 @@ TEST_F(ProfilePagesTest, AMigrationWhoseRecordCantBeWrittenSaysWhereTheSavesAre)
   app().FinishStoppedProfileWork();
   Settle();
   EXPECT_TRUE(profile_store::IsInstallationMigrated(Folder() / "userdata", LoadStore()));
+  EXPECT_TRUE(Shows("Your Stagelark 2 saves are in your profile now."));
+}
+
+// The saves are in the profile, but what waited aside can't be removed (a file of it is held open): the notice says so
+// and names the file, and the start after it can go says that the saves are in the profile.
+TEST_F(ProfilePagesTest, AMigrationWhoseLeftoverCantBeRemovedSaysSoAndNamesIt) {
+  const PlayerProfile robin = AddProfile("Robin", "fox", 0);
+  LayOutAStoppedMigration(robin, Folder(), StoreFolder());
+  const fs::path held = (robin.folder / "B13EBABEBABEBABE/5D4E0711.0123456789abcdef.old/career").lexically_normal();
+  {
+    const test::FailingOperations removals([&](const test::FailingOperations::Entry& entry) {
+      return entry.operation == platform::LoggedOperation::Remove && entry.path.lexically_normal() == held;
+    });
+    Begin();
+  }
+  EXPECT_TRUE(Shows("Your saves are in your profile now, but what was left over from copying them could not be"));
+  EXPECT_THAT(app().profileNotice, HasSubstr(platform::ToUtf8(held)));
+  EXPECT_TRUE(profile_store::IsInstallationMigrated(Folder() / "userdata", LoadStore()));
+  EXPECT_TRUE(platform::Exists(StoreFolder() / "migration.journal"));
+
+  app().FinishStoppedProfileWork();
+  Settle();
+  EXPECT_FALSE(platform::Exists(StoreFolder() / "migration.journal"));
   EXPECT_TRUE(Shows("Your Stagelark 2 saves are in your profile now."));
 }
 
