@@ -380,6 +380,9 @@ constexpr Ordinary kOrdinaryPictures[] = {
     {"one-colour-8192.gif", PictureFormat::Gif, 8192},  // its codes, at their longest, near the densest
     {"one-colour.tga", PictureFormat::Tga},             // grey, in runs of 128 pixels: the densest
     {"colours.tga", PictureFormat::Tga, 160},           // true colour in runs
+    // Of 200 colours, whose colour map holds entries 40 to 239: in rows, with a footer, and in runs, without.
+    {"map-from-40.tga", PictureFormat::Tga, 160},
+    {"map-from-40-runs.tga", PictureFormat::Tga, 160},
     // Of 3 bytes a colour after the 12-byte header, and of 4 after the 40-byte one.
     {"palette-1-core.bmp", PictureFormat::Bmp},
     {"palette-4-core.bmp", PictureFormat::Bmp},
@@ -579,6 +582,17 @@ base::Bytes PaletteGif() {
   return gif;
 }
 
+// Of 5 x 1 pixels, top down, naming colours 0 to 4 of a colour map that holds colours 2 and 3, blue and red.
+base::Bytes PaletteTga() {
+  base::Bytes tga{0, 1, 1};                                                  // no identifier; colour-mapped, in rows
+  for (const uint16_t field : {2, 2}) base::AppendLittle(tga, field);        // the map's first entry, and its entries
+  tga.push_back(24);                                                         // bits an entry
+  for (const uint16_t field : {0, 0, 5, 1}) base::AppendLittle(tga, field);  // origin, sides
+  tga.insert(tga.end(), {8, 0x20, 255, 0, 0, 0, 0, 255});                    // bits an index, top down; the map
+  for (uint8_t i = 0; i < 5; ++i) tga.push_back(i);
+  return tga;
+}
+
 std::vector<std::pair<std::string, base::Bytes>> GreedyPictures() {
   std::vector<std::pair<std::string, base::Bytes>> pictures;
   for (const uint32_t width : {1u, 2u}) {
@@ -773,6 +787,7 @@ void WriteEveryPixel(const std::vector<PictureFormat>& formats, const PictureDec
       {PictureFormat::Bmp, "colours past its palette of 3 bytes a colour", PaletteBmp(/*core=*/true)},
       {PictureFormat::Bmp, "colours past its palette of 4 bytes a colour", PaletteBmp(/*core=*/false)},
       {PictureFormat::Gif, "colours past its table", PaletteGif()},
+      {PictureFormat::Tga, "colours before and past its colour map", PaletteTga()},
   };
   for (const auto& [format, what, bytes] : cases) {
     if (std::ranges::count(formats, format) == 0) continue;
