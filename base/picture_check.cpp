@@ -540,8 +540,8 @@ std::optional<Reading> ReadTga(const Header& header, std::uint32_t longestSide) 
   const bool mapped = header.U8(1) == 1;
   const std::uint64_t pixels = reading.width * reading.height, pixelBytes = DivideUp(header.U8(16), 8);
   const std::uint64_t colors = mapped ? header.Little16(5) : 0;
-  const std::uint64_t before =
-      kHeader + header.U8(0) + (mapped ? header.Little16(3) + colors * DivideUp(header.U8(7), 8) : 0);
+  // The colour map follows the identifier: its first index names the first entry that it holds, no bytes before it.
+  const std::uint64_t before = kHeader + header.U8(0) + colors * DivideUp(header.U8(7), 8);
   const bool runs = header.U8(2) >= kFirstRunType;
   reading.leastBytes = before + (runs ? DivideUp(pixels, kPixelsPerTgaRun) * (1 + pixelBytes) : pixels * pixelBytes);
   reading.heldBytes = header.Size();

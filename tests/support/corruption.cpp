@@ -4,6 +4,8 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <memory>
@@ -345,12 +347,17 @@ base::Bytes JpegOfScans(Claim claim, bool progressive, uint64_t data, uint64_t s
   return file;
 }
 
+// A part of a picture, in pixels.
+struct Area {
+  uint32_t left = 0, top = 0, width = 0, height = 0;
+};
+
 struct Ordinary {
   const char* file;
   PictureFormat format;
   uint32_t side = 1024;
-  bool referenced = true;   // with ImageMagick's pixels kept, as all are but JPEGs and one GIF
   bool everyReader = true;  // else Wine's Imaging Component may refuse it as unknown
+  Area frame{};             // a GIF's first frame, where it is smaller than its screen
 };
 
 // Made with ImageMagick, and with the reference JPEG encoder's tools where a scan script sets the scans.
@@ -366,11 +373,16 @@ constexpr Ordinary kOrdinaryPictures[] = {
     {"progressive-cmyk.jpg", PictureFormat::Jpeg},       // in 18 scans
     {"progressive-100-scans.jpg", PictureFormat::Jpeg},  // CMYK: the DCs, then a scan for each of 24 coefficients
     {"one-colour.gif", PictureFormat::Gif},
-    // Interlaced, of 2 frames, the first of 60 x 45 within 100 x 75, around which ImageMagick and the decoder fill the
-    // screen each in its own way.
-    {"animated.gif", PictureFormat::Gif, 100, /*referenced=*/false},
+    {"colours.gif", PictureFormat::Gif, 160},  // of 256 colours
+    // Interlaced, of 2 frames, the first of 60 x 45 at (15, 20) within 100 x 75, around which ImageMagick and the
+    // decoder fill the screen each in its own way.
+    {"animated.gif", PictureFormat::Gif, 100, /*everyReader=*/true, {15, 20, 60, 45}},
     {"one-colour-8192.gif", PictureFormat::Gif, 8192},  // its codes, at their longest, near the densest
     {"one-colour.tga", PictureFormat::Tga},             // grey, in runs of 128 pixels: the densest
+    {"colours.tga", PictureFormat::Tga, 160},           // true colour in runs
+    // Of 200 colours, whose colour map holds entries 40 to 239: in rows, with a footer, and in runs, without.
+    {"map-from-40.tga", PictureFormat::Tga, 160},
+    {"map-from-40-runs.tga", PictureFormat::Tga, 160},
     // Of 3 bytes a colour after the 12-byte header, and of 4 after the 40-byte one.
     {"palette-1-core.bmp", PictureFormat::Bmp},
     {"palette-4-core.bmp", PictureFormat::Bmp},
@@ -384,7 +396,7 @@ constexpr Ordinary kOrdinaryPictures[] = {
     {"palette-8-info-spare.bmp", PictureFormat::Bmp},
     {"gap-24-12.bmp", PictureFormat::Bmp},
     {"gap-24-40.bmp", PictureFormat::Bmp},
-    {"gap-24-56.bmp", PictureFormat::Bmp, 1024, true, /*everyReader=*/false},
+    {"gap-24-56.bmp", PictureFormat::Bmp, 1024, /*everyReader=*/false},
     {"gap-24-108.bmp", PictureFormat::Bmp},
     {"gap-24-124.bmp", PictureFormat::Bmp},
 };
@@ -404,6 +416,97 @@ std::map<std::string, Reference> ReferencePixels() {
                   static_cast<uint32_t>(std::stoul(square, nullptr, 16))};
   }
   return sums;
+}
+
+// Where a picture lies in what a reader gives of it: the reader's sides, and where the picture's pixel (0, 0) falls in
+// them. That is its own pixels, or the centred square of their shorter side, cut from them unscaled where the side is
+// within `kLargestSquare`, as it is for every picture compared so.
+struct Place {
+  uint32_t width = 0, height = 0;
+  int64_t left = 0, top = 0;
+};
+Place PlaceIn(base::ByteSpan bytes, Pixels pixels) {
+  constexpr base::PictureFormat kFormats[] = {base::PictureFormat::Png, base::PictureFormat::Jpeg,
+                                              base::PictureFormat::Bmp, base::PictureFormat::Tga,
+                                              base::PictureFormat::Gif};
+  const base::PictureCheck check = base::CheckPicture(bytes, kFormats, std::numeric_limits<uint16_t>::max());
+  if (!check.picture) return {};
+  const uint32_t width = check.picture->width, height = check.picture->height;
+  if (pixels == Pixels::Own) return {width, height};
+  const uint32_t side = std::min(width, height);
+  return {side, side, -int64_t{(width - side) / 2}, -int64_t{(height - side) / 2}};
+}
+
+// The reader's pixels of the picture's area, or none where it gave another size or the area lies outside them.
+std::vector<uint8_t> Cut(const ReadPicture& read, Area area, Place place) {
+  const int64_t left = place.left + area.left, top = place.top + area.top;
+  if (read.width != place.width || read.pixels.size() != size_t{place.width} * place.height * 4 || left < 0 ||
+      top < 0 || left + area.width > place.width || top + area.height > place.height) {
+    return {};
+  }
+  std::vector<uint8_t> cut;
+  for (int64_t y = top; y < top + area.height; ++y) {
+    const auto row = read.pixels.begin() + (y * place.width + left) * 4;
+    cut.insert(cut.end(), row, row + area.width * 4);
+  }
+  return cut;
+}
+
+// ImageMagick's pixels of a JPEG at every kSampleStep-th pixel of every kSampleStep-th row from the top left, 8-bit
+// RGB, as a binary PPM: samples/NAME.ppm, which scripts/picture-pixels writes.
+constexpr uint32_t kSampleStep = 7;
+struct Sample {
+  uint32_t columns = 0, rows = 0;
+  std::string rgb;
+};
+Sample ReadSample(const std::string& file) {
+  std::istringstream ppm(ReadFile(PicturesFolder() / "samples" / (file + ".ppm")));
+  std::string magic;
+  uint32_t depth = 0;
+  Sample sample;
+  ppm >> magic >> sample.columns >> sample.rows >> depth;
+  ppm.get();  // the one white space before the pixels
+  sample.rgb.assign(std::istreambuf_iterator<char>(ppm), {});
+  if (magic != "P6" || depth != 255 || sample.rgb.size() != size_t{sample.columns} * sample.rows * 3) return {};
+  return sample;
+}
+
+// What a reader's decoder and ImageMagick's differ by on a channel of a JPEG's pixel, at most and on average over all
+// its channels, with some room. Measured over the table's JPEGs: at most 2, and 0.28 on average, for the picture
+// decoder; 2 and 0.42 for Wine's Imaging Component. Red and blue swapped in a colour one differ by 16 to 96 at most
+// and by 5.3 to 28 on average.
+constexpr int kJpegLargestDifference = 4;
+constexpr double kJpegMeanDifference = 0.6;
+
+// A JPEG's pixels, opaque, within what the decoders differ by from ImageMagick's at each of its samples.
+void ExpectNearSample(const std::string& file, const ReadPicture& read, Place place) {
+  const Sample sample = ReadSample(file);
+  ASSERT_NE(sample.columns, 0u) << file << ": no sample in samples/";
+  ASSERT_TRUE(read.width == place.width && read.pixels.size() == size_t{place.width} * place.height * 4)
+      << file << ": " << read.width << " pixels wide in " << read.pixels.size() << " bytes, not " << place.width << "x"
+      << place.height;
+  int largest = 0;
+  uint64_t total = 0, channels = 0, translucent = 0;
+  for (uint32_t row = 0; row < sample.rows; ++row) {
+    for (uint32_t column = 0; column < sample.columns; ++column) {
+      const int64_t x = place.left + int64_t{column} * kSampleStep, y = place.top + int64_t{row} * kSampleStep;
+      if (x < 0 || y < 0 || x >= place.width || y >= place.height) continue;
+      const uint8_t* pixel = &read.pixels[(y * place.width + x) * 4];
+      const auto* expected = reinterpret_cast<const uint8_t*>(&sample.rgb[(size_t{row} * sample.columns + column) * 3]);
+      for (int channel = 0; channel < 3; ++channel) {
+        const int difference = std::abs(int{pixel[channel]} - int{expected[channel]});
+        largest = std::max(largest, difference);
+        total += difference;
+      }
+      channels += 3;
+      translucent += pixel[3] != 255;
+    }
+  }
+  ASSERT_NE(channels, 0u) << file;
+  const double mean = static_cast<double>(total) / static_cast<double>(channels);
+  EXPECT_LE(largest, kJpegLargestDifference) << file << ": a channel this far from ImageMagick's";
+  EXPECT_LE(mean, kJpegMeanDifference) << file << ": channels this far from ImageMagick's on average";
+  EXPECT_EQ(translucent, 0u) << file;
 }
 
 [[gnu::noinline]] void FillStack(uint8_t pattern) {
@@ -477,6 +580,17 @@ base::Bytes PaletteGif() {
   gif[10] = 0x80;
   gif.erase(gif.begin() + 19, gif.begin() + 25);
   return gif;
+}
+
+// Of 5 x 1 pixels, top down, naming colours 0 to 4 of a colour map that holds colours 2 and 3, blue and red.
+base::Bytes PaletteTga() {
+  base::Bytes tga{0, 1, 1};                                                  // no identifier; colour-mapped, in rows
+  for (const uint16_t field : {2, 2}) base::AppendLittle(tga, field);        // the map's first entry, and its entries
+  tga.push_back(24);                                                         // bits an entry
+  for (const uint16_t field : {0, 0, 5, 1}) base::AppendLittle(tga, field);  // origin, sides
+  tga.insert(tga.end(), {8, 0x20, 255, 0, 0, 0, 0, 255});                    // bits an index, top down; the map
+  for (uint8_t i = 0; i < 5; ++i) tga.push_back(i);
+  return tga;
 }
 
 std::vector<std::pair<std::string, base::Bytes>> GreedyPictures() {
@@ -616,18 +730,31 @@ void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t lo
     if (std::ranges::count(formats, picture.format) == 0 || picture.side > longestSide) continue;
     const std::string bytes = ReadFile(PicturesFolder() / picture.file);
     ASSERT_FALSE(bytes.empty()) << picture.file;
-    const ReadPicture first = DecodeOverMemoryOf(0x5A, base::AsBytes(bytes), decode);
-    if (platform::kWindows && !picture.everyReader && first.refusal == "no decoder of the Imaging Component reads it") {
+    const ReadPicture read = DecodeOverMemoryOf(0x5A, base::AsBytes(bytes), decode);
+    if (platform::kWindows && !picture.everyReader && read.refusal == "no decoder of the Imaging Component reads it") {
       continue;
     }
-    EXPECT_EQ(first.refusal, std::nullopt) << picture.file;
+    EXPECT_EQ(read.refusal, std::nullopt) << picture.file;
+    if (read.refusal) continue;
+    if (picture.format == PictureFormat::Jpeg) {
+      ExpectNearSample(picture.file, read, PlaceIn(base::AsBytes(bytes), pixels));
+      continue;
+    }
     const auto reference = references.find(picture.file);
-    if (picture.format != PictureFormat::Jpeg && picture.referenced) {
-      ASSERT_NE(reference, references.end()) << picture.file << ": no line in pixels.txt";
-      EXPECT_EQ(base::Crc32(first.pixels), pixels == Pixels::Own ? reference->second.pixels : reference->second.square)
-          << picture.file << ": not the pixels ImageMagick reads";
+    ASSERT_NE(reference, references.end()) << picture.file << ": no line in pixels.txt";
+    if (picture.frame.width != 0) {
+      // The Imaging Component gives the first frame alone, whose centred square the photo reader then scales to the
+      // screen's shorter side, at which ImageMagick's pixels are not to be had.
+      if (platform::kWindows && pixels == Pixels::Square) continue;
+      const Area frame = picture.frame;
+      const Place place = platform::kWindows
+                              ? Place{frame.width, frame.height, -int64_t{frame.left}, -int64_t{frame.top}}
+                              : PlaceIn(base::AsBytes(bytes), pixels);
+      EXPECT_EQ(base::Crc32(Cut(read, frame, place)), reference->second.pixels)
+          << picture.file << ": not the pixels of its first frame that ImageMagick reads";
     } else {
-      EXPECT_TRUE(DecodeOverMemoryOf(0xA5, base::AsBytes(bytes), decode).pixels == first.pixels) << picture.file;
+      EXPECT_EQ(base::Crc32(read.pixels), pixels == Pixels::Own ? reference->second.pixels : reference->second.square)
+          << picture.file << ": not the pixels ImageMagick reads";
     }
   }
 }
@@ -660,6 +787,7 @@ void WriteEveryPixel(const std::vector<PictureFormat>& formats, const PictureDec
       {PictureFormat::Bmp, "colours past its palette of 3 bytes a colour", PaletteBmp(/*core=*/true)},
       {PictureFormat::Bmp, "colours past its palette of 4 bytes a colour", PaletteBmp(/*core=*/false)},
       {PictureFormat::Gif, "colours past its table", PaletteGif()},
+      {PictureFormat::Tga, "colours before and past its colour map", PaletteTga()},
   };
   for (const auto& [format, what, bytes] : cases) {
     if (std::ranges::count(formats, format) == 0) continue;

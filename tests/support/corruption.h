@@ -47,6 +47,7 @@ void RefuseRepeatedScans(const std::vector<PictureFormat>& formats, uint32_t lon
 struct ReadPicture {
   std::optional<std::string> refusal;
   std::vector<uint8_t> pixels;  // red, green, blue, alpha; rows top to bottom
+  uint32_t width = 0;
 };
 using PictureDecoder = std::function<ReadPicture(base::ByteSpan bytes)>;
 
@@ -59,17 +60,19 @@ inline constexpr uint32_t kLargestSquare = 1024;
 // the reference JPEG encoder's scripts give, and those whose decode holds the most memory for their size (progressive
 // and CMYK JPEGs, interlaced and 16-bit PNGs), of 1024 x 1024, and a GIF, whose densest needs a larger picture, of
 // 8192 x 8192; palette BMPs of both headers at 1, 4 and 8 bits, of 320 x 240, and BMPs with spare bytes before their
-// pixels. The reader must take each of its formats within `longestSide`, with the pixels that ImageMagick reads from
-// it (tests/support/pictures/pixels.txt, which scripts/picture-pixels writes); where none are kept (a JPEG's, which
-// no two decoders agree on, and a GIF's whose first frame is smaller than its screen), with the same pixels over two
-// fillings of memory.
+// pixels; GIFs and TGAs of many colours, and TGAs whose colour map begins past its first entry. The reader must take
+// each of its formats within `longestSide`, with the pixels that ImageMagick reads from it (tests/support/pictures/
+// pixels.txt and samples/, which scripts/picture-pixels writes): a JPEG's, which no two decoders agree on, within what
+// they differ by, at a sample of its pixels; a GIF's whose first frame is smaller than its screen, around which each
+// fills the screen in its own way, over that frame.
 void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureDecoder& decode,
                           Pixels pixels);
 
 // Pictures whose data leaves pixels that the decoder does not write, or names colours that their palette lacks: a
 // JPEG whose restart interval's markers are missing, sequential and progressive; a progressive one that stops at two
 // restarts after its scan, before its last pass; a PNG, a BMP of either header and a GIF whose pixels name colours past
-// the end of their palettes. The reader must refuse each, or take it with the same pixels over two fillings of memory.
+// the end of their palettes, and a TGA whose pixels name colours before and past its colour map. The reader must refuse
+// each, or take it with the same pixels over two fillings of memory.
 void WriteEveryPixel(const std::vector<PictureFormat>& formats, const PictureDecoder& decode);
 
 // PNG pictures of a pixel or two whose data asks for far more memory than their size needs: a second data chunk that

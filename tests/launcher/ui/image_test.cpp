@@ -91,7 +91,7 @@ PICTURE_SIZE_ROW(PhotoSizes, kFormats, 8192, PhotoRefusal)
 
 test::ReadPicture Read(const std::optional<RgbaImage>& image, std::string refusal) {
   if (!image) return {std::move(refusal), {}};
-  return {std::nullopt, image->pixels};
+  return {std::nullopt, image->pixels, static_cast<uint32_t>(image->width)};
 }
 
 test::ReadPicture PicturePixels(base::ByteSpan bytes) {

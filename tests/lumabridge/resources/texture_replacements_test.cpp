@@ -155,7 +155,7 @@ test::ReadPicture ReplacementPixels(base::ByteSpan file) {
   TextureReplacements::Refusal refusal;
   std::optional<TextureReplacements::Decoded> decoded = TextureReplacements::Decode(file, refusal);
   if (!decoded) return {refusal.size.empty() ? refusal.decoder : refusal.size, {}};
-  return {std::nullopt, std::move(decoded->levels.front())};
+  return {std::nullopt, std::move(decoded->levels.front()), decoded->width};
 }
 
 PICTURE_PIXELS_ROW(ReplacementSizes, kImageFormats, 16384, ReplacementPixels, test::Pixels::Own)
