@@ -16,6 +16,11 @@ constexpr std::uint8_t kStuffed = 0x00, kFirstRestart = 0xD0, kLastRestart = 0xD
                        kFirstApplication = 0xE0, kLastApplication = 0xEF, kComment = 0xFE;
 constexpr std::uint8_t kMostComponents = 4, kCoefficients = 64, kBlock = 8;
 
+// Room for a scan's header from its length on, which is 14 bytes at most.
+using ScanBytes = std::array<std::uint8_t, 16>;
+
+std::uint16_t Big16(const std::uint8_t* bytes) { return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]); }
+
 // The bytes as the decoder reads them: past the end, every byte is 0.
 class Bytes {
  public:
@@ -23,6 +28,13 @@ class Bytes {
   std::uint64_t Size() const { return bytes_.size(); }
   std::uint8_t U8(std::uint64_t at) const { return at < bytes_.size() ? bytes_[at] : 0; }
   std::uint16_t Big16(std::uint64_t at) const { return static_cast<std::uint16_t>(U8(at) << 8 | U8(at + 1)); }
+  // A scan's header from `at` on, read without a check of each byte: straight from the file where it holds the room,
+  // else from `padded`, filled as the decoder reads past the end. A picture may have as many scans as its bytes allow.
+  const std::uint8_t* Scan(std::uint64_t at, ScanBytes& padded) const {
+    if (at < bytes_.size() && bytes_.size() - at >= padded.size()) return bytes_.data() + at;
+    for (std::size_t i = 0; i < padded.size(); ++i) padded[i] = U8(at + i);
+    return padded.data();
+  }
   // The place of the first 0xFF from `at` on; the size when there is none.
   std::uint64_t FindMarker(std::uint64_t at) const {
     if (at >= bytes_.size()) return bytes_.size();
@@ -89,16 +101,19 @@ bool ReadsSegment(const Bytes& bytes, std::uint64_t at, std::uint8_t marker) {
   return left == 0;
 }
 
-// The frame's components, as the decoder sizes them.
+// The frame's components, as the decoder sizes them, and the place of each id among them (the first, where ids repeat).
 struct Frame {
+  static constexpr std::uint8_t kNoPlace = kMostComponents;
   std::uint8_t count = 0;
-  std::array<std::uint8_t, kMostComponents> ids{}, across{}, down{};
+  std::array<std::uint8_t, kMostComponents> across{}, down{};
+  std::array<std::uint8_t, 256> places;
   std::uint64_t width = 0, height = 0, widest = 1, tallest = 1;
 
   Frame(const Bytes& bytes, std::uint64_t at)
       : count(std::min(bytes.U8(at + 7), kMostComponents)), width(bytes.Big16(at + 5)), height(bytes.Big16(at + 3)) {
+    places.fill(kNoPlace);
+    for (std::uint8_t i = count; i-- > 0;) places[bytes.U8(at + 8 + 3 * i)] = i;
     for (std::uint8_t i = 0; i < count; ++i) {
-      ids[i] = bytes.U8(at + 8 + 3 * i);
       across[i] = std::max<std::uint8_t>(1, bytes.U8(at + 9 + 3 * i) >> 4);
       down[i] = std::max<std::uint8_t>(1, bytes.U8(at + 9 + 3 * i) & 0xF);
       widest = std::max<std::uint64_t>(widest, across[i]);
@@ -116,32 +131,27 @@ struct Frame {
   }
 };
 
-// The header of the scan whose length is at `at` (stbi__process_scan_header), read when it has 1 to 4 components, no
-// more than the frame's, each one of the frame's, and a length that holds just these. The decoder refuses it all the
+// A scan's header from its length on (stbi__process_scan_header), read when it has 1 to 4 components, no more than
+// the frame's, each one of the frame's, and a length that holds just these. The decoder refuses it all the
 // same when it names tables past the fourth, or for a progressive picture a band past the coefficients or bits
 // past 13, for a sequential one any but the whole band at once.
 enum class ScanHeader : std::uint8_t { Taken, Refused, Unread, Unframed };
-ScanHeader ReadScan(const Bytes& bytes, std::uint64_t at, const Frame& frame, bool progressive, JpegScan& scan) {
+ScanHeader ReadScan(const std::uint8_t* bytes, const Frame& frame, bool progressive, JpegScan& scan) {
   constexpr std::uint8_t kMostTable = 3, kMostBit = 13;
-  scan = JpegScan{.count = bytes.U8(at + 2)};
-  if (scan.count < 1 || scan.count > kMostComponents || scan.count > frame.count ||
-      bytes.Big16(at) != 6 + 2 * scan.count) {
-    return ScanHeader::Unread;
-  }
+  scan = JpegScan{.count = bytes[2]};
+  if (scan.count == 0 || scan.count > frame.count || Big16(bytes) != 6 + 2 * scan.count) return ScanHeader::Unread;
   bool refused = false;
   for (std::uint8_t i = 0; i < scan.count; ++i) {
-    const std::uint8_t id = bytes.U8(at + 3 + 2 * i), tables = bytes.U8(at + 4 + 2 * i);
-    std::uint8_t place = 0;
-    while (place < frame.count && frame.ids[place] != id) ++place;
-    if (place == frame.count) return refused ? ScanHeader::Unread : ScanHeader::Unframed;
+    const std::uint8_t place = frame.places[bytes[3 + 2 * i]], tables = bytes[4 + 2 * i];
+    if (place == Frame::kNoPlace) return refused ? ScanHeader::Unread : ScanHeader::Unframed;
     refused |= (tables >> 4) > kMostTable || (tables & 0xF) > kMostTable;
     scan.components[i] = place;
   }
-  const std::uint64_t band = at + 3 + 2 * std::uint64_t{scan.count};
-  scan.bandStart = bytes.U8(band);
-  scan.bandEnd = bytes.U8(band + 1);
-  scan.high = bytes.U8(band + 2) >> 4;
-  scan.low = bytes.U8(band + 2) & 0xF;
+  const std::size_t band = 3 + 2 * std::size_t{scan.count};
+  scan.bandStart = bytes[band];
+  scan.bandEnd = bytes[band + 1];
+  scan.high = bytes[band + 2] >> 4;
+  scan.low = bytes[band + 2] & 0xF;
   if (progressive) {
     refused |= scan.bandStart >= kCoefficients || scan.bandEnd >= kCoefficients || scan.bandStart > scan.bandEnd ||
                scan.high > kMostBit || scan.low > kMostBit;
@@ -195,13 +205,15 @@ JpegWalkEnd WalkJpeg(std::span<const std::uint8_t> span, std::uint64_t frameAt, 
     if (marker == kScan) {
       ++end.scans;
       JpegScan header;
-      const ScanHeader read = ReadScan(bytes, at, frame, progressive, header);
+      ScanBytes padded;
+      const std::uint8_t* scanBytes = bytes.Scan(at, padded);
+      const ScanHeader read = ReadScan(scanBytes, frame, progressive, header);
       if (read == ScanHeader::Taken || read == ScanHeader::Refused) scan(header);
       if (read != ScanHeader::Taken) {
         end.kind = read == ScanHeader::Unframed ? JpegWalkEnd::Kind::Unframed : JpegWalkEnd::Kind::Refusal;
         return end;
       }
-      at += bytes.Big16(at);
+      at += Big16(scanBytes);
       const std::uint64_t restarts = restartInterval == 0 ? 0 : frame.Units(header) / restartInterval;
       marker = PassCodedData(bytes, at, markerAt, restarts);
       if (IsRestart(marker)) {

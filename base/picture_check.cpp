@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <bitset>
 #include <climits>
 #include <cstdlib>
@@ -372,11 +373,16 @@ bool GifCodesPastFrame(const Header& header, std::uint64_t at, std::uint64_t pix
   constexpr std::uint32_t kTable = 8192, kLastGrowth = 0xFFF;
   const std::uint8_t rootBits = header.U8(at++);
   if (rootBits > kMostRootBits) return false;  // the decoder refuses it
-  const std::uint32_t clear = 1u << rootBits;
+  const std::uint32_t clear = 1u << rootBits, rootCodeBits = rootBits + 1u;
+  // Clear codes one after another, as the bits hold them: a clear after a clear changes nothing, and a run of them is
+  // passed over at once, so that codes of a bit or two cost the check no more a byte than others.
+  std::uint64_t clears = 0;
+  for (std::uint32_t shift = 0; shift < 64; shift += rootCodeBits) clears |= std::uint64_t{clear} << shift;
   std::array<std::uint16_t, kTable> lengths;
   lengths.fill(1);
   const std::span<const std::uint8_t> bytes = header.All();
-  std::uint32_t codeBits = rootBits + 1u, mask = (1u << codeBits) - 1, next = clear + 2, bits = 0, held = 0, block = 0;
+  std::uint64_t bits = 0;
+  std::uint32_t codeBits = rootCodeBits, mask = (1u << codeBits) - 1, next = clear + 2, held = 0, block = 0;
   std::int64_t previous = -1;
   bool cleared = false;
   std::uint64_t drawn = 0;
@@ -388,21 +394,24 @@ bool GifCodesPastFrame(const Header& header, std::uint64_t at, std::uint64_t pix
       }
       // As many of the sub-block's bytes as the bits hold, straight from the file while it lasts; past it, 0s.
       do {
-        bits |= std::uint32_t{at < bytes.size() ? bytes[at] : std::uint8_t{0}} << held;
+        bits |= std::uint64_t{at < bytes.size() ? bytes[at] : std::uint8_t{0}} << held;
         ++at;
         held += 8;
-      } while (--block != 0 && held <= 24);
+      } while (--block != 0 && held <= 48);
       continue;
     }
-    const std::uint32_t code = bits & mask;
+    const auto code = static_cast<std::uint32_t>(bits & mask);
     bits >>= codeBits;
     held -= codeBits;
     if (code == clear) {
-      codeBits = rootBits + 1u;
+      codeBits = rootCodeBits;
       mask = (1u << codeBits) - 1;
       next = clear + 2;
       previous = -1;
       cleared = true;
+      const std::uint32_t run = std::min<std::uint32_t>(std::countr_zero(bits ^ clears), held) / codeBits * codeBits;
+      bits >>= run;
+      held -= run;
     } else if (code == clear + 1) {
       return false;
     } else if (code <= next) {

@@ -1,7 +1,9 @@
 // The picture check's cost, and the decoder's on the costliest pictures that the check lets through.
 //
-// Checking a JPEG's scan headers may cost at most 4 times passing over a scan's data of as many bytes: the costliest
-// are headers of a scan each that the decoder takes, of no data, which the check reads to the end of the file.
+// Refusing a JPEG of the costliest scan headers that the check reads, headers of a scan each that the decoder takes, of
+// no data, to the end of the file, may cost at most a few times loading an ordinary JPEG of as many bytes, which is
+// what a user waits for the one as for the other. The check's pass over a scan's coded data is no yardstick: it is a
+// search for one byte value, and a faster search would fail the row with no change to the headers' cost.
 //
 // Loading the costliest GIF and PNG of 1024 x 1024 that a reader can build within the limits may cost at most a few
 // times an ordinary picture of that size, of some 1 MiB: for a GIF, a MiB of clear codes of a bit each before the
@@ -39,7 +41,6 @@ constexpr double kGifCheckLimit = 0.5;
 // A picture of tiny rows stored as it is costs little more than a copy, and an encoder that flushes a block of codes of
 // its own after each row of some 30 bytes costs as much for each as the empty ones the decoder takes.
 constexpr double kTallStoredLimit = 12;
-constexpr size_t kBytes = 16 << 20;
 constexpr size_t kPrefix = 1 << 20;
 constexpr size_t kClears = 8 << 20;
 constexpr uint32_t kSide = 1024;
@@ -60,8 +61,22 @@ bool Time(const std::function<bool()>& work, Microseconds& best) {
   return done;
 }
 
-bool Loads(const std::string& file) {
-  return base::LoadPicture(base::AsBytes(file), kPictures, 8192).pixels != nullptr;
+bool Loads(const std::string& file, std::span<const base::PictureFormat> formats = kPictures) {
+  return base::LoadPicture(base::AsBytes(file), formats, 8192).pixels != nullptr;
+}
+
+// A JPEG of RGB noise of 2048 x 2048 at the writer's best quality, which codes each colour at full size: the fewest
+// pixels, and so the least decoding, for its bytes.
+std::string NoiseJpeg() {
+  constexpr int kJpegSide = 2048, kBestQuality = 100;
+  std::mt19937 random(1);
+  std::vector<uint8_t> pixels(size_t{kJpegSide} * kJpegSide * 3);
+  for (uint8_t& sample : pixels) sample = static_cast<uint8_t>(random());
+  std::string jpeg;
+  stbi_write_jpg_to_func([](void* target, void* data,
+                            int size) { static_cast<std::string*>(target)->append(static_cast<char*>(data), size); },
+                         &jpeg, kJpegSide, kJpegSide, 3, pixels.data(), kBestQuality);
+  return jpeg;
 }
 
 // Bits as deflate and LZW pack them: from the lowest bit of each byte up.
@@ -325,18 +340,19 @@ int main() {
   };
 
   // The headers of scans of the one component, each of no data, which the walk reads to the end, and after which the
-  // check refuses the picture's scans as more than a sequential picture has.
+  // check refuses the picture's scans as more than a sequential picture has; as many bytes as an ordinary JPEG.
+  const std::string ordinaryJpeg = NoiseJpeg();
   std::string headers;
-  for (size_t i = 0; i < kBytes / 10; ++i) headers.append("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10);
+  while (headers.size() + 10 < ordinaryJpeg.size()) headers.append("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10);
   const std::string empty = Jpeg(headers);
-  const std::string scan = Jpeg(std::string("\xFF\xDA\0\x08\x01\x01\0\0\x3F\0", 10) + std::string(kBytes, '\x55'));
   const auto checks = [](const std::string& file, std::span<const base::PictureFormat> formats) {
     return [&file, formats] {
       return base::CheckPicture(base::AsBytes(file), formats, 8192).outcome == base::PictureCheck::Outcome::Taken;
     };
   };
-  compare("refusing 16 MiB of the headers of scans of no data", "checking 16 MiB of one scan's data",
-          checks(empty, kJpeg), checks(scan, kJpeg), kLimit, false);
+  compare(("refusing " + std::to_string(empty.size() >> 20) + " MiB of the headers of scans of no data").c_str(),
+          ("a 2048 x 2048 JPEG of noise, of " + std::to_string(ordinaryJpeg.size() >> 20) + " MiB").c_str(),
+          [&] { return Loads(empty, kJpeg); }, [&] { return Loads(ordinaryJpeg, kJpeg); }, kPictureLimit, false);
 
   // Ordinary pictures of 1024 x 1024 of some 1 MiB: a PNG of noise of 2 levels in two channels, as its writer
   // compresses it, and a GIF of noise of 256 colours, a code a pixel.
