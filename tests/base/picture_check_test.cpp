@@ -578,6 +578,37 @@ TEST(PictureCheck, EveryPngOfZlibIsTaken) {
   }
 }
 
+// A block's code lengths may run on from its literals and lengths to its distances, as zlib's never do: one run of the
+// length before gives the last length code and both distances theirs, and the block is taken with its pixels.
+TEST(PictureCheck, ABlocksCodeLengthsMayRunOnIntoItsDistances) {
+  std::string data("\x78\x01", 2);
+  size_t used = 8;
+  const auto put = [&](uint32_t value, int count, bool highFirst = false) {
+    for (int i = 0; i < count; ++i) {
+      if (used == 8) data += '\0', used = 0;
+      const uint32_t bit = value >> (highFirst ? count - 1 - i : i) & 1;
+      data.back() = static_cast<char>(data.back() | bit << used++);
+    }
+  };
+  // The last block, of its own codes: 258 literals and lengths and 2 distances, of code lengths for 16, 18 and 2 (of 2,
+  // 1 and 2 bits: 11, 0 and 10), the 16 lengths of the code lengths' code up to 2's.
+  put(1, 1), put(2, 2), put(1, 5), put(1, 5), put(12, 4);
+  for (const uint32_t length : {2, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}) put(length, 3);
+  // 2 for 0 and 1, 138 and 116 zeros, 2 for the end of the block, and 3 more of it: 257, a length of 3, and both
+  // distances.
+  put(2, 2, true), put(2, 2, true), put(0, 1, true), put(127, 7), put(0, 1, true), put(105, 7), put(2, 2, true);
+  put(3, 2, true), put(0, 2);
+  // The row: no filter, then 1 and 0, and 3 more from 2 back; the end of the block.
+  put(0, 2, true), put(1, 2, true), put(0, 2, true), put(3, 2, true), put(1, 2, true), put(2, 2, true);
+  data += std::string("\0\x0F\0\x04", 4);  // the data's Adler-32
+  constexpr PictureFormat kPng[] = {PictureFormat::Png};
+  const LoadedPicture loaded = LoadPicture(AsBytes(Png(5, 1, 0, data)), kPng, 64);
+  ASSERT_TRUE(loaded.pixels) << loaded.refusal;
+  std::vector<uint8_t> grey;
+  for (size_t i = 0; i < 5; ++i) grey.push_back(loaded.pixels[i * 4]);
+  EXPECT_EQ(grey, (std::vector<uint8_t>{1, 0, 1, 0, 1}));
+}
+
 // A GIF without a frame is refused by the decoder without a word: the check's reason stands, and when the header
 // was sound, a reason is given all the same.
 TEST(PictureCheck, ALoadRefusedWithoutTheDecodersReasonSaysWhy) {
