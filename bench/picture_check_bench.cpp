@@ -1,17 +1,18 @@
-// The picture check's cost, and the decoder's on the costliest pictures that the check lets through.
+// The picture check's cost, and the decoder's on costly pictures that the check lets through.
 //
 // Refusing a JPEG of the costliest scan headers that the check reads, headers of a scan each that the decoder takes, of
 // no data, to the end of the file, may cost at most a few times loading an ordinary JPEG of as many bytes, which is
 // what a user waits for the one as for the other. The check's pass over a scan's coded data is no yardstick: it is a
 // search for one byte value, and a faster search would fail the row with no change to the headers' cost.
 //
-// Loading the costliest GIF and PNG of 1024 x 1024 that a reader can build within the limits may cost at most a few
-// times an ordinary picture of that size, of some 1 MiB: for a GIF, a MiB of clear codes of a bit each before the
-// codes of its pixels; for a PNG, a MiB of empty deflate blocks of each kind (those of codes of their own refused
-// past the decoder's bound), or of empty data chunks, before its data, or its data in the most blocks of codes of
-// their own that the decoder takes. Checking an ordinary GIF, whose codes the check follows, may cost at most half of
-// decoding it. A GIF of a frame of a pixel after 8 MiB of clear codes of a bit may cost at most a few times a GIF of
-// noise of as many bytes.
+// Loading the costliest GIF of 1024 x 1024 that a reader can build within the limits may cost at most a few times an
+// ordinary picture of that size, of some 1 MiB: a MiB of clear codes of a bit each before the codes of its pixels. So
+// may a PNG of a MiB of empty deflate blocks of each kind (those of codes of their own refused past the decoder's
+// bound), or of empty data chunks, before its data. A PNG of as many blocks of codes of their own as the decoder takes,
+// each of the codes of fewest bytes, or of the largest codes and followed by an empty block of fixed codes, at
+// 1 x 8192 and at 1024 x 1024, may cost at most a few times a PNG of noise of about its bytes. Checking an ordinary
+// GIF, whose codes the check follows, may cost at most half of decoding it. A GIF of a frame of a pixel after 8 MiB of
+// clear codes of a bit may cost at most a few times a GIF of noise of as many bytes.
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -38,9 +39,6 @@ using Microseconds = std::chrono::duration<double, std::micro>;
 constexpr double kLimit = 4;
 constexpr double kPictureLimit = 4;
 constexpr double kGifCheckLimit = 0.5;
-// A picture of tiny rows stored as it is costs little more than a copy, and an encoder that flushes a block of codes of
-// its own after each row of some 30 bytes costs as much for each as the empty ones the decoder takes.
-constexpr double kTallStoredLimit = 12;
 constexpr size_t kPrefix = 1 << 20;
 constexpr size_t kClears = 8 << 20;
 constexpr uint32_t kSide = 1024;
@@ -189,71 +187,132 @@ void EmptyDynamic(Bits& bits) {
   bits.Code(0, 8);   // the end of the block
 }
 
-// A grey interlaced picture of 1 x `height`, its data `raw` (a filter byte and a pixel a row, in the passes' order) in
-// stored blocks: after as many empty dynamic blocks as the decoder takes, one a row for every 32 bytes of the stream
-// and one for every 128 bytes of data, when `most` is set; else alone, as an encoder that does not compress stores it.
-std::string TallPng(uint32_t height, const std::string& raw, bool most) {
+// The canonical codes of the code lengths, as deflate gives them.
+std::vector<uint32_t> Codes(const std::vector<uint8_t>& lengths) {
+  uint32_t counts[16] = {}, next[16] = {};
+  for (const uint8_t length : lengths) ++counts[length];
+  counts[0] = 0;
+  for (uint32_t bits = 1, code = 0; bits < 16; ++bits) next[bits] = code = (code + counts[bits - 1]) << 1;
+  std::vector<uint32_t> codes(lengths.size());
+  for (size_t i = 0; i < lengths.size(); ++i) codes[i] = lengths[i] ? next[lengths[i]]++ : 0;
+  return codes;
+}
+
+// A block's codes of its own: the lengths of its literals and lengths, and of its distances.
+struct OwnCodes {
+  std::vector<uint8_t> literals, distances;
+};
+
+// The header of a block of its own codes, not the last: its code lengths sent as runs of zeros (17 and 18), runs of
+// the length before (16) and lengths, each of these in a code of as few bits for each as their number needs.
+void OwnCodesHeader(Bits& bits, const OwnCodes& codes) {
+  std::vector<uint8_t> lengths = codes.literals;
+  lengths.insert(lengths.end(), codes.distances.begin(), codes.distances.end());
+  std::vector<std::pair<uint32_t, uint32_t>> sent;  // each symbol of the code-length code, and its extra bits
+  for (size_t at = 0; at < lengths.size();) {
+    size_t run = 1;
+    while (at + run < lengths.size() && lengths[at + run] == lengths[at]) ++run;
+    if (lengths[at] == 0 && run >= 11) {
+      run = std::min<size_t>(run, 138);
+      sent.emplace_back(18, run - 11);
+    } else if (lengths[at] == 0 && run >= 3) {
+      run = std::min<size_t>(run, 10);
+      sent.emplace_back(17, run - 3);
+    } else if (at > 0 && lengths[at] == lengths[at - 1] && run >= 3) {
+      run = std::min<size_t>(run, 6);
+      sent.emplace_back(16, run - 3);
+    } else {
+      run = 1;
+      sent.emplace_back(lengths[at], 0);
+    }
+    at += run;
+  }
+  constexpr uint32_t kOrder[] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  std::vector<uint8_t> lengthBits(19, 0);
+  uint32_t used = 0;
+  for (const auto& [symbol, extra] : sent) used += lengthBits[symbol] == 0 ? (lengthBits[symbol] = 1) : 0;
+  const auto width = static_cast<uint8_t>(std::max(1, static_cast<int>(std::ceil(std::log2(used)))));
+  for (uint8_t& length : lengthBits) length = length ? width : 0;
+  uint32_t count = 4;
+  for (uint32_t i = 0; i < 19; ++i) count = lengthBits[kOrder[i]] ? std::max(count, i + 1) : count;
+  bits.Put(0, 1);
+  bits.Put(2, 2);
+  bits.Put(static_cast<uint32_t>(codes.literals.size() - 257), 5);
+  bits.Put(static_cast<uint32_t>(codes.distances.size() - 1), 5);
+  bits.Put(count - 4, 4);
+  for (uint32_t i = 0; i < count; ++i) bits.Put(lengthBits[kOrder[i]], 3);
+  const std::vector<uint32_t> lengthCodes = Codes(lengthBits);
+  constexpr uint32_t kExtraBits[] = {2, 3, 7};
+  for (const auto& [symbol, extra] : sent) {
+    bits.Code(lengthCodes[symbol], lengthBits[symbol]);
+    if (symbol >= 16) bits.Put(extra, kExtraBits[symbol - 16]);
+  }
+}
+
+// The cheapest codes in bytes that send a zero, and a copy of the length code given (none for 0) from one back: of 8
+// bits each, which the code-length code sends among its first 5.
+OwnCodes CheapestCodes(uint32_t copy) {
+  OwnCodes codes{std::vector<uint8_t>(std::max(copy + 1, 257u), 0), {8}};
+  codes.literals[0] = codes.literals[256] = 8;
+  if (copy != 0) codes.literals[copy] = 8;
+  return codes;
+}
+
+// The largest codes: every literal and length, of 8 and 9 bits, and every distance, of 5.
+OwnCodes LargestCodes() {
+  OwnCodes codes{std::vector<uint8_t>(286, 8), std::vector<uint8_t>(30, 5)};
+  std::fill(codes.literals.begin() + 226, codes.literals.end(), 9);
+  return codes;
+}
+
+// A picture of zeros, its rows unfiltered, of 1 (grey) or 4 (RGBA) channels, in as many blocks of the codes given as
+// the decoder takes: one for each row, one for every 127 bytes of its data, and 16. Each holds as many of its bytes, a
+// zero and then a copy of the rest from one back, or zeros alone while they are fewer than 4; the rest of the data
+// ends it, stored. With `thenFixed` an empty block of fixed codes follows each.
+std::string BlocksAtTheBound(uint32_t width, uint32_t height, uint32_t channels,
+                             const std::function<OwnCodes(uint32_t copy)>& make, bool thenFixed) {
+  const uint64_t bytes = uint64_t{height} * (uint64_t{width} * channels + 1), blocks = 16 + height + bytes / 127;
+  const uint64_t each = bytes / blocks;
+  constexpr uint32_t kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  uint32_t copy = 0, extra = 0, extraBits = 0;
+  if (each >= 4) {
+    copy = 257;
+    while (copy - 257 + 1 < std::size(kLengthBase) && kLengthBase[copy - 257 + 1] <= each - 1) ++copy;
+    extra = static_cast<uint32_t>(each - 1 - kLengthBase[copy - 257]);
+    extraBits = copy < 265 || copy == 285 ? 0 : (copy - 261) / 4;
+  }
+  const OwnCodes codes = make(copy);
+  const std::vector<uint32_t> literalCodes = Codes(codes.literals), distanceCodes = Codes(codes.distances);
   Bits bits;
   bits.Put(0x78, 8);
   bits.Put(0x01, 8);
-  const auto size = [&](size_t blocks) { return blocks * 15 / 2 + raw.size() + raw.size() / 65535 * 5 + 16; };
-  const size_t bound = 16 + raw.size() / 128;
-  size_t blocks = 0;
-  while (most && blocks + 1 <= bound + std::min<size_t>(2 * height, size(blocks + 1) / 32)) {
-    EmptyDynamic(bits);
-    ++blocks;
+  for (uint64_t block = 0; block < blocks; ++block) {
+    OwnCodesHeader(bits, codes);
+    bits.Code(literalCodes[0], codes.literals[0]);
+    for (uint64_t zero = 1; zero < each && copy == 0; ++zero) bits.Code(literalCodes[0], codes.literals[0]);
+    if (copy != 0) {
+      bits.Code(literalCodes[copy], codes.literals[copy]);
+      bits.Put(extra, extraBits);
+      bits.Code(distanceCodes[0], codes.distances[0]);
+    }
+    bits.Code(literalCodes[256], codes.literals[256]);
+    if (thenFixed) EmptyFixed(bits);
   }
-  for (size_t at = 0; at < raw.size(); at += 65535) {
-    const uint32_t length = static_cast<uint32_t>(std::min<size_t>(65535, raw.size() - at));
-    bits.Put(at + length == raw.size() ? 1 : 0, 1);
+  uint64_t rest = bytes - blocks * each;
+  do {
+    const auto length = static_cast<uint32_t>(std::min<uint64_t>(rest, 65535));
+    rest -= length;
+    bits.Put(rest == 0 ? 1 : 0, 1);
     bits.Put(0, 2);
     bits.Align();
     bits.Put(length, 16);
     bits.Put(~length & 0xFFFF, 16);
-    for (size_t i = at; i < at + length; ++i) bits.Put(static_cast<uint8_t>(raw[i]), 8);
-  }
-  uint32_t a = 1, b = 0;
-  for (const char c : raw) {
-    a = (a + static_cast<uint8_t>(c)) % 65521;
-    b = (b + a) % 65521;
-  }
+    for (uint32_t i = 0; i < length; ++i) bits.Put(0, 8);
+  } while (rest > 0);
   std::string data = bits.Take(), adler(4, '\0');
-  base::StoreBig(adler.data(), b << 16 | a);
-  return Png({data + adler}, 1, height, 0, 1);
-}
-
-// The most dynamic blocks that the decoder takes, each of its own codes for a zero and a copy of 127 bytes from one
-// back, so that it holds 128 bytes of data: 281 lengths (1 for the copy, 2 for the zero and the end of the block) and
-// a distance of 1, coded with lengths for 18 (a run of zeros), 1 and 2.
-std::string DynamicBlocks(uint64_t bytes) {
-  Bits bits;
-  bits.Put(0x78, 8);
-  bits.Put(0x01, 8);
-  for (uint64_t block = 0; block < bytes / 128; ++block) {
-    bits.Put(block + 1 == bytes / 128 ? 1 : 0, 1);
-    bits.Put(2, 2);
-    bits.Put(24, 5);
-    bits.Put(0, 5);
-    bits.Put(14, 4);  // 18 code lengths, to 1
-    for (uint32_t i = 0; i < 18; ++i) bits.Put(i == 2 ? 1 : i == 15 || i == 17 ? 2 : 0, 3);
-    const auto zeros = [&](uint32_t count) {
-      bits.Code(0, 1);
-      bits.Put(count - 11, 7);
-    };
-    bits.Code(3, 2);  // the zero: 2
-    zeros(138);
-    zeros(117);
-    bits.Code(3, 2);  // the end of the block: 2
-    zeros(23);
-    bits.Code(2, 2);  // 280, a copy of 115 to 130 bytes: 1
-    bits.Code(2, 2);  // the distance of 1: 1
-    bits.Code(2, 2);  // the zero
-    bits.Code(0, 1);  // a copy of 127
-    bits.Put(12, 4);
-    bits.Code(0, 1);  // from 1 back
-    bits.Code(3, 2);  // the end of the block
-  }
-  return bits.Take();
+  base::StoreBig(adler.data(), static_cast<uint32_t>(bytes % 65521) << 16 | 1);
+  return Png({data + adler}, width, height, channels == 4 ? 6 : 0);
 }
 
 // A square GIF of 1024 x 1024 (or the side given) in 2 colours (or 256), of the codes given, each followed as the
@@ -376,7 +435,6 @@ int main() {
   const std::tuple<const char*, std::string, bool> pngs[] = {
       {"refusing a 1024 x 1024 PNG after 1 MiB of empty dynamic blocks", Png({EmptyBlocksBefore(flat, EmptyDynamic)}),
        false},
-      {"a 1024 x 1024 PNG of a dynamic block every 128 bytes", Png({DynamicBlocks((1 + 4 * kSide) * kSide)}), true},
       {"a 1024 x 1024 PNG after 1 MiB of empty fixed blocks", Png({EmptyBlocksBefore(flat, EmptyFixed)}), true},
       {"a 1024 x 1024 PNG after 1 MiB of empty stored blocks", Png({EmptyBlocksBefore(flat, EmptyStored)}), true},
       {"a 1024 x 1024 PNG after 1 MiB of empty data chunks", Png(manyChunks), true},
@@ -387,26 +445,33 @@ int main() {
         what, againstPng.c_str(), [&png] { return Loads(png); }, [&] { return Loads(ordinaryPng); }, kPictureLimit,
         taken);
   }
-  // A picture of 1 x 8192, the tallest, as many rows as a side may have, after the most empty dynamic blocks that the
-  // decoder takes, against a square PNG of noise of as many bytes, and against the same picture stored as it is.
-  std::string tallRaw;
-  for (uint32_t row = 0; row < 8192; ++row) tallRaw += {'\0', static_cast<char>(random())};
-  const std::string tall = TallPng(8192, tallRaw, true), tallStored = TallPng(8192, tallRaw, false);
-  uint32_t side = 8;
-  std::string squarePng;
-  while (squarePng.size() < tall.size()) {
-    squarePng =
-        Png({WrittenData(std::vector<uint8_t>(noise.begin(), noise.begin() + side * side * 4), side)}, side, side);
-    ++side;
+  // The most blocks of codes of their own that the decoder takes, of the fewest bytes and of the largest codes, these
+  // each followed by an empty block of fixed codes, at 1 x 8192, the tallest, and at 1024 x 1024, against a square PNG
+  // of noise of their bytes or a few more.
+  const auto noisePng = [](uint32_t side) {
+    std::mt19937 levels(2);
+    std::vector<uint8_t> pixels(size_t{side} * side * 4);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i % 4 < 2 ? levels() % 2 * 255 : 0x80);
+    return Png({WrittenData(pixels, side)}, side, side);
+  };
+  const auto largest = [](uint32_t) { return LargestCodes(); };
+  const std::tuple<const char*, std::string> atTheBound[] = {
+      {"a 1 x 8192 PNG of the most cheapest dynamic blocks", BlocksAtTheBound(1, 8192, 1, CheapestCodes, false)},
+      {"a 1 x 8192 PNG of the most largest dynamic blocks, then fixed", BlocksAtTheBound(1, 8192, 1, largest, true)},
+      {"a 1024 x 1024 PNG of the most cheapest dynamic blocks",
+       BlocksAtTheBound(kSide, kSide, 4, CheapestCodes, false)},
+      {"a 1024 x 1024 PNG of the most largest dynamic blocks, then fixed",
+       BlocksAtTheBound(kSide, kSide, 4, largest, true)},
+  };
+  for (const auto& [what, png] : atTheBound) {
+    const double perPixel = static_cast<double>(ordinaryPng.size()) / (kSide * kSide);
+    auto side = static_cast<uint32_t>(std::sqrt(static_cast<double>(png.size()) / perPixel));
+    std::string noisy = noisePng(side);
+    while (noisy.size() < png.size()) noisy = noisePng(side += 1 + side / 64);
+    compare((what + std::string(", ") + std::to_string(png.size() >> 10) + " KiB").c_str(),
+            ("a PNG of noise, of " + std::to_string(noisy.size() >> 10) + " KiB").c_str(),
+            [&png] { return Loads(png); }, [&] { return Loads(noisy); }, kPictureLimit);
   }
-  const std::string tallWhat =
-      "a 1 x 8192 PNG of " + std::to_string(tall.size() >> 10) + " KiB after the most empty dynamic blocks taken";
-  compare(
-      tallWhat.c_str(), ("a PNG of noise, of " + std::to_string(squarePng.size() >> 10) + " KiB").c_str(),
-      [&] { return Loads(tall); }, [&] { return Loads(squarePng); }, kPictureLimit);
-  compare(
-      tallWhat.c_str(), "the same stored", [&] { return Loads(tall); }, [&] { return Loads(tallStored); },
-      kTallStoredLimit);
 
   // A bit a clear code, of a table of one colour, then the frame's pixels in the longest strings that can be named.
   GifCodes clears(0);

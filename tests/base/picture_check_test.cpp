@@ -1,9 +1,11 @@
 #include "base/picture_check.h"
 
 #include <gmock/gmock.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -359,9 +361,31 @@ TEST(PictureCheck, ADamagedHeaderIsRefusedWithoutADecode) {
   EXPECT_EQ(CheckPicture(AsBytes(Gif(8, 8, longest)), kGif, 64).outcome, Outcome::Overdrawn);
 }
 
-// A grey PNG of 1 x `height` whose data holds `count` of the block (its bits, from the first), then the stored block of
-// its rows.
-std::string PngAfterBlocks(const std::vector<bool>& block, size_t count, uint16_t height = 1) {
+// A PNG of 8-bit samples, grey (colour type 0) or RGBA (6), of the data given.
+std::string Png(uint32_t width, uint32_t height, char colour, std::string_view data) {
+  std::string png("\x89PNG\r\n\x1A\n", 8);
+  const auto chunk = [&](std::string_view type, std::string_view body) {
+    std::string framed(4, '\0');
+    StoreBig(framed.data(), static_cast<uint32_t>(body.size()));
+    framed.append(type).append(body);
+    std::string crc(4, '\0');
+    StoreBig(crc.data(), Crc32(AsBytes(std::string_view(framed).substr(4))));
+    png += framed + crc;
+  };
+  std::string header(13, '\0');
+  StoreBig(&header[0], width);
+  StoreBig(&header[4], height);
+  header[8] = 8;
+  header[9] = colour;
+  chunk("IHDR", header);
+  chunk("IDAT", data);
+  chunk("IEND", "");
+  return png;
+}
+
+// A grey PNG of `width` x `height` whose data holds `count` of the block (its bits, from the first), then the stored
+// block of its rows.
+std::string PngAfterBlocks(const std::vector<bool>& block, size_t count, uint16_t height = 1, uint16_t width = 1) {
   std::string data("\x78\x01", 2);
   size_t used = 8;
   const auto put = [&](bool bit) {
@@ -374,31 +398,17 @@ std::string PngAfterBlocks(const std::vector<bool>& block, size_t count, uint16_
   for (size_t i = 1; i < count / 8; ++i) data += eight;
   for (size_t i = 0; i < count % 8; ++i) std::ranges::for_each(block, put);
   for (const bool bit : {true, false, false}) put(bit);  // the last block, stored
+  const auto bytes = static_cast<uint16_t>((width + 1) * height);
   std::string stored(4, '\0');
-  StoreLittle(&stored[0], static_cast<uint16_t>(2 * height));
-  StoreLittle(&stored[2], static_cast<uint16_t>(~(2 * height)));
-  for (uint16_t row = 0; row < height; ++row) stored += std::string("\0\x80", 2);
-  data += stored;
-  std::string png("\x89PNG\r\n\x1A\n", 8);
-  const auto chunk = [&](std::string_view type, std::string_view body) {
-    std::string framed(4, '\0');
-    StoreBig(framed.data(), static_cast<uint32_t>(body.size()));
-    framed.append(type).append(body);
-    std::string crc(4, '\0');
-    StoreBig(crc.data(), Crc32(AsBytes(std::string_view(framed).substr(4))));
-    png += framed + crc;
-  };
-  std::string header("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13);
-  StoreBig(&header[4], uint32_t{height});
-  chunk("IHDR", header);
-  chunk("IDAT", data);
-  chunk("IEND", "");
-  return png;
+  StoreLittle(&stored[0], bytes);
+  StoreLittle(&stored[2], static_cast<uint16_t>(~bytes));
+  for (uint16_t row = 0; row < height; ++row) stored += '\0' + std::string(width, '\x80');
+  return Png(width, height, 0, data + stored);
 }
 
 // Blocks of deflate cost the decoder what their bits do: empty blocks of fixed codes, 10 bits each, are taken at
-// once, and blocks of codes of their own, each of which costs as much to build as some hundreds of bytes of data, are
-// refused past 16, one a row and one for every 128 bytes of data.
+// once, alone or each after a block of codes of its own, and blocks of codes of their own, each of which costs as much
+// to build as some hundreds of bytes of data, are refused past 16, one a row and one for every 127 bytes of data.
 TEST(PictureCheck, APngsDeflateBlocksCostTheDecoderLittle) {
   // Not the last, of fixed codes, the end of the block.
   const std::vector<bool> fixed{false, true, false, false, false, false, false, false, false, false};
@@ -417,13 +427,186 @@ TEST(PictureCheck, APngsDeflateBlocksCostTheDecoderLittle) {
   const LoadedPicture afterFixed = LoadPicture(AsBytes(emptyFixed), kPng, 64);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   EXPECT_TRUE(afterFixed.pixels) << afterFixed.refusal;
-  EXPECT_TRUE(LoadPicture(AsBytes(PngAfterBlocks(dynamic, 17)), kPng, 64).pixels);
-  EXPECT_EQ(LoadPicture(AsBytes(PngAfterBlocks(dynamic, 18)), kPng, 64).refusal, "too many deflate blocks");
-  // A block a row is taken only for as many rows as 32 bytes of the stream each pay for: an encoder's block of codes of
-  // its own and its flush after a row take more, and empty ones 8 bytes.
-  EXPECT_TRUE(LoadPicture(AsBytes(PngAfterBlocks(dynamic, 25, 64)), kPng, 64).pixels);
-  EXPECT_EQ(LoadPicture(AsBytes(PngAfterBlocks(dynamic, 16 + 64 + 1, 64)), kPng, 64).refusal,
-            "too many deflate blocks");
+  std::vector<bool> thenFixed = dynamic;
+  thenFixed.insert(thenFixed.end(), fixed.begin(), fixed.end());
+  const std::tuple<std::string, std::vector<bool>, size_t, uint16_t, uint16_t> cases[] = {
+      {"a row", dynamic, 17, 1, 1},
+      {"a row, each block followed by an empty fixed one", thenFixed, 17, 1, 1},
+      {"64 rows", dynamic, 16 + 64 + 1, 64, 1},  // their 128 bytes
+      {"a row of 1269 bytes", dynamic, 16 + 1 + 10, 1, 1269},
+  };
+  for (const auto& [what, block, most, height, width] : cases) {
+    EXPECT_TRUE(LoadPicture(AsBytes(PngAfterBlocks(block, most, height, width)), kPng, 2048).pixels) << what;
+    EXPECT_EQ(LoadPicture(AsBytes(PngAfterBlocks(block, most + 1, height, width)), kPng, 2048).refusal,
+              "too many deflate blocks")
+        << what;
+  }
+}
+
+// zlib's settings for a picture: its level, memory level, window bits and strategy, and the flush after each row.
+struct ZlibSettings {
+  int level = Z_DEFAULT_COMPRESSION, memory = 8, window = 15, strategy = Z_DEFAULT_STRATEGY, flush = Z_NO_FLUSH;
+};
+
+// The PNG that zlib makes of 8-bit pixels of 1 (grey) or 4 (RGBA) channels, each row filtered by its left neighbour.
+std::string ZlibPng(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, uint32_t channels,
+                    const ZlibSettings& settings) {
+  z_stream stream{};
+  EXPECT_EQ(deflateInit2(&stream, settings.level, Z_DEFLATED, settings.window, settings.memory, settings.strategy),
+            Z_OK);
+  std::string data, row(width * channels + 1, '\1');
+  std::vector<Bytef> out(1 << 16);
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* samples = &pixels[size_t{y} * width * channels];
+    for (uint32_t x = 0; x < width * channels; ++x) {
+      row[1 + x] = static_cast<char>(samples[x] - (x >= channels ? samples[x - channels] : 0));
+    }
+    stream.next_in = reinterpret_cast<Bytef*>(row.data());
+    stream.avail_in = static_cast<uInt>(row.size());
+    do {
+      stream.next_out = out.data();
+      stream.avail_out = static_cast<uInt>(out.size());
+      deflate(&stream, y + 1 == height ? Z_FINISH : settings.flush);
+      data.append(reinterpret_cast<char*>(out.data()), out.size() - stream.avail_out);
+    } while (stream.avail_out == 0 || stream.avail_in != 0);
+  }
+  deflateEnd(&stream);
+  return Png(width, height, channels == 4 ? 6 : 0, data);
+}
+
+// Pixels and their channels, 1 or 4.
+struct Pixels {
+  uint32_t width, height, channels;
+  std::vector<uint8_t> samples;
+};
+
+// Noise of black and white: rows that a block of codes of its own after each holds in some 20 bytes.
+Pixels Speckles(uint32_t width, uint32_t height) {
+  Pixels speckles{width, height, 1, std::vector<uint8_t>(size_t{width} * height)};
+  uint32_t state = 1;
+  for (uint8_t& sample : speckles.samples) sample = (state = state * 1103515245 + 12345) >> 30 & 1 ? 255 : 0;
+  return speckles;
+}
+
+// A photo with alpha: gradients of each channel, grain, and an alpha that fades from corner to corner.
+Pixels Photo(uint32_t width, uint32_t height) {
+  Pixels photo{width, height, 4, std::vector<uint8_t>(size_t{width} * height * 4)};
+  uint32_t state = 1;
+  uint8_t* sample = photo.samples.data();
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const uint32_t grain = (state = state * 1103515245 + 12345) >> 16;
+      *sample++ = static_cast<uint8_t>(x * 3 / 8 + y / 4 + (grain & 15));
+      *sample++ = static_cast<uint8_t>(128 + (x / 16 + y / 2) % 96 + (grain >> 4 & 15));
+      *sample++ = static_cast<uint8_t>(255 - y / 8 - x / 32 - (grain >> 8 & 15));
+      *sample++ = static_cast<uint8_t>(255 - (x + y) * 200 / (width + height) - (grain >> 12 & 3));
+    }
+  }
+  return photo;
+}
+
+// Whatever zlib's settings, each of its PNGs is taken with its pixels: none holds more blocks of codes of their own
+// than the decoder takes. At its least memory zlib ends a block every 127 symbols, which for the Huffman-only strategy
+// are 127 bytes of a photo, and an encoder that flushes each row ends a block after it, in some 20 bytes of the stream
+// for rows of 16 or 32 speckles (refused before as too many blocks, the empty block of fixed codes that a partial flush
+// writes after each costing as much as a block's own).
+TEST(PictureCheck, EveryPngOfZlibIsTaken) {
+  struct Case {
+    std::string what;
+    const Pixels& pixels;
+    ZlibSettings settings;
+  };
+  const Pixels speckles[] = {Speckles(16, 2048), Speckles(32, 2048)};
+  const Pixels photo = Photo(256, 256), wide = Photo(8192, 64);
+  std::vector<Case> cases;
+  const std::pair<const char*, int> strategies[] = {{"default", Z_DEFAULT_STRATEGY},
+                                                    {"filtered", Z_FILTERED},
+                                                    {"Huffman-only", Z_HUFFMAN_ONLY},
+                                                    {"RLE", Z_RLE},
+                                                    {"fixed", Z_FIXED}};
+  const std::pair<const char*, int> flushes[] = {{"", Z_NO_FLUSH},
+                                                 {", a sync flush after each row", Z_SYNC_FLUSH},
+                                                 {", a full flush after each row", Z_FULL_FLUSH},
+                                                 {", a partial flush after each row", Z_PARTIAL_FLUSH},
+                                                 {", a block ended after each row", Z_BLOCK}};
+  for (const auto& [strategy, code] : strategies) {
+    for (const auto& [flush, flushCode] : flushes) {
+      for (const Pixels& narrow : speckles) {
+        const std::string what = std::to_string(narrow.width) + " speckles a row, ";
+        cases.push_back({what + strategy + flush, narrow, {.strategy = code, .flush = flushCode}});
+        cases.push_back({what + "at memory level 1, " + strategy + flush,
+                         narrow,
+                         {.memory = 1, .strategy = code, .flush = flushCode}});
+      }
+    }
+    cases.push_back({std::string("a photo at memory level 1, ") + strategy, photo, {.memory = 1, .strategy = code}});
+  }
+  for (int level = 0; level <= 9; ++level)
+    cases.push_back({"a photo at level " + std::to_string(level), photo, {level}});
+  for (int memory = 1; memory <= 9; ++memory) {
+    cases.push_back({"a photo at memory level " + std::to_string(memory) + ", Huffman-only",
+                     photo,
+                     {.memory = memory, .strategy = Z_HUFFMAN_ONLY}});
+  }
+  for (int window = 9; window <= 15; ++window) {
+    cases.push_back({"a photo of window bits " + std::to_string(window) + ", at memory level 1",
+                     photo,
+                     {.level = 9, .memory = 1, .window = window}});
+  }
+  cases.push_back({"a wide photo at memory level 1, Huffman-only", wide, {.memory = 1, .strategy = Z_HUFFMAN_ONLY}});
+#if !defined(__SANITIZE_ADDRESS__)
+  // Some seconds under the sanitizers; the wide photo fails there as this would.
+  const Pixels large = Photo(4096, 3072);
+  cases.push_back({"a large photo at memory level 1, Huffman-only", large, {.memory = 1, .strategy = Z_HUFFMAN_ONLY}});
+#endif
+  constexpr PictureFormat kPng[] = {PictureFormat::Png};
+  for (const Case& each : cases) {
+    const Pixels& pixels = each.pixels;
+    const std::string png = ZlibPng(pixels.samples, pixels.width, pixels.height, pixels.channels, each.settings);
+    const LoadedPicture loaded = LoadPicture(AsBytes(png), kPng, 8192);
+    EXPECT_TRUE(loaded.pixels) << each.what << ": " << loaded.refusal;
+    if (!loaded.pixels) continue;
+    const size_t count = size_t{pixels.width} * pixels.height;
+    size_t wrong = 0;
+    for (size_t i = 0; i < count; ++i) {
+      const uint8_t* sample = &pixels.samples[i * pixels.channels];
+      const uint8_t expected[] = {sample[0], sample[pixels.channels == 4 ? 1 : 0], sample[pixels.channels == 4 ? 2 : 0],
+                                  pixels.channels == 4 ? sample[3] : uint8_t{255}};
+      wrong += std::memcmp(&loaded.pixels[i * 4], expected, 4) != 0;
+    }
+    EXPECT_EQ(wrong, 0u) << each.what;
+  }
+}
+
+// A block's code lengths may run on from its literals and lengths to its distances, as zlib's never do: one run of the
+// length before gives the last length code and both distances theirs, and the block is taken with its pixels.
+TEST(PictureCheck, ABlocksCodeLengthsMayRunOnIntoItsDistances) {
+  std::string data("\x78\x01", 2);
+  size_t used = 8;
+  const auto put = [&](uint32_t value, int count, bool highFirst = false) {
+    for (int i = 0; i < count; ++i) {
+      if (used == 8) data += '\0', used = 0;
+      const uint32_t bit = value >> (highFirst ? count - 1 - i : i) & 1;
+      data.back() = static_cast<char>(data.back() | bit << used++);
+    }
+  };
+  // The last block, of its own codes: 258 literals and lengths and 2 distances, of code lengths for 16, 18 and 2 (of 2,
+  // 1 and 2 bits: 11, 0 and 10), the 16 lengths of the code lengths' code up to 2's.
+  put(1, 1), put(2, 2), put(1, 5), put(1, 5), put(12, 4);
+  for (const uint32_t length : {2, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}) put(length, 3);
+  // 2 for 0 and 1, 138 and 116 zeros, 2 for the end of the block, and 3 more of it: 257, a length of 3, and both
+  // distances.
+  put(2, 2, true), put(2, 2, true), put(0, 1, true), put(127, 7), put(0, 1, true), put(105, 7), put(2, 2, true);
+  put(3, 2, true), put(0, 2);
+  // The row: no filter, then 1 and 0, and 3 more from 2 back; the end of the block.
+  put(0, 2, true), put(1, 2, true), put(0, 2, true), put(3, 2, true), put(1, 2, true), put(2, 2, true);
+  data += std::string("\0\x0F\0\x04", 4);  // the data's Adler-32
+  constexpr PictureFormat kPng[] = {PictureFormat::Png};
+  const LoadedPicture loaded = LoadPicture(AsBytes(Png(5, 1, 0, data)), kPng, 64);
+  ASSERT_TRUE(loaded.pixels) << loaded.refusal;
+  std::vector<uint8_t> grey;
+  for (size_t i = 0; i < 5; ++i) grey.push_back(loaded.pixels[i * 4]);
+  EXPECT_EQ(grey, (std::vector<uint8_t>{1, 0, 1, 0, 1}));
 }
 
 // A GIF without a frame is refused by the decoder without a word: the check's reason stands, and when the header
