@@ -7,8 +7,7 @@
 //
 // Loading the costliest GIF of 1024 x 1024 that a reader can build within the limits may cost at most a few times an
 // ordinary picture of that size, of some 1 MiB: a MiB of clear codes of a bit each before the codes of its pixels. So
-// may a PNG of a MiB of empty deflate blocks of each kind (those of codes of their own refused past the decoder's
-// bound), or of empty data chunks, before its data. A PNG of as many blocks of codes of their own as the decoder takes,
+// may a PNG of a MiB of empty deflate blocks of each kind, or of empty data chunks, before its data. A PNG of as many blocks of codes of their own as the decoder takes,
 // each of the codes of fewest bytes, or of the largest codes and followed by an empty block of fixed codes, at
 // 1 x 8192 and at 1024 x 1024, may cost at most a few times a PNG of noise of about its bytes. Checking an ordinary
 // GIF, whose codes the check follows, may cost at most half of decoding it. A GIF of a frame of a pixel after 8 MiB of
@@ -266,12 +265,12 @@ OwnCodes LargestCodes() {
 }
 
 // A picture of zeros, its rows unfiltered, of 1 (grey) or 4 (RGBA) channels, in as many blocks of the codes given as
-// the decoder takes: one for each row, one for every 127 bytes of its data, and 16. Each holds as many of its bytes, a
+// the decoder takes: one for each row, one for every 8 bytes of its data, and 16. Each holds as many of its bytes, a
 // zero and then a copy of the rest from one back, or zeros alone while they are fewer than 4; the rest of the data
 // ends it, stored. With `thenFixed` an empty block of fixed codes follows each.
 std::string BlocksAtTheBound(uint32_t width, uint32_t height, uint32_t channels,
                              const std::function<OwnCodes(uint32_t copy)>& make, bool thenFixed) {
-  const uint64_t bytes = uint64_t{height} * (uint64_t{width} * channels + 1), blocks = 16 + height + bytes / 127;
+  const uint64_t bytes = uint64_t{height} * (uint64_t{width} * channels + 1), blocks = 16 + height + bytes / 8;
   const uint64_t each = bytes / blocks;
   constexpr uint32_t kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                       31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
@@ -433,8 +432,7 @@ int main() {
   std::vector<std::string> manyChunks(kPrefix / 12);
   manyChunks.push_back(flat);
   const std::tuple<const char*, std::string, bool> pngs[] = {
-      {"refusing a 1024 x 1024 PNG after 1 MiB of empty dynamic blocks", Png({EmptyBlocksBefore(flat, EmptyDynamic)}),
-       false},
+      {"a 1024 x 1024 PNG after 1 MiB of empty dynamic blocks", Png({EmptyBlocksBefore(flat, EmptyDynamic)}), true},
       {"a 1024 x 1024 PNG after 1 MiB of empty fixed blocks", Png({EmptyBlocksBefore(flat, EmptyFixed)}), true},
       {"a 1024 x 1024 PNG after 1 MiB of empty stored blocks", Png({EmptyBlocksBefore(flat, EmptyStored)}), true},
       {"a 1024 x 1024 PNG after 1 MiB of empty data chunks", Png(manyChunks), true},

@@ -408,7 +408,7 @@ std::string PngAfterBlocks(const std::vector<bool>& block, size_t count, uint16_
 
 // Blocks of deflate cost the decoder what their bits do: empty blocks of fixed codes, 10 bits each, are taken at
 // once, alone or each after a block of codes of its own, and blocks of codes of their own, each of which costs as much
-// to build as some hundreds of bytes of data, are refused past 16, one a row and one for every 127 bytes of data.
+// to build as some hundreds of bytes of data, are refused past 16, one a row and one for every 8 bytes of data.
 TEST(PictureCheck, APngsDeflateBlocksCostTheDecoderLittle) {
   // Not the last, of fixed codes, the end of the block.
   const std::vector<bool> fixed{false, true, false, false, false, false, false, false, false, false};
@@ -432,8 +432,8 @@ TEST(PictureCheck, APngsDeflateBlocksCostTheDecoderLittle) {
   const std::tuple<std::string, std::vector<bool>, size_t, uint16_t, uint16_t> cases[] = {
       {"a row", dynamic, 17, 1, 1},
       {"a row, each block followed by an empty fixed one", thenFixed, 17, 1, 1},
-      {"64 rows", dynamic, 16 + 64 + 1, 64, 1},  // their 128 bytes
-      {"a row of 1269 bytes", dynamic, 16 + 1 + 10, 1, 1269},
+      {"64 rows", dynamic, 16 + 64 + 16, 64, 1},  // their 128 bytes
+      {"a row of 1269 bytes", dynamic, 16 + 1 + 158, 1, 1269},
   };
   for (const auto& [what, block, most, height, width] : cases) {
     EXPECT_TRUE(LoadPicture(AsBytes(PngAfterBlocks(block, most, height, width)), kPng, 2048).pixels) << what;
@@ -443,30 +443,37 @@ TEST(PictureCheck, APngsDeflateBlocksCostTheDecoderLittle) {
   }
 }
 
-// zlib's settings for a picture: its level, memory level, window bits and strategy, and the flush after each row.
+// zlib's settings for a picture: its level, memory level, window bits and strategy, and the flush after each row, or
+// after every so many bytes of the data where `every` is set.
 struct ZlibSettings {
   int level = Z_DEFAULT_COMPRESSION, memory = 8, window = 15, strategy = Z_DEFAULT_STRATEGY, flush = Z_NO_FLUSH;
+  size_t every = 0;
 };
 
 // The PNG that zlib makes of 8-bit pixels of 1 (grey) or 4 (RGBA) channels, each row filtered by its left neighbour.
 std::string ZlibPng(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t height, uint32_t channels,
                     const ZlibSettings& settings) {
+  std::string rows;
+  for (uint32_t y = 0; y < height; ++y) {
+    const uint8_t* samples = &pixels[size_t{y} * width * channels];
+    rows += '\1';
+    for (uint32_t x = 0; x < width * channels; ++x) {
+      rows += static_cast<char>(samples[x] - (x >= channels ? samples[x - channels] : 0));
+    }
+  }
   z_stream stream{};
   EXPECT_EQ(deflateInit2(&stream, settings.level, Z_DEFLATED, settings.window, settings.memory, settings.strategy),
             Z_OK);
-  std::string data, row(width * channels + 1, '\1');
+  const size_t piece = settings.every != 0 ? settings.every : width * channels + 1;
+  std::string data;
   std::vector<Bytef> out(1 << 16);
-  for (uint32_t y = 0; y < height; ++y) {
-    const uint8_t* samples = &pixels[size_t{y} * width * channels];
-    for (uint32_t x = 0; x < width * channels; ++x) {
-      row[1 + x] = static_cast<char>(samples[x] - (x >= channels ? samples[x - channels] : 0));
-    }
-    stream.next_in = reinterpret_cast<Bytef*>(row.data());
-    stream.avail_in = static_cast<uInt>(row.size());
+  for (size_t at = 0; at < rows.size(); at += piece) {
+    stream.next_in = reinterpret_cast<Bytef*>(rows.data() + at);
+    stream.avail_in = static_cast<uInt>(std::min(piece, rows.size() - at));
     do {
       stream.next_out = out.data();
       stream.avail_out = static_cast<uInt>(out.size());
-      deflate(&stream, y + 1 == height ? Z_FINISH : settings.flush);
+      deflate(&stream, at + piece >= rows.size() ? Z_FINISH : settings.flush);
       data.append(reinterpret_cast<char*>(out.data()), out.size() - stream.avail_out);
     } while (stream.avail_out == 0 || stream.avail_in != 0);
   }
@@ -488,6 +495,14 @@ Pixels Speckles(uint32_t width, uint32_t height) {
   return speckles;
 }
 
+// Grey falling by 1 from each pixel to the next, whose filtered rows are 255 but for their first byte: a block of codes
+// of its own for them costs less than fixed codes of 9 bits each from some 12 bytes on.
+Pixels Ramp(uint32_t width, uint32_t height) {
+  Pixels ramp{width, height, 1, std::vector<uint8_t>(size_t{width} * height)};
+  for (size_t i = 0; i < ramp.samples.size(); ++i) ramp.samples[i] = static_cast<uint8_t>(255 - i % width);
+  return ramp;
+}
+
 // A photo with alpha: gradients of each channel, grain, and an alpha that fades from corner to corner.
 Pixels Photo(uint32_t width, uint32_t height) {
   Pixels photo{width, height, 4, std::vector<uint8_t>(size_t{width} * height * 4)};
@@ -507,9 +522,10 @@ Pixels Photo(uint32_t width, uint32_t height) {
 
 // Whatever zlib's settings, each of its PNGs is taken with its pixels: none holds more blocks of codes of their own
 // than the decoder takes. At its least memory zlib ends a block every 127 symbols, which for the Huffman-only strategy
-// are 127 bytes of a photo, and an encoder that flushes each row ends a block after it, in some 20 bytes of the stream
-// for rows of 16 or 32 speckles (refused before as too many blocks, the empty block of fixed codes that a partial flush
-// writes after each costing as much as a block's own).
+// are 127 bytes of a photo; an encoder that flushes each row ends a block after it, in some 20 bytes of the stream for
+// rows of 16 or 32 speckles; and one that flushes every few bytes ends one at each flush from some 12 bytes on. All were
+// refused before as too many blocks, by a bound of one for every 128 bytes of data, and one a row for as many rows as
+// 32 bytes of the stream each paid for.
 TEST(PictureCheck, EveryPngOfZlibIsTaken) {
   struct Case {
     std::string what;
@@ -517,7 +533,7 @@ TEST(PictureCheck, EveryPngOfZlibIsTaken) {
     ZlibSettings settings;
   };
   const Pixels speckles[] = {Speckles(16, 2048), Speckles(32, 2048)};
-  const Pixels photo = Photo(256, 256), wide = Photo(8192, 64);
+  const Pixels photo = Photo(256, 256), wide = Photo(8192, 64), ramp = Ramp(100, 64);
   std::vector<Case> cases;
   const std::pair<const char*, int> strategies[] = {{"default", Z_DEFAULT_STRATEGY},
                                                     {"filtered", Z_FILTERED},
@@ -529,6 +545,8 @@ TEST(PictureCheck, EveryPngOfZlibIsTaken) {
                                                  {", a full flush after each row", Z_FULL_FLUSH},
                                                  {", a partial flush after each row", Z_PARTIAL_FLUSH},
                                                  {", a block ended after each row", Z_BLOCK}};
+  const std::pair<const char*, int> everyFew[] = {
+      {"a sync flush", Z_SYNC_FLUSH}, {"a partial flush", Z_PARTIAL_FLUSH}, {"a block ended", Z_BLOCK}};
   for (const auto& [strategy, code] : strategies) {
     for (const auto& [flush, flushCode] : flushes) {
       for (const Pixels& narrow : speckles) {
@@ -540,6 +558,14 @@ TEST(PictureCheck, EveryPngOfZlibIsTaken) {
       }
     }
     cases.push_back({std::string("a photo at memory level 1, ") + strategy, photo, {.memory = 1, .strategy = code}});
+    // Flushed every few bytes, across the rows: each flush of more than some 12 bytes ends a block of its own codes.
+    for (const size_t every : {11, 12, 16, 24, 32, 64, 96}) {
+      for (const auto& [flush, flushCode] : everyFew) {
+        const std::string what =
+            std::string("a ramp at memory level 1, ") + strategy + ", " + flush + " every " + std::to_string(every);
+        cases.push_back({what, ramp, {.memory = 1, .strategy = code, .flush = flushCode, .every = every}});
+      }
+    }
   }
   for (int level = 0; level <= 9; ++level)
     cases.push_back({"a photo at level " + std::to_string(level), photo, {level}});
