@@ -7,11 +7,12 @@
 //
 // Loading the costliest GIF of 1024 x 1024 that a reader can build within the limits may cost at most a few times an
 // ordinary picture of that size, of some 1 MiB: a MiB of clear codes of a bit each before the codes of its pixels. So
-// may a PNG of a MiB of empty deflate blocks of each kind, or of empty data chunks, before its data. A PNG of as many blocks of codes of their own as the decoder takes,
-// each of the codes of fewest bytes, or of the largest codes and followed by an empty block of fixed codes, at
-// 1 x 8192 and at 1024 x 1024, may cost at most a few times a PNG of noise of about its bytes. Checking an ordinary
-// GIF, whose codes the check follows, may cost at most half of decoding it. A GIF of a frame of a pixel after 8 MiB of
-// clear codes of a bit may cost at most a few times a GIF of noise of as many bytes.
+// may a PNG of a MiB of empty deflate blocks of each kind, or of empty data chunks, before its data. A PNG of as many
+// blocks of codes of their own as the decoder takes, each of the codes of fewest bytes, or of the largest codes and
+// followed by an empty block of fixed codes, at 1 x 8192 and at 1024 x 1024, may cost at most a few times a PNG of
+// noise of about its bytes. Checking an ordinary GIF, whose codes the check follows, may cost at most half of decoding
+// it. A GIF of a frame of a pixel after 8 MiB of clear codes of a bit may cost at most a few times a GIF of noise of as
+// many bytes.
 #include <stb_image_write.h>
 
 #include <algorithm>

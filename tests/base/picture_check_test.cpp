@@ -523,9 +523,9 @@ Pixels Photo(uint32_t width, uint32_t height) {
 // Whatever zlib's settings, each of its PNGs is taken with its pixels: none holds more blocks of codes of their own
 // than the decoder takes. At its least memory zlib ends a block every 127 symbols, which for the Huffman-only strategy
 // are 127 bytes of a photo; an encoder that flushes each row ends a block after it, in some 20 bytes of the stream for
-// rows of 16 or 32 speckles; and one that flushes every few bytes ends one at each flush from some 12 bytes on. All were
-// refused before as too many blocks, by a bound of one for every 128 bytes of data, and one a row for as many rows as
-// 32 bytes of the stream each paid for.
+// rows of 16 or 32 speckles; and one that flushes every few bytes ends one at each flush from some 12 bytes on. All
+// were refused before as too many blocks, by a bound of one for every 128 bytes of data, and one a row for as many rows
+// as 32 bytes of the stream each paid for.
 TEST(PictureCheck, EveryPngOfZlibIsTaken) {
   struct Case {
     std::string what;
