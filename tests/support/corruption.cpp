@@ -380,7 +380,9 @@ constexpr Ordinary kOrdinaryPictures[] = {
     {"interlaced-16-bit.png", PictureFormat::Png},  // RGBA of 16 bits a sample
     {"palette.png", PictureFormat::Png},            // of 36 colours
     // Measured: the picture decoder at most 2 and 0 to 0.28 on average, the Imaging Component under Wine 2 and 0 to
-    // 0.42. A conversion from YCbCr that truncates gives 0.29 to 0.47 on average on the colour ones; red and blue
+    // 0.42, but 10 and 0.56 on the subsampled one. A conversion from YCbCr that truncates gives 0.29 to 0.55 on
+    // average on the colour ones; a chroma upsampling without the triangle filter, or with its weights on the wrong
+    // neighbour, or without the rows above and below, gives 7 to 10 at most and 0.65 to 1.3 on average; red and blue
     // swapped, 16 to 96 and 5.3 to 28.
     Jpeg("one-colour.jpg", {4, 0.05}, {4, 0.05}),        // grey: a bit a block for the DCs, next to none for the rest
     Jpeg("scan-a-component.jpg", {4, 0.05}, {4, 0.1}),   // sequential YCbCr, a scan a component, restarts in each
@@ -388,6 +390,7 @@ constexpr Ordinary kOrdinaryPictures[] = {
     Jpeg("progressive-grey.jpg", {4, 0.05}, {4, 0.05}),  // in 6 scans
     Jpeg("progressive-cmyk.jpg", {4, 0.05}, {4, 0.4}),   // in 18 scans
     Jpeg("progressive-100-scans.jpg", {4, 0.35}, {4, 0.5}),  // CMYK: the DCs, then a scan for each of 24 coefficients
+    Jpeg("subsampled.jpg", {4, 0.12}, {12, 0.7}, 512),       // YCbCr of fine detail, its chroma at half its side
     {"one-colour.gif", PictureFormat::Gif},
     {"colours.gif", PictureFormat::Gif, 160},  // of 256 colours
     // Interlaced, of 2 frames, the first of 60 x 45 at (15, 20) within 100 x 75, around which ImageMagick and the

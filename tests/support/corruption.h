@@ -63,12 +63,12 @@ enum class JpegDecoder { Own, ImagingComponent };
 // the reference JPEG encoder's scripts give, and those whose decode holds the most memory for their size (progressive
 // and CMYK JPEGs, interlaced and 16-bit PNGs), of 1024 x 1024, and a GIF, whose densest needs a larger picture, of
 // 8192 x 8192; palette BMPs of both headers at 1, 4 and 8 bits, of 320 x 240, and BMPs with spare bytes before their
-// pixels; GIFs and TGAs of many colours, and TGAs whose colour map begins past its first entry. The reader must take
-// each of its formats within `longestSide`, with the pixels that ImageMagick reads from it
-// (tests/support/pictures/pixels.txt and samples/, which scripts/picture-pixels writes): a JPEG's, which no two
-// decoders agree on, within what `jpegs` and ImageMagick's were measured to differ by on that picture, at a sample of
-// its pixels; a GIF's whose first frame is smaller than its screen, around which each fills the screen in its own way,
-// over that frame.
+// pixels; GIFs and TGAs of many colours, TGAs whose colour map begins past its first entry, and a JPEG of fine detail
+// whose chroma is at half its side, of 512 x 512, where a fault along a row shows. The reader must take each of its
+// formats within `longestSide`, with the pixels that ImageMagick reads from it (tests/support/pictures/pixels.txt and
+// samples/, which scripts/picture-pixels writes): a JPEG's, which no two decoders agree on, within what `jpegs` and
+// ImageMagick's were measured to differ by on that picture, at a sample of its pixels; a GIF's whose first frame is
+// smaller than its screen, around which each fills the screen in its own way, over that frame.
 void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureDecoder& decode,
                           Pixels pixels, JpegDecoder jpegs);
 
