@@ -352,26 +352,45 @@ struct Area {
   uint32_t left = 0, top = 0, width = 0, height = 0;
 };
 
+// How far a decoder's channels of a JPEG may lie from ImageMagick's: at most, and on average over all of them.
+struct Nearness {
+  int largest = 0;
+  double mean = 0;
+};
+
 struct Ordinary {
   const char* file;
   PictureFormat format;
   uint32_t side = 1024;
-  bool everyReader = true;  // else Wine's Imaging Component may refuse it as unknown
-  Area frame{};             // a GIF's first frame, where it is smaller than its screen
+  bool everyReader = true;    // else Wine's Imaging Component may refuse it as unknown
+  Area frame{};               // a GIF's first frame, where it is smaller than its screen
+  Nearness own{}, imaging{};  // a JPEG's, for the picture decoder and for the Imaging Component
 };
+
+// A JPEG, with how near to ImageMagick's the picture decoder and the Imaging Component give its channels: a little
+// over what each was measured at on it.
+constexpr Ordinary Jpeg(const char* file, Nearness own, Nearness imaging, uint32_t side = 1024) {
+  return {file, PictureFormat::Jpeg, side, true, {}, own, imaging};
+}
 
 // Made with ImageMagick, and with the reference JPEG encoder's tools where a scan script sets the scans.
 constexpr Ordinary kOrdinaryPictures[] = {
-    {"one-colour.png", PictureFormat::Png},              // RGBA at deflate's densest
-    {"interlaced.png", PictureFormat::Png},              // RGBA; its inflated rows outgrow the decoder's first guess
-    {"interlaced-16-bit.png", PictureFormat::Png},       // RGBA of 16 bits a sample
-    {"palette.png", PictureFormat::Png},                 // of 36 colours
-    {"one-colour.jpg", PictureFormat::Jpeg},             // grey: a bit a block for the DCs, next to none for the rest
-    {"scan-a-component.jpg", PictureFormat::Jpeg},       // sequential YCbCr, a scan a component, restarts in each
-    {"progressive.jpg", PictureFormat::Jpeg},            // YCbCr without subsampling, in 10 scans
-    {"progressive-grey.jpg", PictureFormat::Jpeg},       // in 6 scans
-    {"progressive-cmyk.jpg", PictureFormat::Jpeg},       // in 18 scans
-    {"progressive-100-scans.jpg", PictureFormat::Jpeg},  // CMYK: the DCs, then a scan for each of 24 coefficients
+    {"one-colour.png", PictureFormat::Png},         // RGBA at deflate's densest
+    {"interlaced.png", PictureFormat::Png},         // RGBA; its inflated rows outgrow the decoder's first guess
+    {"interlaced-16-bit.png", PictureFormat::Png},  // RGBA of 16 bits a sample
+    {"palette.png", PictureFormat::Png},            // of 36 colours
+    // Measured: the picture decoder at most 2 and 0 to 0.28 on average, the Imaging Component under Wine 2 and 0 to
+    // 0.42, but 10 and 0.56 on the subsampled one. A conversion from YCbCr that truncates gives 0.29 to 0.55 on
+    // average on the colour ones; a chroma upsampling without the triangle filter, or with its weights on the wrong
+    // neighbour, or without the rows above and below, gives 7 to 10 at most and 0.65 to 1.3 on average; red and blue
+    // swapped, 16 to 96 and 5.3 to 28.
+    Jpeg("one-colour.jpg", {4, 0.05}, {4, 0.05}),        // grey: a bit a block for the DCs, next to none for the rest
+    Jpeg("scan-a-component.jpg", {4, 0.05}, {4, 0.1}),   // sequential YCbCr, a scan a component, restarts in each
+    Jpeg("progressive.jpg", {4, 0.05}, {4, 0.05}),       // YCbCr without subsampling, in 10 scans
+    Jpeg("progressive-grey.jpg", {4, 0.05}, {4, 0.05}),  // in 6 scans
+    Jpeg("progressive-cmyk.jpg", {4, 0.05}, {4, 0.4}),   // in 18 scans
+    Jpeg("progressive-100-scans.jpg", {4, 0.35}, {4, 0.5}),  // CMYK: the DCs, then a scan for each of 24 coefficients
+    Jpeg("subsampled.jpg", {4, 0.12}, {12, 0.7}, 512),       // YCbCr of fine detail, its chroma at half its side
     {"one-colour.gif", PictureFormat::Gif},
     {"colours.gif", PictureFormat::Gif, 160},  // of 256 colours
     // Interlaced, of 2 frames, the first of 60 x 45 at (15, 20) within 100 x 75, around which ImageMagick and the
@@ -471,15 +490,8 @@ Sample ReadSample(const std::string& file) {
   return sample;
 }
 
-// What a reader's decoder and ImageMagick's differ by on a channel of a JPEG's pixel, at most and on average over all
-// its channels, with some room. Measured over the table's JPEGs: at most 2, and 0.28 on average, for the picture
-// decoder; 2 and 0.42 for Wine's Imaging Component. Red and blue swapped in a colour one differ by 16 to 96 at most
-// and by 5.3 to 28 on average.
-constexpr int kJpegLargestDifference = 4;
-constexpr double kJpegMeanDifference = 0.6;
-
-// A JPEG's pixels, opaque, within what the decoders differ by from ImageMagick's at each of its samples.
-void ExpectNearSample(const std::string& file, const ReadPicture& read, Place place) {
+// A JPEG's pixels, opaque, within `near` of ImageMagick's at its samples.
+void ExpectNearSample(const std::string& file, const ReadPicture& read, Place place, Nearness near) {
   const Sample sample = ReadSample(file);
   ASSERT_NE(sample.columns, 0u) << file << ": no sample in samples/";
   ASSERT_TRUE(read.width == place.width && read.pixels.size() == size_t{place.width} * place.height * 4)
@@ -504,8 +516,8 @@ void ExpectNearSample(const std::string& file, const ReadPicture& read, Place pl
   }
   ASSERT_NE(channels, 0u) << file;
   const double mean = static_cast<double>(total) / static_cast<double>(channels);
-  EXPECT_LE(largest, kJpegLargestDifference) << file << ": a channel this far from ImageMagick's";
-  EXPECT_LE(mean, kJpegMeanDifference) << file << ": channels this far from ImageMagick's on average";
+  EXPECT_LE(largest, near.largest) << file << ": a channel this far from ImageMagick's";
+  EXPECT_LE(mean, near.mean) << file << ": channels this far from ImageMagick's on average";
   EXPECT_EQ(translucent, 0u) << file;
 }
 
@@ -724,7 +736,7 @@ void RefuseRepeatedScans(const std::vector<PictureFormat>& formats, uint32_t lon
 }
 
 void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureDecoder& decode,
-                          Pixels pixels) {
+                          Pixels pixels, JpegDecoder jpegs) {
   const std::map<std::string, Reference> references = ReferencePixels();
   for (const Ordinary& picture : kOrdinaryPictures) {
     if (std::ranges::count(formats, picture.format) == 0 || picture.side > longestSide) continue;
@@ -737,7 +749,8 @@ void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t lo
     EXPECT_EQ(read.refusal, std::nullopt) << picture.file;
     if (read.refusal) continue;
     if (picture.format == PictureFormat::Jpeg) {
-      ExpectNearSample(picture.file, read, PlaceIn(base::AsBytes(bytes), pixels));
+      ExpectNearSample(picture.file, read, PlaceIn(base::AsBytes(bytes), pixels),
+                       jpegs == JpegDecoder::Own ? picture.own : picture.imaging);
       continue;
     }
     const auto reference = references.find(picture.file);

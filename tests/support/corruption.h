@@ -55,18 +55,22 @@ using PictureDecoder = std::function<ReadPicture(base::ByteSpan bytes)>;
 // `kLargestSquare`: the one ordinary picture of a longer side is of one colour, whose square is the same cut or scaled.
 enum class Pixels { Own, Square };
 inline constexpr uint32_t kLargestSquare = 1024;
+// Whose decoder a reader's JPEGs come from: the project's picture decoder, or Windows' Imaging Component, whose
+// channels lie further from ImageMagick's.
+enum class JpegDecoder { Own, ImagingComponent };
 
 // Pictures that real encoders wrote, near the bounds of the checks: at their format's densest, of the most scans that
 // the reference JPEG encoder's scripts give, and those whose decode holds the most memory for their size (progressive
 // and CMYK JPEGs, interlaced and 16-bit PNGs), of 1024 x 1024, and a GIF, whose densest needs a larger picture, of
 // 8192 x 8192; palette BMPs of both headers at 1, 4 and 8 bits, of 320 x 240, and BMPs with spare bytes before their
-// pixels; GIFs and TGAs of many colours, and TGAs whose colour map begins past its first entry. The reader must take
-// each of its formats within `longestSide`, with the pixels that ImageMagick reads from it (tests/support/pictures/
-// pixels.txt and samples/, which scripts/picture-pixels writes): a JPEG's, which no two decoders agree on, within what
-// they differ by, at a sample of its pixels; a GIF's whose first frame is smaller than its screen, around which each
-// fills the screen in its own way, over that frame.
+// pixels; GIFs and TGAs of many colours, TGAs whose colour map begins past its first entry, and a JPEG of fine detail
+// whose chroma is at half its side, of 512 x 512, where a fault along a row shows. The reader must take each of its
+// formats within `longestSide`, with the pixels that ImageMagick reads from it (tests/support/pictures/pixels.txt and
+// samples/, which scripts/picture-pixels writes): a JPEG's, which no two decoders agree on, within what `jpegs` and
+// ImageMagick's were measured to differ by on that picture, at a sample of its pixels; a GIF's whose first frame is
+// smaller than its screen, around which each fills the screen in its own way, over that frame.
 void TakeOrdinaryPictures(const std::vector<PictureFormat>& formats, uint32_t longestSide, const PictureDecoder& decode,
-                          Pixels pixels);
+                          Pixels pixels, JpegDecoder jpegs);
 
 // Pictures whose data leaves pixels that the decoder does not write, or names colours that their palette lacks: a
 // JPEG whose restart interval's markers are missing, sequential and progressive; a progressive one that stops at two
@@ -91,8 +95,8 @@ void RefuseGreedyPictures(const PictureReader& read);
   TEST(Corruption, Name##Density) { ::test::RefuseThinPictures(formats, longestSide, read); } \
   TEST(Corruption, Name##Scans) { ::test::RefuseRepeatedScans(formats, longestSide, read); }
 // A picture reader's row of the pixels that it gives.
-#define PICTURE_PIXELS_ROW(Name, formats, longestSide, decode, pixels)                                     \
-  TEST(Corruption, Name##Ordinary) { ::test::TakeOrdinaryPictures(formats, longestSide, decode, pixels); } \
+#define PICTURE_PIXELS_ROW(Name, formats, longestSide, decode, pixels, jpegs)                                     \
+  TEST(Corruption, Name##Ordinary) { ::test::TakeOrdinaryPictures(formats, longestSide, decode, pixels, jpegs); } \
   TEST(Corruption, Name##Unwritten) { ::test::WriteEveryPixel(formats, decode); }
 // A row of a reader through the picture decoder, whose memory it counts.
 #define PICTURE_MEMORY_ROW(Name, read) \

@@ -115,8 +115,9 @@ test::ReadPicture PhotoPixels(base::ByteSpan bytes) {
   return Read(image, refusal);
 }
 
-PICTURE_PIXELS_ROW(PictureSizes, kFormats, 1024, PicturePixels, test::Pixels::Own)
-PICTURE_PIXELS_ROW(PhotoSizes, kFormats, 8192, PhotoPixels, test::Pixels::Square)
+constexpr test::JpegDecoder kJpegs = platform::kWindows ? test::JpegDecoder::ImagingComponent : test::JpegDecoder::Own;
+PICTURE_PIXELS_ROW(PictureSizes, kFormats, 1024, PicturePixels, test::Pixels::Own, kJpegs)
+PICTURE_PIXELS_ROW(PhotoSizes, kFormats, 8192, PhotoPixels, test::Pixels::Square, kJpegs)
 
 // Made with ImageMagick: the sample's pixels, as a lossless WebP.
 const base::Bytes kWebP = {0x52, 0x49, 0x46, 0x46, 0x20, 0x00, 0x00, 0x00, 0x57, 0x45, 0x42, 0x50, 0x56, 0x50,

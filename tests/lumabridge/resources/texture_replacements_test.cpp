@@ -158,7 +158,7 @@ test::ReadPicture ReplacementPixels(base::ByteSpan file) {
   return {std::nullopt, std::move(decoded->levels.front()), decoded->width};
 }
 
-PICTURE_PIXELS_ROW(ReplacementSizes, kImageFormats, 16384, ReplacementPixels, test::Pixels::Own)
+PICTURE_PIXELS_ROW(ReplacementSizes, kImageFormats, 16384, ReplacementPixels, test::Pixels::Own, test::JpegDecoder::Own)
 PICTURE_MEMORY_ROW(ReplacementMemory, ReplacementRefusal)
 
 // What the decoder finds wrong at the header, before it takes memory for pixels, is what the log says: a side of 0
