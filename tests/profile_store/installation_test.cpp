@@ -28,11 +28,13 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using test::Tree;
 using ::testing::AllOf;
+using ::testing::AnyOf;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
+using ::testing::Pair;
 using ::testing::StartsWith;
 
 const Tree kInstallationFiles = {
@@ -718,6 +720,98 @@ TEST(MigrationJournal, AFlushThatFailsIsToldAndTheRecordWaitsForIt) {
     EXPECT_TRUE(IsInstallationMigrated(conflict.userData, conflict.store));
     EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::MigratedProfile(Keep::Installation));
     EXPECT_THAT(conflict.BackedUp(), IsSupersetOf(kProfileSaves));
+  }
+}
+
+// A finish stopped once something moved, where the flushes of one folder fail for as long as the disk takes no writes
+// there: of the finish's own backup, which holds the name of the folder that takes what is in the saves' way (a file
+// the player put there that no backup holds); of that folder, which takes it before the record, or takes what waits
+// aside after the record, its backup having gone; or of the saves' folder, from which what waits aside is removed. Each
+// start says which folder failed and keeps the journal, also where an earlier start made or moved what the folder
+// holds, and nothing moves into a folder whose name is not on the disk; once the flushes work again, the next start
+// settles.
+TEST(MigrationJournal, EachStartFlushesWhatItsFinishMovedOrRemovedBeforeTheJournalGoes) {
+  const auto inTheSavesWay = [](const Conflict& conflict) {
+    LayOutCommitted(conflict);
+    test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, kPlaces, kMoving));
+    test::WriteFile(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/new by player", "new");
+  };
+  const auto recordedWithTheSavesAside = [](const Conflict& conflict) {
+    ASSERT_EQ(conflict.Migrate(Keep::Installation).message, "");
+    test::WriteTree(conflict.profileFolder,
+                    {{kSavesAside + "/band/slot"s, "profile's band"}, {kSavesAside + "/extra"s, "profile's extra"}});
+    test::WriteTree(conflict.root / "backups/stopped A", kProfileSaves);
+    test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, kPlaces, kMoving));
+  };
+  // A backup folder that this finish made, and not the earlier one or the migration's.
+  const auto isTheFinishs = [](const Conflict& conflict, const fs::path& folder) {
+    return folder.parent_path() == (conflict.root / "backups").lexically_normal() && folder.filename() != "stopped A" &&
+           folder.filename() != kEarlierBackup;
+  };
+  const auto isTheFinishsOfSaves = [&](const Conflict& conflict, const fs::path& folder) {
+    return folder.filename() == "B13EBABEBABEBABE" && isTheFinishs(conflict, folder.parent_path());
+  };
+  const struct {
+    std::string_view name;
+    std::function<void(const Conflict&)> layOut;
+    std::function<bool(const Conflict&, const fs::path&)> failing;
+    bool recorded;
+  } cases[] = {
+      {"the finish's backup, before the record", inTheSavesWay, isTheFinishs, false},
+      {"the finish's backup of saves, before the record", inTheSavesWay, isTheFinishsOfSaves, false},
+      {"the finish's backup of saves, after the record",
+       [&](const Conflict& conflict) {
+         recordedWithTheSavesAside(conflict);
+         fs::remove_all(conflict.root / "backups/stopped A");
+       },
+       isTheFinishsOfSaves, true},
+      {"the saves' folder, after the record", recordedWithTheSavesAside,
+       [](const Conflict& conflict, const fs::path& folder) {
+         return folder == (conflict.profileFolder / "B13EBABEBABEBABE").lexically_normal();
+       },
+       true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Conflict conflict;
+    row.layOut(conflict);
+    {
+      std::optional<fs::path> failed;
+      const test::FailingFlushes flushes([&](const fs::path& folder) {
+        if (!row.failing(conflict, folder.lexically_normal())) return false;
+        failed = folder;
+        return true;
+      });
+      for (int start = 1; start <= 2; ++start) {
+        const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
+        ASSERT_TRUE(finishing) << start;
+        EXPECT_TRUE(failed) << start;
+        EXPECT_EQ(finishing->ok, row.recorded) << start;
+        EXPECT_EQ(finishing->cleanupPending, row.recorded) << start;
+        EXPECT_FALSE(finishing->recordPending) << start;
+        // A move whose flush failed says which move; a flush, which folder.
+        const fs::path folder = failed.value_or(fs::path());
+        EXPECT_THAT(finishing->message, AnyOf(StartsWith("flush " + platform::ToUtf8(folder) + ": "),
+                                              StartsWith("move " + platform::ToUtf8(folder / ""))))
+            << start;
+        EXPECT_TRUE(JournalIn(conflict.root)) << start;
+        EXPECT_EQ(IsInstallationMigrated(conflict.userData, conflict.store), row.recorded) << start;
+        // What is in the saves' way stays there while the name of the folder that is to take it is not on the disk.
+        if (folder.lexically_normal().parent_path() == (conflict.root / "backups").lexically_normal()) {
+          EXPECT_TRUE(fs::exists(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/new by player")) << start;
+        }
+        failed.reset();
+      }
+    }
+    const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
+    EXPECT_TRUE(finishing && finishing->ok && !finishing->cleanupPending);
+    EXPECT_FALSE(JournalIn(conflict.root));
+    EXPECT_TRUE(IsInstallationMigrated(conflict.userData, conflict.store));
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::MigratedProfile(Keep::Installation));
+    EXPECT_THAT(conflict.BackedUp(), IsSupersetOf(kProfileSaves));
+    if (!row.recorded) {
+      EXPECT_THAT(conflict.BackedUp(), Contains(Pair("B13EBABEBABEBABE/5D4E0711/new by player", "new")));
+    }
   }
 }
 
