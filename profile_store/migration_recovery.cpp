@@ -63,7 +63,8 @@ class Settlement {
     if (NoSuchProfile(profileFolder_)) {
       // What it copied went with the profile's folder; its backup is whole.
       result.message = ToUtf8(profileFolder_) + ": the profile is gone";
-      std::ignore = RemoveJournal(result.message);
+      std::string failure;
+      if (!RemoveJournal(failure)) AddHoldUp(result.message, failure);
       return outcome;
     }
     bool compare = sources == Sources::CompareAgain;
@@ -71,7 +72,9 @@ class Settlement {
       if (compare) {
         if (std::string change = ChangeSinceTheCommit(); !change.empty()) {
           result.message = std::move(change);
-          outcome.cleared = Clear(result.message);
+          std::string failure;
+          outcome.cleared = Clear(failure);
+          if (!outcome.cleared) AddHoldUp(result.message, failure);
           return outcome;
         }
         // Each place holds what it held, and each copy what its source holds, just now: as in a straight run.
@@ -133,6 +136,10 @@ class Settlement {
     if (message.empty()) message = std::move(text);
     return false;
   }
+
+  // What keeps a journal that is only to go, told after why it goes: until it can, every migration into the store
+  // meets it.
+  static void AddHoldUp(std::string& message, const std::string& failure) { message += "; " + failure; }
 
   // Whether what the path names is gone; otherwise the message names what could not be removed, and why.
   static bool RemovedAll(const fs::path& path, std::string& message) {

@@ -886,6 +886,79 @@ TEST(MigrationJournal, AFileThatCantBeRemovedKeepsTheJournalAndIsNamedToEveryIns
   }
 }
 
+// A committed journal that is only cleared, and can't be: a place changed before anything moved, and a file of a copy
+// can't be removed; or its profile is gone, and the journal itself can't be removed. Each start, the player's answer
+// and another installation's migration are told why nothing moved and what keeps the journal there; once that can go,
+// the next start settles.
+TEST(MigrationJournal, AJournalThatCantBeClearedSaysWhatHoldsItAfterWhyItIsCleared) {
+  const struct {
+    std::string_view name;
+    std::function<void(const Conflict&)> layOut;
+    std::function<fs::path(const Conflict&)> held;
+    std::function<std::string(const Conflict&)> why;
+  } cases[] = {
+      {"a place that changed",
+       [](const Conflict& conflict) {
+         LayOutCommitted(conflict);
+         test::WriteFile(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/new by player", "new");
+       },
+       [](const Conflict& conflict) { return conflict.profileFolder / kSavesCopy / "band/slot"; },
+       [](const Conflict& conflict) {
+         return platform::ToUtf8(conflict.profileFolder / "B13EBABEBABEBABE" / "5D4E0711") +
+                ": this changed while the migration was under way, so nothing was moved";
+       }},
+      {"a profile that is gone",
+       [](const Conflict& conflict) {
+         std::string journal = JournalText(conflict, true, kPlaces, kMoving);
+         journal.replace(journal.find("profile = 'A'"), 13, "profile = 'B'");
+         test::WriteFile(conflict.root / "migration.journal", journal);
+       },
+       [](const Conflict& conflict) { return conflict.root / "migration.journal"; },
+       [](const Conflict& conflict) {
+         return platform::ToUtf8(conflict.root / "profiles" / "B") + ": the profile is gone";
+       }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Conflict conflict;
+    row.layOut(conflict);
+    const Tree profile = test::ReadTree(conflict.profileFolder);
+    const fs::path held = row.held(conflict).lexically_normal();
+    const fs::path other = conflict.folder / "another installation";
+    test::WriteTree(other, {{"B13EBABEBABEBABE/4D5307E6/slot", "another installation's"}});
+    const auto migrateOther = [&] {
+      return MigrateInstallation(other, ScanInstallation(other), conflict.store.profiles.at(0), Keep::Installation,
+                                 conflict.store, "");
+    };
+    {
+      const test::FailingOperations removals([&](const test::FailingOperations::Entry& entry) {
+        return entry.operation == platform::LoggedOperation::Remove && entry.path.lexically_normal() == held;
+      });
+      const std::string told =
+          row.why(conflict) + "; remove " + platform::ToUtf8(held) + ": " + platform::Status::IoError().Message();
+      for (int start = 1; start <= 2; ++start) {
+        const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
+        ASSERT_TRUE(finishing) << start;
+        EXPECT_FALSE(finishing->ok) << start;
+        EXPECT_EQ(finishing->message, told) << start;
+      }
+      const MigrationResult answer = conflict.Migrate(Keep::Installation, "Moved");
+      EXPECT_FALSE(answer.ok);
+      EXPECT_EQ(answer.message, told);
+      const MigrationResult refused = migrateOther();
+      EXPECT_FALSE(refused.ok);
+      EXPECT_EQ(refused.message, told);
+      EXPECT_TRUE(JournalIn(conflict.root));
+    }
+    const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
+    EXPECT_TRUE(!finishing || !finishing->ok);
+    EXPECT_FALSE(JournalIn(conflict.root));
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder), WithoutWork(profile));
+    EXPECT_FALSE(IsInstallationMigrated(conflict.userData, conflict.store));
+    EXPECT_EQ(migrateOther().message, "");
+  }
+}
+
 // Recorded, with the profile's saves still aside, and the store's backups deleted before the next start: what waits
 // aside is then the profile's only copy of those saves, and moves into a backup of its own.
 TEST_F(Migration, WhatWaitsAsideMovesIntoABackupWhenItsBackupIsGone) {
