@@ -331,8 +331,9 @@ TEST(MigrationJournal, ACommittedOneIsFinishedIntoItsProfileWhicheverIsCurrent) 
 }
 
 // A recorded migration whose replaced saves could not go yet, and whose installation's saves have gone since. Another
-// launcher's answer meanwhile finds the installation migrated, and the start removes what waits.
-TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
+// launcher's answer meanwhile, whichever it is, finishes it and finds the installation migrated: the start then has
+// nothing left to do.
+TEST_F(Migration, AnAnswerFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   ASSERT_EQ(Migrate(Keep::Installation).message, "");
   test::WriteTree(profileFolder, {{kSavesAside + "/band/slot"s, "profile's band"}});
   test::WriteTree(root / "backups/stopped A", kProfileSaves);
@@ -342,9 +343,8 @@ TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   const MigrationResult answer = Migrate(Keep::Profile);
   EXPECT_TRUE(answer.ok);
   EXPECT_EQ(answer.message, "");
-  const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
-  EXPECT_TRUE(finishing && finishing->ok);
   EXPECT_FALSE(JournalIn(root));
+  EXPECT_FALSE(FinishStoppedMigration(userData, store));
   EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
 }
 
@@ -817,7 +817,8 @@ TEST(MigrationJournal, EachStartFlushesWhatItsFinishMovedOrRemovedBeforeTheJourn
 
 // A file of the migration's that can't be removed, as one held open on Windows: of what waits aside once the migration
 // is recorded, or of a copy that a migration stopped before its commit made. The journal stays, and the migration,
-// each start of this installation and another installation's migration meanwhile name the file and why. Once it can
+// each start of this installation, the player's answer and another installation's migration meanwhile name the file
+// and why. Once it can
 // go, the next start settles for good and the other installation migrates.
 TEST(MigrationJournal, AFileThatCantBeRemovedKeepsTheJournalAndIsNamedToEveryInstallation) {
   static const std::regex kAside("5D4E0711\\.[0-9a-f]{16}\\.old");
@@ -868,6 +869,12 @@ TEST(MigrationJournal, AFileThatCantBeRemovedKeepsTheJournalAndIsNamedToEveryIns
       expectNamed(finishing->message);
       EXPECT_TRUE(JournalIn(conflict.root));
       EXPECT_EQ(IsInstallationMigrated(conflict.userData, conflict.store), !row.stopped);
+
+      // The player's answer, given meanwhile to a launcher that asked before, is told the same.
+      const MigrationResult answer = conflict.Migrate(Keep::Installation, "Moved");
+      EXPECT_EQ(answer.ok, !row.stopped);
+      EXPECT_EQ(answer.cleanupPending, !row.stopped);
+      expectNamed(answer.message);
 
       const MigrationResult refused = migrateOther();
       EXPECT_FALSE(refused.ok);
