@@ -256,14 +256,15 @@ MigrationResult MigrateInstallation(const fs::path& userData, const Installation
     if (platform::FileLock::Refused(lock.GetStatus())) return {.message = "another launcher is changing the profiles"};
     return {.message = DescribeFailure(MigrationLockPath(store), lock.GetStatus())};
   }
-  // Another launcher of this installation may have migrated it since the question was asked, or been stopped doing so.
-  if (IsInstallationMigrated(userData, store)) return {.ok = true};
-  if (const std::optional<Recovery> left = Recover(store.root); left && !left->settled) {
-    // This installation's, whose record could not be written yet: what finishing it gave says where the saves are.
-    if (left->finished && left->installation.lexically_normal() == userData.lexically_normal()) return *left->finished;
-    return {.message = left->message};
+  // Another launcher of this installation may have migrated it since the question was asked, or been stopped doing so:
+  // what it left is settled first, so that what finishing it gave is told, a clean-up still to come among it.
+  const std::optional<Recovery> left = Recover(store.root);
+  if (left && !left->settled && left->finished &&
+      left->installation.lexically_normal() == userData.lexically_normal()) {
+    return *left->finished;
   }
   if (IsInstallationMigrated(userData, store)) return {.ok = true};
+  if (left && !left->settled) return {.message = left->message};
   // Deleted since the store was read, the profile would get its folder again from the copy, as no profile.
   const fs::path folder = ProfileFolder(store.root, profile.id);
   if (!PlainName(profile.id) || NoSuchProfile(folder)) return {.message = ToUtf8(folder) + ": the profile is gone"};

@@ -2,6 +2,9 @@
 
 #include <fmt/core.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "base/utf8.h"
 #include "base/whole_file.h"
 #include "platform/clock.h"
@@ -41,11 +44,11 @@ class Settlement {
       if (!place.file && journal_.committed) {
         for (const fs::path& name : {journal_.NextCopy(place), journal_.LastCopy(place)}) remove(in / name);
       }
-      cleared = RemovalFlushed(in, message) && cleared;
+      cleared = FlushedUnlessGone(in, message) && cleared;
     }
     if (!journal_.backup.empty()) {
       remove(root_ / kBackupsFolder / journal_.BackupCopy());
-      cleared = RemovalFlushed(root_ / kBackupsFolder, message) && cleared;
+      cleared = FlushedUnlessGone(root_ / kBackupsFolder, message) && cleared;
     }
     return cleared && RemoveJournal(message);
   }
@@ -60,7 +63,8 @@ class Settlement {
     if (NoSuchProfile(profileFolder_)) {
       // What it copied went with the profile's folder; its backup is whole.
       result.message = ToUtf8(profileFolder_) + ": the profile is gone";
-      std::ignore = RemoveJournal(result.message);
+      std::string failure;
+      if (!RemoveJournal(failure)) AddHoldUp(result.message, failure);
       return outcome;
     }
     bool compare = sources == Sources::CompareAgain;
@@ -68,7 +72,9 @@ class Settlement {
       if (compare) {
         if (std::string change = ChangeSinceTheCommit(); !change.empty()) {
           result.message = std::move(change);
-          outcome.cleared = Clear(result.message);
+          std::string failure;
+          outcome.cleared = Clear(failure);
+          if (!outcome.cleared) AddHoldUp(result.message, failure);
           return outcome;
         }
         // Each place holds what it held, and each copy what its source holds, just now: as in a straight run.
@@ -77,17 +83,22 @@ class Settlement {
       journal_.moving = true;
       if (!WriteJournal(result.message)) return outcome;
     }
+    // A start can't tell whether the flushes after an earlier start's moves and removals went through, so before it
+    // records, and before the journal goes, it puts the names that those changed on the disk again.
+    const bool flushAgain = compare;
     // Once it is recorded, the game plays on the profile's data, and only the note and what waits aside are left: the
     // record stands as it is, even where it could not be written again.
-    if (Recorded()) {
+    const bool recorded = Recorded();
+    if (recorded) {
       WriteNote();
     } else {
       for (const Place& place : journal_.places) {
         if (!(place.file ? FillFile(place, compare, result.message) : Fill(place, compare, result.message))) {
           return outcome;
         }
-        if (compare && !HeldOnTheDisk(place, result.message)) return outcome;
+        if (flushAgain && !HeldOnTheDisk(place, result.message)) return outcome;
       }
+      if (flushAgain && !RescuedOnTheDisk(result.message)) return outcome;
       if (!Record(result.message)) {
         result.recordPending = true;
         return outcome;
@@ -97,7 +108,11 @@ class Settlement {
     // A failure from here on keeps the journal, so that the next start tries again, and says what could not go.
     bool settled = true;
     for (const Place& place : journal_.places) settled = RemoveAside(place, result.message) && settled;
-    result.cleanupPending = !(settled && RemoveEmptyRescue(result.message) && RemoveJournal(result.message));
+    // An earlier start may have moved what waited aside into the finish's own backup once it had recorded, or removed
+    // that backup, and its flush failed.
+    settled =
+        settled && RemoveEmptyRescue(result.message) && (!(flushAgain && recorded) || RescuedOnTheDisk(result.message));
+    result.cleanupPending = !(settled && RemoveJournal(result.message));
     return outcome;
   }
 
@@ -122,6 +137,10 @@ class Settlement {
     return false;
   }
 
+  // What keeps a journal that is only to go, told after why it goes: until it can, every migration into the store
+  // meets it.
+  static void AddHoldUp(std::string& message, const std::string& failure) { message += "; " + failure; }
+
   // Whether what the path names is gone; otherwise the message names what could not be removed, and why.
   static bool RemovedAll(const fs::path& path, std::string& message) {
     fs::path failed;
@@ -138,9 +157,22 @@ class Settlement {
     return !*held || SyncAncestors(target, profileFolder_, message);
   }
 
-  // Whether the removal of names from the folder is on the disk: a folder that is gone, as the player may delete or
-  // rename one, holds none of them.
-  static bool RemovalFlushed(const fs::path& folder, std::string& message) {
+  // Whether the names on the way to what the finish moved into its own backup are on the disk, or to where that backup
+  // was, if it went: from each folder that may hold what it moved up to the backups.
+  bool RescuedOnTheDisk(std::string& message) const {
+    if (journal_.rescue.empty()) return true;
+    const fs::path backups = root_ / kBackupsFolder, rescue = backups / journal_.rescue;
+    std::vector<fs::path> folders;
+    for (const Place& place : journal_.places) {
+      if (!place.file && std::ranges::find(folders, place.in) == folders.end()) folders.push_back(place.in);
+    }
+    return std::ranges::all_of(folders, [&](const fs::path& in) { return FlushedUnlessGone(rescue / in, message); }) &&
+           FlushedUnlessGone(rescue, message) && FlushedUnlessGone(backups, message);
+  }
+
+  // Whether the names that the folder holds, and the removal of those it held, are on the disk: a folder that is gone,
+  // as the player may delete or rename one, holds none of them.
+  static bool FlushedUnlessGone(const fs::path& folder, std::string& message) {
     const Status flushed = platform::SyncFolder(folder);
     return flushed || flushed.NotFound() || Fail(message, "flush " + DescribeFailure(folder, flushed));
   }
@@ -322,11 +354,10 @@ class Settlement {
     return Removed(last, message);
   }
 
-  // Whether a work name no longer names anything: what it names is removed, and the name's removal put on the disk.
-  bool Removed(const fs::path& path, std::string& message) {
-    const platform::Result<bool> present = platform::IsPresent(path);
-    if (!present) return Fail(message, DescribeFailure(path, present.GetStatus()));
-    return !*present || (RemovedAll(path, message) && RemovalFlushed(path.parent_path(), message));
+  // Whether a work name no longer names anything: what it names is removed, and the name's removal put on the disk,
+  // also where it was gone already, as an earlier start whose flush failed may have removed it.
+  static bool Removed(const fs::path& path, std::string& message) {
+    return RemovedAll(path, message) && FlushedUnlessGone(path.parent_path(), message);
   }
 
   // The unlock state's file takes every unlock that its copy holds, that the profile's file holds now, and, at a later
@@ -379,10 +410,12 @@ class Settlement {
       journal_.rescue = name->filename();
       if (!WriteJournal(message)) return false;
     }
+    // The names on the way to it are on the disk before anything moves there, whichever start made its folders.
     const fs::path folder = backups / journal_.rescue / place.in;
-    if (const Status made = platform::CreateFoldersDurably(folder); !made) {
+    if (const Status made = platform::CreateFolders(folder); !made) {
       return Fail(message, "write " + DescribeFailure(folder, made));
     }
+    if (!SyncAncestors(folder, backups, message)) return false;
     const platform::Result<fs::path> kept = FreeName([&](int number) {
       return number == 1 ? folder / place.name
                          : platform::WithSuffix(folder / place.name, fmt::format(" ({})", number));
@@ -391,25 +424,25 @@ class Settlement {
     if (const Status moved = platform::Move(path, *kept, {.writeThrough = true}); !moved) {
       return Fail(message, *kept, moved);
     }
-    return RemovalFlushed(path.parent_path(), message);
+    return FlushedUnlessGone(path.parent_path(), message);
   }
 
   // What waits aside goes once every place holds its copy and the migration is recorded: removed where its backup
   // holds all of it, moved into the finish's own backup where it does not (the backup went or changed, or a file came
   // into it). A copy made again that a stop cut short, and one it was to replace, go with it, as does the unlock
-  // state's merge that a stop left. A failure keeps the journal, so that the next start tries again.
+  // state's merge that a stop left. Their removal is on the disk before the journal, which alone names them, can go,
+  // also where they were gone already, as an earlier start whose flush failed may have removed them. A failure keeps
+  // the journal, so that the next start tries again.
   bool RemoveAside(const Place& place, std::string& message) {
     const fs::path in = profileFolder_ / place.in, aside = in / journal_.Aside(place);
     if (place.file) return Removed(in / journal_.Merge(place), message);
-    if (!Removed(in / journal_.NextCopy(place), message) || !Removed(in / journal_.LastCopy(place), message)) {
+    if (!RemovedAll(in / journal_.NextCopy(place), message) || !RemovedAll(in / journal_.LastCopy(place), message)) {
       return false;
     }
     const platform::Result<bool> waiting = platform::IsPresent(aside);
     if (!waiting) return Fail(message, DescribeFailure(aside, waiting.GetStatus()));
-    if (!*waiting) return true;
-    if (!InItsBackup(place, aside)) return Rescue(place, aside, message);
-    // On the disk before the journal, which alone names it, can go.
-    return RemovedAll(aside, message) && RemovalFlushed(in, message);
+    if (*waiting && !InItsBackup(place, aside)) return Rescue(place, aside, message);
+    return (!*waiting || RemovedAll(aside, message)) && FlushedUnlessGone(in, message);
   }
 
   // The finish's own backup folder, made but never filled (a stop came between, and the player cleared the place
@@ -423,7 +456,7 @@ class Settlement {
       return empty;
     });
     if (!walk) return walk.NotFound() || Fail(message, DescribeFailure(folder, walk));
-    return !empty || (RemovedAll(folder, message) && RemovalFlushed(folder.parent_path(), message));
+    return !empty || (RemovedAll(folder, message) && FlushedUnlessGone(folder.parent_path(), message));
   }
 
   // Whether the installation's record names the journal's profile.

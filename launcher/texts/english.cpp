@@ -864,7 +864,7 @@ constexpr TextRow kRows[] = {
     {Text::ModBadFolderName, "Cannot be used: its folder's name starts with # or . or ends with a space or a dot."},
     {Text::ModManifestBusy, "Cannot be read right now (another program has its mod.toml open): left as it was."},
     {Text::SavesCopiedNotRecorded, "Your saves are in your profile now, but this installation could not be marked as copied (%s). Start the launcher again before you play: until it marks it, the game keeps using the saves where they were."},
-    {Text::SavesCopiedNotCleared, "Your saves are in your profile now, but what was left over from copying them could not be removed (%s). Close any program that may be using it and start the launcher again: until it is removed, no other installation can copy its saves into a profile."},
+    {Text::SavesCopiedNotCleared, "Your saves are in your profile now, but the launcher could not finish clearing up after copying them (%s). It tries again each time it starts: until it has finished, no other installation can copy its saves into a profile."},
 };
 // clang-format on
 

@@ -353,7 +353,7 @@ constexpr TextRow kRows[] = {
     {Text::SavesMoved, "Vos sauvegardes de %s sont maintenant dans votre profil."},
     {Text::SavesNotCopied, "Vos sauvegardes n'ont pas pu être copiées dans votre profil (%s)\u00A0: le jeu continue de les utiliser là où elles étaient."},
     {Text::SavesCopiedNotRecorded, "Vos sauvegardes sont maintenant dans votre profil, mais cette installation n'a pas pu être marquée comme copiée (%s). Redémarrez le lanceur avant de jouer\u00A0: tant qu'il ne l'a pas marquée, le jeu continue d'utiliser les sauvegardes là où elles étaient."},
-    {Text::SavesCopiedNotCleared, "Vos sauvegardes sont maintenant dans votre profil, mais ce qui restait de leur copie n'a pas pu être supprimé (%s). Fermez les programmes qui pourraient l'utiliser et redémarrez le lanceur\u00A0: tant qu'il n'est pas supprimé, aucune autre installation ne peut copier ses sauvegardes dans un profil."},
+    {Text::SavesCopiedNotCleared, "Vos sauvegardes sont maintenant dans votre profil, mais le lanceur n'a pas pu finir de faire le ménage après leur copie (%s). Il réessaie à chaque démarrage\u00A0: tant qu'il n'a pas fini, aucune autre installation ne peut copier ses sauvegardes dans un profil."},
     {Text::ProfilesFromNewerLauncher, "Vos profils ont été enregistrés par un lanceur plus récent\u00A0: mettez celui-ci à jour pour les modifier."},
     {Text::SavesMovedFile, "Vos sauvegardes, réglages et succès de ce jeu ont été copiés dans votre profil, dans\u00A0:\r\n%s\r\n\r\nLe jeu les utilise désormais à cet endroit. Les fichiers de ce dossier restent tels quels, comme copie.\r\n"},
     {Text::ProfileLevel, "Niveau %d"},

@@ -353,7 +353,7 @@ constexpr TextRow kRows[] = {
     {Text::SavesMoved, "Deine Spielstände von %s sind jetzt in deinem Profil."},
     {Text::SavesNotCopied, "Deine Spielstände konnten nicht in dein Profil kopiert werden (%s): Das Spiel nutzt sie weiter am bisherigen Ort."},
     {Text::SavesCopiedNotRecorded, "Deine Spielstände sind jetzt in deinem Profil, aber diese Installation konnte nicht als kopiert markiert werden (%s). Starte den Launcher vor dem Spielen erneut: Bis er sie markiert hat, nutzt das Spiel die Spielstände weiter am bisherigen Ort."},
-    {Text::SavesCopiedNotCleared, "Deine Spielstände sind jetzt in deinem Profil, aber was vom Kopieren übrig blieb, konnte nicht entfernt werden (%s). Schließe Programme, die es benutzen könnten, und starte den Launcher erneut: Bis es entfernt ist, kann keine andere Installation ihre Spielstände in ein Profil kopieren."},
+    {Text::SavesCopiedNotCleared, "Deine Spielstände sind jetzt in deinem Profil, aber der Launcher konnte nach dem Kopieren nicht fertig aufräumen (%s). Er versucht es bei jedem Start erneut: Bis er fertig ist, kann keine andere Installation ihre Spielstände in ein Profil kopieren."},
     {Text::ProfilesFromNewerLauncher, "Deine Profile stammen von einem neueren Launcher: Aktualisiere diesen, um sie zu ändern."},
     {Text::SavesMovedFile, "Deine Spielstände, Einstellungen und Erfolge dieses Spiels wurden in dein Profil kopiert, nach:\r\n%s\r\n\r\nDas Spiel nutzt sie jetzt dort. Die Dateien in diesem Ordner bleiben unverändert als Kopie erhalten.\r\n"},
     {Text::ProfileLevel, "Level %d"},

@@ -353,7 +353,7 @@ constexpr TextRow kRows[] = {
     {Text::SavesMoved, "Tus partidas de %s ya están en tu perfil."},
     {Text::SavesNotCopied, "No se han podido copiar tus partidas a tu perfil (%s): el juego sigue usándolas donde estaban."},
     {Text::SavesCopiedNotRecorded, "Tus partidas ya están en tu perfil, pero no se ha podido marcar esta instalación como copiada (%s). Vuelve a iniciar el launcher antes de jugar: hasta que la marque, el juego sigue usando las partidas donde estaban."},
-    {Text::SavesCopiedNotCleared, "Tus partidas ya están en tu perfil, pero no se ha podido eliminar lo que quedó al copiarlas (%s). Cierra los programas que puedan estar usándolo y vuelve a iniciar el launcher: hasta que se elimine, ninguna otra instalación puede copiar sus partidas a un perfil."},
+    {Text::SavesCopiedNotCleared, "Tus partidas ya están en tu perfil, pero el launcher no ha podido terminar de limpiar tras copiarlas (%s). Lo vuelve a intentar cada vez que se inicia: hasta que termine, ninguna otra instalación puede copiar sus partidas a un perfil."},
     {Text::ProfilesFromNewerLauncher, "Tus perfiles los guardó un launcher más reciente: actualiza este para modificarlos."},
     {Text::SavesMovedFile, "Tus partidas, ajustes y logros de este juego se han copiado a tu perfil, en:\r\n%s\r\n\r\nAhora el juego los usa desde ahí. Los archivos de esta carpeta quedan como estaban, a modo de copia.\r\n"},
     {Text::ProfileLevel, "Nivel %d"},

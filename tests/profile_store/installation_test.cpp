@@ -28,11 +28,13 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using test::Tree;
 using ::testing::AllOf;
+using ::testing::AnyOf;
 using ::testing::Contains;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
+using ::testing::Pair;
 using ::testing::StartsWith;
 
 const Tree kInstallationFiles = {
@@ -329,8 +331,9 @@ TEST(MigrationJournal, ACommittedOneIsFinishedIntoItsProfileWhicheverIsCurrent) 
 }
 
 // A recorded migration whose replaced saves could not go yet, and whose installation's saves have gone since. Another
-// launcher's answer meanwhile finds the installation migrated, and the start removes what waits.
-TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
+// launcher's answer meanwhile, whichever it is, finishes it and finds the installation migrated: the start then has
+// nothing left to do.
+TEST_F(Migration, AnAnswerFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   ASSERT_EQ(Migrate(Keep::Installation).message, "");
   test::WriteTree(profileFolder, {{kSavesAside + "/band/slot"s, "profile's band"}});
   test::WriteTree(root / "backups/stopped A", kProfileSaves);
@@ -340,9 +343,8 @@ TEST_F(Migration, TheStartFinishesARecordedMigrationWhoseReplacedFolderWaits) {
   const MigrationResult answer = Migrate(Keep::Profile);
   EXPECT_TRUE(answer.ok);
   EXPECT_EQ(answer.message, "");
-  const std::optional<MigrationResult> finishing = FinishStoppedMigration(userData, store);
-  EXPECT_TRUE(finishing && finishing->ok);
   EXPECT_FALSE(JournalIn(root));
+  EXPECT_FALSE(FinishStoppedMigration(userData, store));
   EXPECT_EQ(test::ReadTree(profileFolder), MigratedProfile(Keep::Installation));
 }
 
@@ -721,9 +723,102 @@ TEST(MigrationJournal, AFlushThatFailsIsToldAndTheRecordWaitsForIt) {
   }
 }
 
+// A finish stopped once something moved, where the flushes of one folder fail for as long as the disk takes no writes
+// there: of the finish's own backup, which holds the name of the folder that takes what is in the saves' way (a file
+// the player put there that no backup holds); of that folder, which takes it before the record, or takes what waits
+// aside after the record, its backup having gone; or of the saves' folder, from which what waits aside is removed. Each
+// start says which folder failed and keeps the journal, also where an earlier start made or moved what the folder
+// holds, and nothing moves into a folder whose name is not on the disk; once the flushes work again, the next start
+// settles.
+TEST(MigrationJournal, EachStartFlushesWhatItsFinishMovedOrRemovedBeforeTheJournalGoes) {
+  const auto inTheSavesWay = [](const Conflict& conflict) {
+    LayOutCommitted(conflict);
+    test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, kPlaces, kMoving));
+    test::WriteFile(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/new by player", "new");
+  };
+  const auto recordedWithTheSavesAside = [](const Conflict& conflict) {
+    ASSERT_EQ(conflict.Migrate(Keep::Installation).message, "");
+    test::WriteTree(conflict.profileFolder,
+                    {{kSavesAside + "/band/slot"s, "profile's band"}, {kSavesAside + "/extra"s, "profile's extra"}});
+    test::WriteTree(conflict.root / "backups/stopped A", kProfileSaves);
+    test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, kPlaces, kMoving));
+  };
+  // A backup folder that this finish made, and not the earlier one or the migration's.
+  const auto isTheFinishs = [](const Conflict& conflict, const fs::path& folder) {
+    return folder.parent_path() == (conflict.root / "backups").lexically_normal() && folder.filename() != "stopped A" &&
+           folder.filename() != kEarlierBackup;
+  };
+  const auto isTheFinishsOfSaves = [&](const Conflict& conflict, const fs::path& folder) {
+    return folder.filename() == "B13EBABEBABEBABE" && isTheFinishs(conflict, folder.parent_path());
+  };
+  const struct {
+    std::string_view name;
+    std::function<void(const Conflict&)> layOut;
+    std::function<bool(const Conflict&, const fs::path&)> failing;
+    bool recorded;
+  } cases[] = {
+      {"the finish's backup, before the record", inTheSavesWay, isTheFinishs, false},
+      {"the finish's backup of saves, before the record", inTheSavesWay, isTheFinishsOfSaves, false},
+      {"the finish's backup of saves, after the record",
+       [&](const Conflict& conflict) {
+         recordedWithTheSavesAside(conflict);
+         fs::remove_all(conflict.root / "backups/stopped A");
+       },
+       isTheFinishsOfSaves, true},
+      {"the saves' folder, after the record", recordedWithTheSavesAside,
+       [](const Conflict& conflict, const fs::path& folder) {
+         return folder == (conflict.profileFolder / "B13EBABEBABEBABE").lexically_normal();
+       },
+       true},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Conflict conflict;
+    row.layOut(conflict);
+    {
+      std::optional<fs::path> failed;
+      const test::FailingFlushes flushes([&](const fs::path& folder) {
+        if (!row.failing(conflict, folder.lexically_normal())) return false;
+        failed = folder;
+        return true;
+      });
+      for (int start = 1; start <= 2; ++start) {
+        const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
+        ASSERT_TRUE(finishing) << start;
+        EXPECT_TRUE(failed) << start;
+        EXPECT_EQ(finishing->ok, row.recorded) << start;
+        EXPECT_EQ(finishing->cleanupPending, row.recorded) << start;
+        EXPECT_FALSE(finishing->recordPending) << start;
+        // A move whose flush failed says which move; a flush, which folder.
+        const fs::path folder = failed.value_or(fs::path());
+        EXPECT_THAT(finishing->message, AnyOf(StartsWith("flush " + platform::ToUtf8(folder) + ": "),
+                                              StartsWith("move " + platform::ToUtf8(folder / ""))))
+            << start;
+        EXPECT_TRUE(JournalIn(conflict.root)) << start;
+        EXPECT_EQ(IsInstallationMigrated(conflict.userData, conflict.store), row.recorded) << start;
+        // What is in the saves' way stays there while the name of the folder that is to take it is not on the disk.
+        if (folder.lexically_normal().parent_path() == (conflict.root / "backups").lexically_normal()) {
+          EXPECT_TRUE(fs::exists(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/new by player")) << start;
+        }
+        failed.reset();
+      }
+    }
+    const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
+    EXPECT_TRUE(finishing && finishing->ok && !finishing->cleanupPending);
+    EXPECT_FALSE(JournalIn(conflict.root));
+    EXPECT_TRUE(IsInstallationMigrated(conflict.userData, conflict.store));
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::MigratedProfile(Keep::Installation));
+    EXPECT_THAT(conflict.BackedUp(), IsSupersetOf(kProfileSaves));
+    if (!row.recorded) {
+      EXPECT_THAT(conflict.BackedUp(), Contains(Pair("B13EBABEBABEBABE/5D4E0711/new by player", "new")));
+    }
+  }
+}
+
 // A file of the migration's that can't be removed, as one held open on Windows: of what waits aside once the migration
 // is recorded, or of a copy that a migration stopped before its commit made. The journal stays, and the migration,
-// each start of this installation and another installation's migration meanwhile name the file and why. Once it can
+// each start of this installation, the player's answer and another installation's migration meanwhile name the file
+// and why. Once it can
 // go, the next start settles for good and the other installation migrates.
 TEST(MigrationJournal, AFileThatCantBeRemovedKeepsTheJournalAndIsNamedToEveryInstallation) {
   static const std::regex kAside("5D4E0711\\.[0-9a-f]{16}\\.old");
@@ -775,6 +870,12 @@ TEST(MigrationJournal, AFileThatCantBeRemovedKeepsTheJournalAndIsNamedToEveryIns
       EXPECT_TRUE(JournalIn(conflict.root));
       EXPECT_EQ(IsInstallationMigrated(conflict.userData, conflict.store), !row.stopped);
 
+      // The player's answer, given meanwhile to a launcher that asked before, is told the same.
+      const MigrationResult answer = conflict.Migrate(Keep::Installation, "Moved");
+      EXPECT_EQ(answer.ok, !row.stopped);
+      EXPECT_EQ(answer.cleanupPending, !row.stopped);
+      expectNamed(answer.message);
+
       const MigrationResult refused = migrateOther();
       EXPECT_FALSE(refused.ok);
       expectNamed(refused.message);
@@ -788,6 +889,79 @@ TEST(MigrationJournal, AFileThatCantBeRemovedKeepsTheJournalAndIsNamedToEveryIns
       EXPECT_EQ(conflict.Migrate(Keep::Installation, "Moved").message, "");
     }
     EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::MigratedProfile(Keep::Installation));
+    EXPECT_EQ(migrateOther().message, "");
+  }
+}
+
+// A committed journal that is only cleared, and can't be: a place changed before anything moved, and a file of a copy
+// can't be removed; or its profile is gone, and the journal itself can't be removed. Each start, the player's answer
+// and another installation's migration are told why nothing moved and what keeps the journal there; once that can go,
+// the next start settles.
+TEST(MigrationJournal, AJournalThatCantBeClearedSaysWhatHoldsItAfterWhyItIsCleared) {
+  const struct {
+    std::string_view name;
+    std::function<void(const Conflict&)> layOut;
+    std::function<fs::path(const Conflict&)> held;
+    std::function<std::string(const Conflict&)> why;
+  } cases[] = {
+      {"a place that changed",
+       [](const Conflict& conflict) {
+         LayOutCommitted(conflict);
+         test::WriteFile(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/new by player", "new");
+       },
+       [](const Conflict& conflict) { return conflict.profileFolder / kSavesCopy / "band/slot"; },
+       [](const Conflict& conflict) {
+         return platform::ToUtf8(conflict.profileFolder / "B13EBABEBABEBABE" / "5D4E0711") +
+                ": this changed while the migration was under way, so nothing was moved";
+       }},
+      {"a profile that is gone",
+       [](const Conflict& conflict) {
+         std::string journal = JournalText(conflict, true, kPlaces, kMoving);
+         journal.replace(journal.find("profile = 'A'"), 13, "profile = 'B'");
+         test::WriteFile(conflict.root / "migration.journal", journal);
+       },
+       [](const Conflict& conflict) { return conflict.root / "migration.journal"; },
+       [](const Conflict& conflict) {
+         return platform::ToUtf8(conflict.root / "profiles" / "B") + ": the profile is gone";
+       }},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.name);
+    const Conflict conflict;
+    row.layOut(conflict);
+    const Tree profile = test::ReadTree(conflict.profileFolder);
+    const fs::path held = row.held(conflict).lexically_normal();
+    const fs::path other = conflict.folder / "another installation";
+    test::WriteTree(other, {{"B13EBABEBABEBABE/4D5307E6/slot", "another installation's"}});
+    const auto migrateOther = [&] {
+      return MigrateInstallation(other, ScanInstallation(other), conflict.store.profiles.at(0), Keep::Installation,
+                                 conflict.store, "");
+    };
+    {
+      const test::FailingOperations removals([&](const test::FailingOperations::Entry& entry) {
+        return entry.operation == platform::LoggedOperation::Remove && entry.path.lexically_normal() == held;
+      });
+      const std::string told =
+          row.why(conflict) + "; remove " + platform::ToUtf8(held) + ": " + platform::Status::IoError().Message();
+      for (int start = 1; start <= 2; ++start) {
+        const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
+        ASSERT_TRUE(finishing) << start;
+        EXPECT_FALSE(finishing->ok) << start;
+        EXPECT_EQ(finishing->message, told) << start;
+      }
+      const MigrationResult answer = conflict.Migrate(Keep::Installation, "Moved");
+      EXPECT_FALSE(answer.ok);
+      EXPECT_EQ(answer.message, told);
+      const MigrationResult refused = migrateOther();
+      EXPECT_FALSE(refused.ok);
+      EXPECT_EQ(refused.message, told);
+      EXPECT_TRUE(JournalIn(conflict.root));
+    }
+    const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
+    EXPECT_TRUE(!finishing || !finishing->ok);
+    EXPECT_FALSE(JournalIn(conflict.root));
+    EXPECT_EQ(test::ReadTree(conflict.profileFolder), WithoutWork(profile));
+    EXPECT_FALSE(IsInstallationMigrated(conflict.userData, conflict.store));
     EXPECT_EQ(migrateOther().message, "");
   }
 }

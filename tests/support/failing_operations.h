@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -21,6 +22,19 @@ class FailingOperations {
  private:
   std::optional<platform::FileFault> operation_;
   std::optional<platform::FolderFlushFault> flush_;
+  platform::FileOperationLog log_;  // last, so that it goes first
+};
+
+// While it lives, every flush of a folder that `fails` picks fails, as on a part of the disk that no longer takes
+// writes: a SyncFolder of it, and the flush that a move written through into it waits for, once the move has taken
+// place. The same rules hold for `fails` as for FailingOperations.
+class FailingFlushes {
+ public:
+  explicit FailingFlushes(std::function<bool(const std::filesystem::path& folder)> fails);
+
+ private:
+  std::optional<platform::FolderFlushFault> flush_;
+  std::optional<platform::MoveFlushFault> moveFlush_;
   platform::FileOperationLog log_;  // last, so that it goes first
 };
 

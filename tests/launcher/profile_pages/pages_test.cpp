@@ -278,7 +278,8 @@ TEST_F(ProfilePagesTest, AMigrationWhoseLeftoverCantBeRemovedSaysSoAndNamesIt) {
     });
     Begin();
   }
-  EXPECT_TRUE(Shows("Your saves are in your profile now, but what was left over from copying them could not be"));
+  EXPECT_TRUE(
+      Shows("Your saves are in your profile now, but the launcher could not finish clearing up after copying them"));
   EXPECT_THAT(app().profileNotice, HasSubstr(platform::ToUtf8(held)));
   EXPECT_TRUE(profile_store::IsInstallationMigrated(Folder() / "userdata", LoadStore()));
   EXPECT_TRUE(platform::Exists(StoreFolder() / "migration.journal"));
