@@ -46,7 +46,8 @@ bool NoSuchProfile(const fs::path& folder) {
 
 bool SyncNames(const fs::path& folder, std::string& error) {
   const platform::Status status = platform::SyncFolder(folder);
-  if (!status) error = "flush " + DescribeFailure(folder, status);
+  // The first failure told stands, as a settlement goes on past one.
+  if (!status && error.empty()) error = "flush " + DescribeFailure(folder, status);
   return static_cast<bool>(status);
 }
 

@@ -38,11 +38,12 @@ std::filesystem::path ProfileFolder(const std::filesystem::path& root, std::stri
 bool NoSuchProfile(const std::filesystem::path& folder);
 
 // Whether the names that the folder holds are on the disk: a file system that has no flush of a folder counts as
-// flushed. Otherwise `error` says why.
+// flushed. Otherwise `error` says why, unless it tells an earlier failure already.
 [[nodiscard]] bool SyncNames(const std::filesystem::path& folder, std::string& error);
 
 // Whether the names that each ancestor of `path` holds, from its parent up to `top`, are on the disk, so that a folder
-// made for a copy is found after a power cut. It ends at the first that can't be flushed, and `error` says why.
+// made for a copy is found after a power cut. It ends at the first that can't be flushed, and `error` says why, unless
+// it tells an earlier failure already.
 [[nodiscard]] bool SyncAncestors(const std::filesystem::path& path, const std::filesystem::path& top,
                                  std::string& error);
 

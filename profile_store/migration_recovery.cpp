@@ -64,7 +64,7 @@ class Settlement {
       // What it copied went with the profile's folder; its backup is whole.
       result.message = ToUtf8(profileFolder_) + ": the profile is gone";
       std::string failure;
-      if (!RemoveJournal(failure)) AddHoldUp(result.message, failure);
+      if (!(RescuedOnTheDisk(failure) && RemoveJournal(failure))) AddHoldUp(result.message, failure);
       return outcome;
     }
     bool compare = sources == Sources::CompareAgain;
@@ -100,8 +100,17 @@ class Settlement {
       }
       if (flushAgain && !RescuedOnTheDisk(result.message)) return outcome;
       if (!Record(result.message)) {
-        result.recordPending = true;
-        return outcome;
+        // The record may have taken its name, and only its folder's flush failed: the game plays on the profile then,
+        // and the journal stays until that name is on the disk.
+        if (!Recorded()) {
+          result.recordPending = true;
+          return outcome;
+        }
+        result.message.clear();
+        if (!RecordOnTheDisk(result.message)) {
+          result.ok = result.cleanupPending = true;
+          return outcome;
+        }
       }
     }
     result.ok = true;
@@ -110,8 +119,9 @@ class Settlement {
     for (const Place& place : journal_.places) settled = RemoveAside(place, result.message) && settled;
     // An earlier start may have moved what waited aside into the finish's own backup once it had recorded, or removed
     // that backup, and its flush failed.
-    settled =
-        settled && RemoveEmptyRescue(result.message) && (!(flushAgain && recorded) || RescuedOnTheDisk(result.message));
+    // So may the flush of the record's name have failed.
+    settled = settled && RemoveEmptyRescue(result.message) &&
+              (!(flushAgain && recorded) || (RescuedOnTheDisk(result.message) && RecordOnTheDisk(result.message)));
     result.cleanupPending = !(settled && RemoveJournal(result.message));
     return outcome;
   }
@@ -158,7 +168,7 @@ class Settlement {
   }
 
   // Whether the names on the way to what the finish moved into its own backup are on the disk, or to where that backup
-  // was, if it went: from each folder that may hold what it moved up to the backups.
+  // was, if it went: from each folder that may hold what it moved up to the store's root, which holds the backups.
   bool RescuedOnTheDisk(std::string& message) const {
     if (journal_.rescue.empty()) return true;
     const fs::path backups = root_ / kBackupsFolder, rescue = backups / journal_.rescue;
@@ -167,7 +177,8 @@ class Settlement {
       if (!place.file && std::ranges::find(folders, place.in) == folders.end()) folders.push_back(place.in);
     }
     return std::ranges::all_of(folders, [&](const fs::path& in) { return FlushedUnlessGone(rescue / in, message); }) &&
-           FlushedUnlessGone(rescue, message) && FlushedUnlessGone(backups, message);
+           FlushedUnlessGone(rescue, message) && FlushedUnlessGone(backups, message) &&
+           FlushedUnlessGone(root_, message);
   }
 
   // Whether the names that the folder holds, and the removal of those it held, are on the disk: a folder that is gone,
@@ -415,7 +426,7 @@ class Settlement {
     if (const Status made = platform::CreateFolders(folder); !made) {
       return Fail(message, "write " + DescribeFailure(folder, made));
     }
-    if (!SyncAncestors(folder, backups, message)) return false;
+    if (!SyncAncestors(folder, root_, message)) return false;
     const platform::Result<fs::path> kept = FreeName([&](int number) {
       return number == 1 ? folder / place.name
                          : platform::WithSuffix(folder / place.name, fmt::format(" ({})", number));
@@ -457,6 +468,11 @@ class Settlement {
     });
     if (!walk) return walk.NotFound() || Fail(message, DescribeFailure(folder, walk));
     return !empty || (RemovedAll(folder, message) && FlushedUnlessGone(folder.parent_path(), message));
+  }
+
+  // Whether the record's name is on the disk, or the installation's folder is gone.
+  bool RecordOnTheDisk(std::string& message) const {
+    return journal_.installation.empty() || FlushedUnlessGone(journal_.installation, message);
   }
 
   // Whether the installation's record names the journal's profile.

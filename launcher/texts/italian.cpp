@@ -353,7 +353,7 @@ constexpr TextRow kRows[] = {
     {Text::SavesMoved, "I tuoi salvataggi di %s ora sono nel tuo profilo."},
     {Text::SavesNotCopied, "Impossibile copiare i salvataggi nel tuo profilo (%s): il gioco continua a usarli dov'erano."},
     {Text::SavesCopiedNotRecorded, "I tuoi salvataggi ora sono nel tuo profilo, ma non è stato possibile segnare questa installazione come copiata (%s). Riavvia il launcher prima di giocare: finché non la segna, il gioco continua a usare i salvataggi dov'erano."},
-    {Text::SavesCopiedNotCleared, "I tuoi salvataggi ora sono nel tuo profilo, ma il launcher non è riuscito a finire di fare pulizia dopo averli copiati (%s). Riprova a ogni avvio: finché non ha finito, nessun'altra installazione può copiare i suoi salvataggi in un profilo."},
+    {Text::SavesCopiedNotCleared, "I tuoi salvataggi ora sono nel tuo profilo, ma il launcher non è riuscito a finire di fare pulizia dopo averli copiati (%s). Il launcher riprova a ogni avvio: finché non ha finito, nessun'altra installazione può copiare i suoi salvataggi in un profilo."},
     {Text::ProfilesFromNewerLauncher, "I tuoi profili sono stati salvati da un launcher più recente: aggiorna questo per modificarli."},
     {Text::SavesMovedFile, "I tuoi salvataggi, impostazioni e obiettivi di questo gioco sono stati copiati nel tuo profilo, in:\r\n%s\r\n\r\nOra il gioco li usa da lì. I file di questa cartella restano com'erano, come copia.\r\n"},
     {Text::ProfileLevel, "Livello %d"},

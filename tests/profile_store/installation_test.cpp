@@ -723,6 +723,30 @@ TEST(MigrationJournal, AFlushThatFailsIsToldAndTheRecordWaitsForIt) {
   }
 }
 
+// The record takes its name, and the flush of the installation's folder that holds it fails, for as long as that part
+// of the disk takes no writes: the game plays on the profile then, so the migration and each start say so, naming the
+// folder, and keep the journal, which goes only once a start has put the record's name on the disk.
+TEST(MigrationJournal, ARecordWhoseNameIsNotOnTheDiskKeepsTheJournal) {
+  const Conflict conflict;
+  {
+    const test::FailingFlushes flushes(
+        [&](const fs::path& folder) { return folder.lexically_normal() == conflict.userData.lexically_normal(); });
+    const MigrationResult result = conflict.Migrate(Keep::Installation, "Moved");
+    EXPECT_TRUE(result.ok && result.cleanupPending && !result.recordPending);
+    EXPECT_THAT(result.message, StartsWith("flush " + platform::ToUtf8(conflict.userData) + ": "));
+    const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
+    ASSERT_TRUE(finishing);
+    EXPECT_TRUE(finishing->ok && finishing->cleanupPending);
+    EXPECT_THAT(finishing->message, StartsWith("flush " + platform::ToUtf8(conflict.userData) + ": "));
+    EXPECT_TRUE(JournalIn(conflict.root));
+    EXPECT_TRUE(IsInstallationMigrated(conflict.userData, conflict.store));
+  }
+  const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
+  EXPECT_TRUE(finishing && finishing->ok && !finishing->cleanupPending);
+  EXPECT_FALSE(JournalIn(conflict.root));
+  EXPECT_EQ(test::ReadTree(conflict.profileFolder), Conflict::MigratedProfile(Keep::Installation));
+}
+
 // A finish stopped once something moved, where the flushes of one folder fail for as long as the disk takes no writes
 // there: of the finish's own backup, which holds the name of the folder that takes what is in the saves' way (a file
 // the player put there that no backup holds); of that folder, which takes it before the record, or takes what waits
