@@ -100,17 +100,11 @@ class Settlement {
       }
       if (flushAgain && !RescuedOnTheDisk(result.message)) return outcome;
       if (!Record(result.message)) {
-        // The record may have taken its name, and only its folder's flush failed: the game plays on the profile then,
-        // and the journal stays until that name is on the disk.
-        if (!Recorded()) {
-          result.recordPending = true;
-          return outcome;
-        }
-        result.message.clear();
-        if (!RecordOnTheDisk(result.message)) {
-          result.ok = result.cleanupPending = true;
-          return outcome;
-        }
+        // The record may have taken its name, and only the flush of its folder failed: the game plays on the profile
+        // then, and the journal stays until a later start has put that name on the disk.
+        result.recordPending = !Recorded();
+        result.ok = result.cleanupPending = !result.recordPending;
+        return outcome;
       }
     }
     result.ok = true;

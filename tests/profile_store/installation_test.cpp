@@ -724,8 +724,8 @@ TEST(MigrationJournal, AFlushThatFailsIsToldAndTheRecordWaitsForIt) {
 }
 
 // The record takes its name, and the flush of the installation's folder that holds it fails, for as long as that part
-// of the disk takes no writes: the game plays on the profile then, so the migration and each start say so, naming the
-// folder, and keep the journal, which goes only once a start has put the record's name on the disk.
+// of the disk takes no writes: the game plays on the profile then, so the migration says so, each later start names
+// the folder, and the journal goes only once a later start has put the record's name on the disk.
 TEST(MigrationJournal, ARecordWhoseNameIsNotOnTheDiskKeepsTheJournal) {
   const Conflict conflict;
   {
@@ -733,7 +733,7 @@ TEST(MigrationJournal, ARecordWhoseNameIsNotOnTheDiskKeepsTheJournal) {
         [&](const fs::path& folder) { return folder.lexically_normal() == conflict.userData.lexically_normal(); });
     const MigrationResult result = conflict.Migrate(Keep::Installation, "Moved");
     EXPECT_TRUE(result.ok && result.cleanupPending && !result.recordPending);
-    EXPECT_THAT(result.message, StartsWith("flush " + platform::ToUtf8(conflict.userData) + ": "));
+    EXPECT_EQ(result.message, "write " + platform::ToUtf8(conflict.userData / "profile_migration.toml"));
     const std::optional<MigrationResult> finishing = FinishStoppedMigration(conflict.userData, conflict.store);
     ASSERT_TRUE(finishing);
     EXPECT_TRUE(finishing->ok && finishing->cleanupPending);
@@ -760,6 +760,14 @@ TEST(MigrationJournal, EachStartFlushesWhatItsFinishMovedOrRemovedBeforeTheJourn
     test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, kPlaces, kMoving));
     test::WriteFile(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/new by player", "new");
   };
+  // Stopped once the journal named the finish's own backup, before the backups' folder was made for it.
+  const auto inTheSavesWayWithoutBackups = [](const Conflict& conflict) {
+    LayOutCommitted(conflict);
+    const std::string progress = std::string(kMoving) + "rescue = '20261230-000000 A'\n";
+    test::WriteFile(conflict.root / "migration.journal", JournalText(conflict, true, kPlaces, progress));
+    test::WriteFile(conflict.profileFolder / "B13EBABEBABEBABE/5D4E0711/new by player", "new");
+    fs::rename(conflict.root / "backups", conflict.root / "kept backups");
+  };
   const auto recordedWithTheSavesAside = [](const Conflict& conflict) {
     ASSERT_EQ(conflict.Migrate(Keep::Installation).message, "");
     test::WriteTree(conflict.profileFolder,
@@ -783,6 +791,9 @@ TEST(MigrationJournal, EachStartFlushesWhatItsFinishMovedOrRemovedBeforeTheJourn
   } cases[] = {
       {"the finish's backup, before the record", inTheSavesWay, isTheFinishs, false},
       {"the finish's backup of saves, before the record", inTheSavesWay, isTheFinishsOfSaves, false},
+      {"the store's folder, which takes the backups' folder, before the record", inTheSavesWayWithoutBackups,
+       [](const Conflict& conflict, const fs::path& folder) { return folder == conflict.root.lexically_normal(); },
+       false},
       {"the finish's backup of saves, after the record",
        [&](const Conflict& conflict) {
          recordedWithTheSavesAside(conflict);
